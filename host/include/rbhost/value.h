@@ -1,0 +1,94 @@
+// Host values: what host code and the host's C++ API pass around.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "rbsdk/values.h"
+
+namespace rbhost {
+
+// A held reference to a host string (null for nil).
+class Str {
+public:
+    Str() = default;
+    static Str Adopt(HostString s) { Str r; r.s_ = s; return r; }  // takes over a reference
+    static Str Retain(HostString s);                                  // takes a new reference
+    static Str Make(std::string_view bytes, uint32_t encoding);      // never nil
+    Str(const Str& o);
+    Str(Str&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+    Str& operator=(Str o) noexcept { std::swap(s_, o.s_); return *this; }
+    ~Str();
+
+    HostString get() const { return s_; }
+    HostString release() { return std::exchange(s_, nullptr); }
+    bool isNil() const { return s_ == nullptr; }
+    std::string_view bytes() const;  // "" for nil
+    uint32_t encoding() const;       // 0xFFFF for nil
+
+private:
+    HostString s_ = nullptr;
+};
+
+// A held reference to a host object (null for nil).
+class Obj {
+public:
+    Obj() = default;
+    static Obj Adopt(HostObject o) { Obj r; r.o_ = o; return r; }
+    static Obj Retain(HostObject o);
+    Obj(const Obj& o);
+    Obj(Obj&& o) noexcept : o_(std::exchange(o.o_, nullptr)) {}
+    Obj& operator=(Obj o) noexcept { std::swap(o_, o.o_); return *this; }
+    ~Obj();
+
+    HostObject get() const { return o_; }
+    HostObject release() { return std::exchange(o_, nullptr); }
+    bool isNil() const { return o_ == nullptr; }
+
+private:
+    HostObject o_ = nullptr;
+};
+
+enum class Type : uint8_t { Nil, Integer, Int64, Single, Double, Boolean, Color, String, Object };
+const char* TypeName(Type t);
+
+class Value {
+public:
+    Value() = default;  // Nil
+    static Value Integer(int32_t v) { Value r; r.type_ = Type::Integer; r.i_ = v; return r; }
+    static Value Int64(int64_t v) { Value r; r.type_ = Type::Int64; r.i_ = v; return r; }
+    static Value Single(float v) { Value r; r.type_ = Type::Single; r.d_ = v; return r; }
+    static Value Double(double v) { Value r; r.type_ = Type::Double; r.d_ = v; return r; }
+    static Value Boolean(bool v) { Value r; r.type_ = Type::Boolean; r.i_ = v; return r; }
+    static Value Color(uint32_t v) { Value r; r.type_ = Type::Color; r.i_ = v; return r; }
+    // A string value; a nil Str gives a String-typed value that reads as "".
+    static Value String(Str s) { Value r; r.type_ = Type::String; r.s_ = std::move(s); return r; }
+    static Value Text(std::string_view utf8);  // UTF-8 text
+    static Value Bytes(std::string_view bytes, uint32_t encoding = rbsdk::kEncodingRawBytes);
+    static Value Object(Obj o);  // nil object gives Nil
+
+    Type type() const { return type_; }
+    bool isNil() const { return type_ == Type::Nil; }
+    bool isNumber() const;
+
+    // Numeric views (conversions between numeric types; 0 for others).
+    int32_t asInteger() const;
+    int64_t asInt64() const;
+    double asDouble() const;
+    bool asBoolean() const { return i_ != 0; }
+    uint32_t asColor() const { return static_cast<uint32_t>(i_); }
+    const Str& asStr() const { return s_; }
+    std::string_view bytes() const { return s_.bytes(); }
+    const Obj& asObj() const { return o_; }
+    HostObject object() const { return o_.get(); }
+
+private:
+    Type type_ = Type::Nil;
+    int64_t i_ = 0;
+    double d_ = 0;
+    Str s_;
+    Obj o_;
+};
+
+}  // namespace rbhost
