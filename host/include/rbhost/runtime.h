@@ -116,6 +116,11 @@ public:
     // Strings
     Str convert(const Str& s, uint32_t code) const;  // nil when it cannot
 
+    // Host arrays (what plug-ins read with RuntimeUBound and friends).
+    Value newArray(const TypeRef& elementType, std::vector<Value> items = {});
+    std::vector<Value>* arrayItems(const Value& array);  // null when not an array
+    TypeRef arrayElementType(const Value& array);
+
     struct Impl;
     Impl& impl() { return *impl_; }
 

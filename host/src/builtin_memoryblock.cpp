@@ -1,0 +1,143 @@
+#include "builtin_memoryblock.h"
+
+#include <cstring>
+
+#include "builtins.h"
+
+namespace rbhost {
+namespace {
+
+ClassInfo* gMemoryBlockClass = nullptr;
+
+MemoryBlockState& StateOf(const Value& self) {
+    auto* st = BuiltinOf<MemoryBlockState>(self.object());
+    if (!st) Runtime::current().raise("NilObjectException", "not a MemoryBlock");
+    return *st;
+}
+
+uint8_t* At(const Value& self, int64_t offset, int64_t count) {
+    MemoryBlockState& st = StateOf(self);
+    if (!st.ptr || offset < 0 || count < 0 || (st.size >= 0 && offset + count > st.size))
+        Runtime::current().raise("OutOfBoundsException", "offset " + std::to_string(offset) + " outside the block");
+    return st.ptr + offset;
+}
+
+template <typename T>
+T ReadAt(const Value& self, const Value& off) {
+    T v;
+    std::memcpy(&v, At(self, off.asInt64(), sizeof(T)), sizeof(T));
+    if (!StateOf(self).littleEndian && sizeof(T) > 1) {
+        uint8_t b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+        std::memcpy(&v, b, sizeof(T));
+    }
+    return v;
+}
+
+template <typename T>
+void WriteAt(const Value& self, const Value& off, T v) {
+    if (!StateOf(self).littleEndian && sizeof(T) > 1) {
+        uint8_t b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(b[i], b[sizeof(T) - 1 - i]);
+        std::memcpy(&v, b, sizeof(T));
+    }
+    std::memcpy(At(self, off.asInt64(), sizeof(T)), &v, sizeof(T));
+}
+
+template <typename T, typename Make>
+void AddAccessor(ClassInfo* cls, const std::string& name, const std::string& type, Make make) {
+    AddBuiltinMethod(
+        cls, name + "(offset as Integer) as " + type,
+        [make](const Value& self, std::vector<Value>& a) { return make(ReadAt<T>(self, a[0])); },
+        [](const Value& self, std::vector<Value>& a) {
+            const Value& v = a[1];
+            if constexpr (std::is_floating_point_v<T>) WriteAt<T>(self, a[0], static_cast<T>(v.asDouble()));
+            else WriteAt<T>(self, a[0], static_cast<T>(v.asInt64()));
+            return Value();
+        });
+}
+
+}  // namespace
+
+HostObjectRecord* NewMemoryBlock(int32_t size) {
+    if (size < 0) return nullptr;
+    HostObjectRecord* o = AllocateObject(gMemoryBlockClass);
+    if (!o) return nullptr;
+    auto* st = static_cast<MemoryBlockState*>(o->builtin.get());
+    st->owned.assign(static_cast<size_t>(size) + 1, 0);  // one spare byte: never a null pointer
+    st->ptr = st->owned.data();
+    st->size = size;
+    return o;
+}
+
+HostObjectRecord* WrapMemory(void* address) {
+    if (!address) return nullptr;
+    HostObjectRecord* o = AllocateObject(gMemoryBlockClass);
+    if (!o) return nullptr;
+    auto* st = static_cast<MemoryBlockState*>(o->builtin.get());
+    st->ptr = static_cast<uint8_t*>(address);
+    st->size = -1;
+    return o;
+}
+
+void RegisterMemoryBlockClass(Runtime::Impl& impl) {
+    ClassInfo* mb = NewBuiltinClass(impl, "MemoryBlock", "Object");
+    gMemoryBlockClass = mb;
+    mb->initBuiltin = [](HostObjectRecord* o) {
+        auto st = std::make_unique<MemoryBlockState>();
+        st->owned.assign(1, 0);
+        st->ptr = st->owned.data();
+        o->builtin = std::move(st);
+    };
+    AddBuiltinMethod(mb, "Constructor(size as Integer)", [](const Value& self, std::vector<Value>& a) {
+        int32_t n = a[0].asInteger();
+        if (n < 0) Runtime::current().raise("OutOfBoundsException", "negative MemoryBlock size");
+        MemoryBlockState& st = StateOf(self);
+        st.owned.assign(static_cast<size_t>(n) + 1, 0);
+        st.ptr = st.owned.data();
+        st.size = n;
+        return Value();
+    });
+    AddBuiltinProperty(
+        mb, "Size as Integer", [](const Value& self) { return Value::Integer(StateOf(self).size); },
+        [](const Value& self, Value v) {
+            MemoryBlockState& st = StateOf(self);
+            int32_t n = v.asInteger();
+            if (n < 0 || st.size < 0) Runtime::current().raise("OutOfBoundsException", "bad MemoryBlock size");
+            st.owned.resize(static_cast<size_t>(n) + 1, 0);
+            st.ptr = st.owned.data();
+            st.size = n;
+        });
+    AddBuiltinProperty(
+        mb, "LittleEndian as Boolean", [](const Value& self) { return Value::Boolean(StateOf(self).littleEndian); },
+        [](const Value& self, Value v) { StateOf(self).littleEndian = v.asBoolean(); });
+    auto asInt = [](auto x) { return Value::Integer(static_cast<int32_t>(x)); };
+    AddAccessor<uint8_t>(mb, "Byte", "Integer", asInt);
+    AddAccessor<uint8_t>(mb, "UInt8Value", "Integer", asInt);
+    AddAccessor<int16_t>(mb, "Short", "Integer", asInt);
+    AddAccessor<uint16_t>(mb, "UShort", "Integer", asInt);
+    AddAccessor<int32_t>(mb, "Long", "Integer", asInt);
+    AddAccessor<uint32_t>(mb, "UInt32Value", "Int64", [](uint32_t x) { return Value::Int64(x); });
+    AddAccessor<int64_t>(mb, "Int64Value", "Int64", [](int64_t x) { return Value::Int64(x); });
+    AddAccessor<float>(mb, "SingleValue", "Single", [](float x) { return Value::Single(x); });
+    AddAccessor<double>(mb, "DoubleValue", "Double", [](double x) { return Value::Double(x); });
+    AddBuiltinMethod(
+        mb, "StringValue(offset as Integer, length as Integer) as String",
+        [](const Value& self, std::vector<Value>& a) {
+            int64_t n = a[1].asInt64();
+            const uint8_t* p = At(self, a[0].asInt64(), n);
+            return Value::Bytes(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)));
+        },
+        [](const Value& self, std::vector<Value>& a) {
+            std::string_view s = a[2].bytes();
+            int64_t n = a[1].asInt64();
+            uint8_t* p = At(self, a[0].asInt64(), n);
+            std::memset(p, 0, static_cast<size_t>(n));
+            std::memcpy(p, s.data(), std::min<size_t>(s.size(), static_cast<size_t>(n)));
+            return Value();
+        });
+}
+
+}  // namespace rbhost

@@ -1,0 +1,194 @@
+// Turning the records a plug-in registers into the host's classes and
+// methods. Declarations are parsed once, here.
+#include <cstring>
+
+#include "internal.h"
+
+namespace rbhost {
+namespace {
+
+MethodInfo MethodFrom(void* fn, void* setter, const char* decl, uint32_t flags, ClassInfo* owner) {
+    MethodInfo m;
+    m.declarationText = decl ? decl : "";
+    m.decl = ParseDeclaration(m.declarationText);
+    m.function = fn;
+    m.setter = setter;
+    m.flags = flags;
+    m.owner = owner;
+    return m;
+}
+
+// Method lists are read in the record form the reported host version knows.
+std::vector<MethodInfo> MethodsOf(const MethodDefinition* list, uint32_t count, bool oldForm,
+                                  ClassInfo* owner) {
+    std::vector<MethodInfo> out;
+    if (!list) return out;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (oldForm) {
+            const auto& r = reinterpret_cast<const MethodDefinitionOld*>(list)[i];
+            out.push_back(MethodFrom(r.function, r.setterFunction, r.declaration, 0, owner));
+        } else {
+            const auto& r = list[i];
+            out.push_back(MethodFrom(r.function, r.setterFunction, r.declaration, r.flags, owner));
+        }
+    }
+    return out;
+}
+
+void AddMembers(Runtime::Impl& impl, ClassInfo* cls, const ClassDefinition* def, bool isExtension) {
+    const bool oldForm = impl.options.hostVersion < rbsdk::kFourFieldMethodsVersion;
+    for (uint32_t i = 0; def->properties && i < def->propertyCount; ++i) {
+        const PropertyDefinition& p = def->properties[i];
+        PropertyInfo info;
+        info.declarationText = p.declaration ? p.declaration : "";
+        Declaration d = ParseDeclaration(info.declarationText);
+        info.name = p.name ? p.name : d.name;
+        info.type = d.result;
+        info.flags = p.flags;
+        info.def = &p;
+        info.owner = cls;
+        cls->properties.push_back(std::move(info));
+    }
+    for (auto& m : MethodsOf(def->methods, def->methodCount, oldForm, cls)) {
+        m.isExtension = isExtension;
+        cls->methods.push_back(std::move(m));
+    }
+    for (uint32_t i = 0; def->events && i < def->eventCount; ++i) {
+        EventInfo e;
+        e.declarationText = def->events[i].declaration ? def->events[i].declaration : "";
+        e.decl = ParseDeclaration(e.declarationText);
+        e.def = &def->events[i];
+        e.owner = cls;
+        cls->events.push_back(std::move(e));
+    }
+    for (uint32_t i = 0; def->eventInstances && i < def->eventInstanceCount; ++i)
+        cls->eventInstances.push_back(def->eventInstances[i]);
+    for (uint32_t i = 0; def->constants && i < def->constantCount; ++i) {
+        const ConstantDefinition& c = def->constants[i];
+        ConstantInfo info;
+        info.declarationText = c.declaration ? c.declaration : "";
+        std::string decl = info.declarationText;
+        std::string value = c.value ? c.value : "";
+        if (auto eq = decl.find('='); eq != std::string::npos) {
+            if (value.empty()) value = decl.substr(eq + 1);
+            decl = decl.substr(0, eq);
+        }
+        Declaration d = ParseDeclaration(decl);
+        info.name = d.name;
+        info.type = d.result;
+        if (info.type.isVoid()) {
+            std::string_view v = value;
+            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+            info.type.type = (!v.empty() && v.front() == '"') ? Type::String
+                             : v.find('.') != std::string_view::npos ? Type::Double
+                                                                    : Type::Integer;
+        }
+        info.valueText = value;
+        info.flags = c.flags;
+        cls->constants.push_back(std::move(info));
+    }
+    if (def->interfaces) {
+        std::string all = def->interfaces;
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t end = all.find(',', start);
+            if (end == std::string::npos) end = all.size();
+            std::string one = all.substr(start, end - start);
+            while (!one.empty() && one.front() == ' ') one.erase(one.begin());
+            while (!one.empty() && one.back() == ' ') one.pop_back();
+            if (!one.empty()) cls->interfaces.push_back(one);
+            start = end + 1;
+        }
+    }
+    // Shared methods exist only in full records, and only hosts that know
+    // them read the field.
+    if (def->version >= rbsdk::kClassRecordVersion &&
+        impl.options.hostVersion >= rbsdk::kSharedMethodsVersion)
+        cls->sharedMethods = MethodsOf(def->sharedMethods, def->sharedMethodCount, oldForm, cls);
+}
+
+ClassInfo* ClassOrStub(Runtime::Impl& impl, const std::string& name) {
+    auto it = impl.classes.find(Lower(name));
+    if (it != impl.classes.end()) return it->second;
+    auto cls = std::make_unique<ClassInfo>();
+    cls->name = name;
+    cls->kind = ClassKind::Builtin;
+    cls->super = impl.classes.at("object");
+    impl.layoutClass(cls.get());
+    return impl.addClass(std::move(cls));
+}
+
+}  // namespace
+
+void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def) {
+    if (!def || !def->name || !impl.loading) return;
+    if (impl.classes.count(Lower(def->name))) return;  // the first registration holds
+    auto cls = std::make_unique<ClassInfo>();
+    cls->name = def->name;
+    cls->kind = ClassKind::Plugin;
+    cls->def = def;
+    cls->plugin = impl.loading;
+    cls->flags = def->flags;
+    cls->dataSize = def->dataSize;
+    cls->superName = def->superName ? def->superName : "";
+    cls->super = cls->superName.empty() ? impl.classes.at("object")
+                                        : ClassOrStub(impl, cls->superName);
+    AddMembers(impl, cls.get(), def, false);
+    impl.layoutClass(cls.get());
+    def->forSystemUse = cls->dataOffset;
+    ClassInfo* c = impl.addClass(std::move(cls));
+    for (auto& e : c->events) impl.eventsByDef[e.def] = &e;
+    PluginInfo::Registration r;
+    r.kind = PluginInfo::Registration::Class;
+    r.cls = c;
+    impl.loading->registrations.push_back(r);
+}
+
+void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def) {
+    if (!def || !def->name || !impl.loading) return;
+    ClassInfo* target = ClassOrStub(impl, def->name);
+    // The extension's own members, as registered, for inspection...
+    auto ext = std::make_unique<ClassInfo>();
+    ext->name = def->name;
+    ext->kind = ClassKind::Builtin;
+    ext->def = def;
+    ext->plugin = impl.loading;
+    ext->flags = def->flags;
+    AddMembers(impl, ext.get(), def, true);
+    // ...and merged into the class they extend.
+    for (auto m : ext->methods) {
+        m.owner = target;
+        target->methods.push_back(std::move(m));
+    }
+    for (auto p : ext->properties) {
+        p.owner = target;
+        target->properties.push_back(std::move(p));
+    }
+    for (auto& c : ext->constants) target->constants.push_back(c);
+    for (auto& m : ext->sharedMethods) target->sharedMethods.push_back(m);
+    PluginInfo::Registration r;
+    r.kind = PluginInfo::Registration::Extension;
+    r.cls = ext.get();
+    r.extendedClass = target->name;
+    impl.classStore.push_back(std::move(ext));
+    impl.loading->registrations.push_back(r);
+}
+
+void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def) {
+    if (!def || !impl.loading) return;
+    const bool oldForm = impl.options.hostVersion < rbsdk::kFourFieldMethodsVersion;
+    auto g = std::make_unique<GlobalMethod>();
+    g->m = MethodFrom(def->function, def->setterFunction, def->declaration,
+                      oldForm ? 0 : def->flags, nullptr);
+    g->plugin = impl.loading;
+    PluginInfo::Registration r;
+    r.kind = PluginInfo::Registration::Global;
+    r.declaration = g->m.declarationText;
+    r.flags = g->m.flags;
+    r.hasSetter = g->m.setter != nullptr;
+    impl.loading->registrations.push_back(r);
+    impl.globalsByName.emplace(Lower(g->m.decl.name), g.get());
+    impl.globals.push_back(std::move(g));
+}
+
+}  // namespace rbhost

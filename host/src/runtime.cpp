@@ -1,0 +1,226 @@
+#include "rbhost/runtime.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ffi_call.h"
+#include "internal.h"
+
+namespace rbhost {
+
+void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
+
+namespace {
+
+Runtime* gCurrent = nullptr;
+
+void* EmptyResolver(const char*) { return nullptr; }
+
+std::string DefaultPluginDir() {
+    // <build>/bin/rbhost finds <build>/plugins; tests pass the folder.
+    if (const char* env = std::getenv("RB_PLUGIN_DIR")) return env;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto dir = exe.parent_path().parent_path() / "plugins";
+        if (std::filesystem::is_directory(dir, ec)) return dir.string();
+    }
+    if (const char* build = std::getenv("RB_BUILD_DIR")) return std::string(build) + "/plugins";
+    return "build/plugins";
+}
+
+ClassInfo* ClassOf(const Value& v) { return v.type() == Type::Object ? v.object()->cls : nullptr; }
+
+template <typename Pred>
+std::vector<const MethodInfo*> CollectMethods(ClassInfo* cls, std::string_view name, Pred keep) {
+    std::vector<const MethodInfo*> out;
+    for (ClassInfo* c = cls; c; c = c->super)
+        for (const auto& m : c->methods)
+            if (EqualsNoCase(m.decl.name, name) && keep(m)) out.push_back(&m);
+    return out;
+}
+
+
+}  // namespace
+
+HostException::HostException(Value exception, std::string className, std::string message)
+    : std::runtime_error(message.empty() ? className : className + ": " + message),
+      exception_(std::move(exception)),
+      className_(std::move(className)) {}
+
+Runtime::Runtime(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    if (impl_->options.pluginDir.empty()) impl_->options.pluginDir = DefaultPluginDir();
+    gCurrent = this;
+    RegisterBuiltinClasses(*impl_);
+}
+
+Runtime::~Runtime() {
+    // Plug-ins stay loaded and their objects may outlive us; nothing is torn down.
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Runtime& Runtime::current() {
+    if (!gCurrent) throw CallError("no host runtime");
+    return *gCurrent;
+}
+
+const Options& Runtime::options() const { return impl_->options; }
+
+const std::vector<std::unique_ptr<PluginInfo>>& Runtime::plugins() const { return impl_->plugins; }
+
+std::string Runtime::findPlugin(const std::string& nameOrPath) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (nameOrPath.find('/') != std::string::npos || nameOrPath.ends_with(".so"))
+        return fs::exists(nameOrPath, ec) ? fs::absolute(nameOrPath, ec).string() : "";
+    fs::path p = fs::path(impl_->options.pluginDir) / ("lib" + nameOrPath + ".so");
+    if (fs::exists(p, ec)) return fs::absolute(p, ec).string();
+    // Deliverable names are matched without regard to case.
+    for (const auto& entry : fs::directory_iterator(impl_->options.pluginDir, ec)) {
+        const std::string f = entry.path().filename().string();
+        if (EqualsNoCase(f, "lib" + nameOrPath + ".so")) return entry.path().string();
+    }
+    return "";
+}
+
+const PluginInfo& Runtime::loadPlugin(const std::string& nameOrPath) {
+    const std::string path = findPlugin(nameOrPath);
+    if (path.empty()) throw CallError("unknown plug-in " + nameOrPath);
+    for (const auto& p : impl_->plugins)
+        if (p->path == path) return *p;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw CallError(std::string("cannot load ") + path + ": " + dlerror());
+    auto main = reinterpret_cast<REALPluginMainFn>(dlsym(handle, "REALPluginMain"));
+    if (!main) throw CallError(path + " has no REALPluginMain");
+    auto info = std::make_unique<PluginInfo>();
+    info->path = path;
+    std::string file = std::filesystem::path(path).filename().string();
+    if (file.starts_with("lib")) file = file.substr(3);
+    if (file.ends_with(".so")) file.resize(file.size() - 3);
+    info->name = file;
+    PluginInfo* raw = info.get();
+    impl_->plugins.push_back(std::move(info));
+    impl_->loading = raw;
+    main(impl_->options.emptyResolver ? EmptyResolver : ResolveHostEntry);
+    impl_->loading = nullptr;
+    impl_->pending.reset();  // nothing raised while loading reaches host code
+    return *raw;
+}
+
+Value Runtime::callGlobal(std::string_view name, std::vector<Value>&& args) { return callGlobal(name, args); }
+
+Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args) {
+    std::vector<const MethodInfo*> candidates;
+    auto range = impl_->globalsByName.equal_range(Lower(name));
+    for (auto it = range.first; it != range.second; ++it) candidates.push_back(&it->second->m);
+    // Registration order decides ties between equally good overloads.
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<const MethodInfo*> ordered;
+    for (const auto& g : impl_->globals)
+        for (const MethodInfo* c : candidates)
+            if (&g->m == c) ordered.push_back(c);
+    const MethodInfo* m = ChooseOverload(ordered, args, name);
+    return InvokeMethod(*impl_, *m, nullptr, args);
+}
+
+bool Runtime::hasGlobal(std::string_view name) const { return impl_->globalsByName.count(Lower(name)) > 0; }
+
+Value Runtime::newObject(std::string_view className, std::vector<Value>&& args) { return newObject(className, args); }
+
+Value Runtime::newObject(std::string_view className, std::vector<Value>& args) {
+    ClassInfo* cls = findClass(className);
+    if (!cls) throw CallError("unknown class " + std::string(className));
+    if (cls->kind == ClassKind::Interface) throw CallError("cannot create an instance of interface " + cls->name);
+    HostObjectRecord* raw = AllocateObject(cls);
+    if (!raw) raise("OutOfMemoryException");
+    Value self = Value::Object(Obj::Adopt(raw));
+    std::vector<ClassInfo*> chain;
+    for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->construct) (*it)->construct(self);
+    auto ctors = CollectMethods(cls, "Constructor", [](const MethodInfo&) { return true; });
+    if (!ctors.empty()) {
+        const MethodInfo* m = ChooseOverload(ctors, args, cls->name + ".Constructor");
+        InvokeMethod(*impl_, *m, &self, args);
+    } else if (!args.empty()) {
+        throw CallError("class " + cls->name + " has no Constructor taking arguments");
+    }
+    return self;
+}
+
+Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<Value>&& args) {
+    return callMethod(self, name, args);
+}
+
+Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<Value>& args) {
+    ClassInfo* cls = ClassOf(self);
+    if (!cls) raise("NilObjectException", "method " + std::string(name) + " called on Nil");
+    auto candidates = CollectMethods(cls, name, [](const MethodInfo&) { return true; });
+    if (candidates.empty())
+        throw CallError("class " + cls->name + " has no method " + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    return InvokeMethod(*impl_, *m, &self, args);
+}
+
+void Runtime::callSetter(const Value& self, std::string_view name, std::vector<Value>& args, Value value) {
+    ClassInfo* cls = ClassOf(self);
+    if (!cls) raise("NilObjectException", std::string(name) + " assigned on Nil");
+    auto candidates = CollectMethods(cls, name, [](const MethodInfo& m) { return m.setter || m.setterCode; });
+    if (candidates.empty())
+        throw CallError("class " + cls->name + " has no assignable method " + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    InvokeSetter(*impl_, *m, self, args, std::move(value));
+}
+
+Value Runtime::callShared(std::string_view className, std::string_view name, std::vector<Value>& args) {
+    ClassInfo* cls = findClass(className);
+    if (!cls) throw CallError("unknown class " + std::string(className));
+    std::vector<const MethodInfo*> candidates;
+    for (ClassInfo* c = cls; c; c = c->super)
+        for (const auto& m : c->sharedMethods)
+            if (EqualsNoCase(m.decl.name, name)) candidates.push_back(&m);
+    if (candidates.empty())
+        throw CallError("class " + cls->name + " has no shared method " + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    return InvokeMethod(*impl_, *m, nullptr, args);
+}
+
+Value Runtime::constant(std::string_view className, std::string_view name) {
+    ClassInfo* cls = findClass(className);
+    if (!cls) throw CallError("unknown class " + std::string(className));
+    for (ClassInfo* c = cls; c; c = c->super)
+        for (const auto& k : c->constants)
+            if (EqualsNoCase(k.name, name)) return ValueFromLiteral(k.type, k.valueText);
+    throw CallError("class " + cls->name + " has no constant " + std::string(name));
+}
+
+ClassInfo* Runtime::findClass(std::string_view name) const {
+    auto it = impl_->classes.find(Lower(name));
+    return it == impl_->classes.end() ? nullptr : it->second;
+}
+
+const std::vector<ClassInfo*>& Runtime::classesInOrder() const { return impl_->classOrder; }
+
+bool Runtime::isA(const Value& v, std::string_view className) const {
+    ClassInfo* cls = ClassOf(v);
+    if (!cls) return false;
+    ClassInfo* want = findClass(className);
+    if (want && want->kind != ClassKind::Interface) return cls->isSubclassOf(want);
+    return cls->implements(className);
+}
+
+std::string Runtime::className(const Value& v) const {
+    ClassInfo* cls = ClassOf(v);
+    return cls ? cls->name : "Nil";
+}
+
+void Runtime::setYieldHandler(std::function<void()> handler) { impl_->yieldHandler = std::move(handler); }
+
+void Runtime::yield() {
+    if (impl_->yieldHandler) impl_->yieldHandler();
+}
+
+}  // namespace rbhost

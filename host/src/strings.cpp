@@ -1,0 +1,130 @@
+// Host strings: one allocation holding the record and its buffer (a length
+// byte, the text, a zero byte). Conversions go through iconv.
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "internal.h"
+
+namespace rbhost {
+namespace {
+
+struct StringBlock {
+    HostStringRecord record;
+    uint8_t buffer[1];
+};
+
+const char* IconvName(uint32_t code) {
+    switch (code) {
+        case rbsdk::kEncodingMacRoman: return "MACINTOSH";
+        case rbsdk::kEncodingUTF16: return "UTF-16LE";  // host byte order
+        case rbsdk::kEncodingWindowsLatin1: return "CP1252";
+        case rbsdk::kEncodingASCII: return "ASCII";
+        case rbsdk::kEncodingUTF8: return "UTF-8";
+        case rbsdk::kEncodingUTF32: return "UTF-32LE";
+        case 0x0201: return "ISO-8859-1";
+        default: return nullptr;
+    }
+}
+
+// iconv descriptors are reused per pair; each use holds the pair's lock.
+struct Converter {
+    std::mutex lock;
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+};
+
+Converter* ConverterFor(uint32_t from, uint32_t to) {
+    static std::mutex tableLock;
+    static std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<Converter>> table;
+    std::lock_guard<std::mutex> guard(tableLock);
+    auto& slot = table[{from, to}];
+    if (!slot) {
+        slot = std::make_unique<Converter>();
+        const char* f = IconvName(from);
+        const char* t = IconvName(to);
+        if (f && t) slot->cd = iconv_open(t, f);
+    }
+    return slot->cd == reinterpret_cast<iconv_t>(-1) ? nullptr : slot.get();
+}
+
+bool ConvertBytes(std::string_view in, uint32_t from, uint32_t to, std::string& out) {
+    Converter* c = ConverterFor(from, to);
+    if (!c) return false;
+    std::lock_guard<std::mutex> guard(c->lock);
+    iconv(c->cd, nullptr, nullptr, nullptr, nullptr);
+    out.resize(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    size_t written = 0;
+    while (true) {
+        char* dst = out.data() + written;
+        size_t dstLeft = out.size() - written;
+        size_t r = iconv(c->cd, &src, &srcLeft, &dst, &dstLeft);
+        written = out.size() - dstLeft;
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        return false;  // invalid or unrepresentable input
+    }
+    char* dst = out.data() + written;
+    size_t dstLeft = out.size() - written;
+    if (iconv(c->cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
+    out.resize(out.size() - dstLeft);
+    return true;
+}
+
+}  // namespace
+
+HostString NewHostString(const void* bytes, int32_t length, uint32_t encoding) {
+    if (length < 0) return nullptr;
+    auto* block = static_cast<StringBlock*>(std::malloc(sizeof(StringBlock) + length + 1));
+    if (!block) return nullptr;
+    block->record.refCount = 1;
+    block->record.buffer = block->buffer;
+    block->record.encoding = encoding;
+    block->record.length = length;
+    block->buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
+    if (length > 0 && bytes) std::memcpy(block->buffer + 1, bytes, length);
+    else if (length > 0) std::memset(block->buffer + 1, 0, length);
+    block->buffer[length + 1] = 0;
+    return &block->record;
+}
+
+void RetainString(HostString s) {
+    if (s) __atomic_add_fetch(&s->refCount, 1, __ATOMIC_RELAXED);
+}
+
+void ReleaseString(HostString s) {
+    if (!s) return;
+    if (__atomic_sub_fetch(&s->refCount, 1, __ATOMIC_ACQ_REL) == 0)
+        std::free(reinterpret_cast<StringBlock*>(s));
+}
+
+// Raw bytes (0xFFFF) have no text encoding: converting them to a code, or
+// converting anything to 0xFFFF, keeps the bytes and marks them with the
+// target code. Identical codes copy. Other pairs go through iconv; text that
+// cannot be converted (invalid input, a character the target lacks) gives nil.
+HostString ConvertHostString(HostString s, uint32_t code) {
+    if (!s) return nullptr;
+    std::string_view in(reinterpret_cast<const char*>(s->buffer) + 1, s->length);
+    if (s->encoding == code || s->encoding == rbsdk::kEncodingRawBytes ||
+        code == rbsdk::kEncodingRawBytes || in.empty())
+        return NewHostString(in.data(), static_cast<int32_t>(in.size()), code);
+    std::string out;
+    if (!ConvertBytes(in, s->encoding, code, out)) return nullptr;
+    if (out.size() > 0x7FFFFFFF) return nullptr;
+    return NewHostString(out.data(), static_cast<int32_t>(out.size()), code);
+}
+
+Str Runtime::convert(const Str& s, uint32_t code) const {
+    return Str::Adopt(ConvertHostString(s.get(), code));
+}
+
+}  // namespace rbhost

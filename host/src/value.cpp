@@ -1,0 +1,97 @@
+#include <cmath>
+
+#include "internal.h"
+
+namespace rbhost {
+
+Str Str::Retain(HostString s) {
+    RetainString(s);
+    return Adopt(s);
+}
+
+Str Str::Make(std::string_view bytes, uint32_t encoding) {
+    return Adopt(NewHostString(bytes.data(), static_cast<int32_t>(bytes.size()), encoding));
+}
+
+Str::Str(const Str& o) : s_(o.s_) { RetainString(s_); }
+Str::~Str() { ReleaseString(s_); }
+
+std::string_view Str::bytes() const {
+    if (!s_ || s_->length <= 0) return {};
+    return {reinterpret_cast<const char*>(s_->buffer) + 1, static_cast<size_t>(s_->length)};
+}
+
+uint32_t Str::encoding() const { return s_ ? s_->encoding : rbsdk::kEncodingRawBytes; }
+
+Obj Obj::Retain(HostObject o) {
+    RetainObject(o);
+    return Adopt(o);
+}
+Obj::Obj(const Obj& o) : o_(o.o_) { RetainObject(o_); }
+Obj::~Obj() { ReleaseObject(o_); }
+
+const char* TypeName(Type t) {
+    switch (t) {
+        case Type::Nil: return "Nil";
+        case Type::Integer: return "Integer";
+        case Type::Int64: return "Int64";
+        case Type::Single: return "Single";
+        case Type::Double: return "Double";
+        case Type::Boolean: return "Boolean";
+        case Type::Color: return "Color";
+        case Type::String: return "String";
+        case Type::Object: return "Object";
+    }
+    return "?";
+}
+
+Value Value::Text(std::string_view utf8) { return String(Str::Make(utf8, rbsdk::kEncodingUTF8)); }
+
+Value Value::Bytes(std::string_view bytes, uint32_t encoding) {
+    return String(Str::Make(bytes, encoding));
+}
+
+Value Value::Object(Obj o) {
+    Value r;
+    if (o.isNil()) return r;
+    r.type_ = Type::Object;
+    r.o_ = std::move(o);
+    return r;
+}
+
+bool Value::isNumber() const {
+    return type_ == Type::Integer || type_ == Type::Int64 || type_ == Type::Single ||
+           type_ == Type::Double || type_ == Type::Color;
+}
+
+int32_t Value::asInteger() const { return static_cast<int32_t>(asInt64()); }
+
+int64_t Value::asInt64() const {
+    switch (type_) {
+        case Type::Single:
+        case Type::Double:
+            if (std::isnan(d_)) return 0;
+            if (d_ >= 9.2e18) return INT64_MAX;
+            if (d_ <= -9.2e18) return INT64_MIN;
+            return static_cast<int64_t>(d_);
+        case Type::Integer:
+        case Type::Int64:
+        case Type::Boolean:
+        case Type::Color: return i_;
+        default: return 0;
+    }
+}
+
+double Value::asDouble() const {
+    switch (type_) {
+        case Type::Single:
+        case Type::Double: return d_;
+        case Type::Integer:
+        case Type::Int64:
+        case Type::Boolean:
+        case Type::Color: return static_cast<double>(i_);
+        default: return 0;
+    }
+}
+
+}  // namespace rbhost
