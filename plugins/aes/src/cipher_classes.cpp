@@ -1,0 +1,146 @@
+#include "cipher_classes.h"
+
+#include <string.h>  // explicit_bzero
+
+#include <cstdint>
+#include <string_view>
+
+#include "aes_key_schedule.h"
+#include "aes_state.h"
+#include "aes_stream.h"
+#include "bridge/helpers.h"
+#include "bridge/registration.h"
+#include "rbsdk/records.h"
+#include "result_strings.h"
+
+namespace pellum {
+namespace {
+
+constexpr uint32_t kMethodFlags = 4;
+constexpr uint32_t kClassFlag = 4;
+constexpr const char* kInterfaceName = "IEncryptionAlgorithm";
+
+struct EcbClass {
+    static ClassDefinition definition;
+    static constexpr aes::Mode kMode = aes::Mode::Ecb;
+};
+
+struct CbcClass {
+    static ClassDefinition definition;
+    static constexpr aes::Mode kMode = aes::Mode::Cbc;
+};
+
+template <typename Cls>
+aes::CipherState* StateOf(HostObject self) {
+    return bridge::InstanceData<aes::CipherState>(Cls::definition, self);
+}
+
+const uint8_t* BytesOf(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+template <typename Cls>
+void Create(HostObject self) {
+    if (aes::CipherState* st = StateOf<Cls>(self)) aes::ClearCarries(*st);
+}
+
+// Leaves no key material behind in the freed object.
+template <typename Cls>
+void Destroy(HostObject self) {
+    if (aes::CipherState* st = StateOf<Cls>(self)) explicit_bzero(st, sizeof *st);
+}
+
+template <typename Cls>
+void ConstructWithKey(HostObject self, HostString key) {
+    aes::CipherState* st = StateOf<Cls>(self);
+    if (!st) return;
+    const std::string_view k = bridge::StringBytes(key);
+    aes::SetKey(*st, BytesOf(k), k.size());
+    if constexpr (Cls::kMode == aes::Mode::Cbc) aes::SetChainingBlock(*st, nullptr, 0);
+}
+
+void ConstructWithKeyAndIv(HostObject self, HostString key, HostString iv) {
+    aes::CipherState* st = StateOf<CbcClass>(self);
+    if (!st) return;
+    const std::string_view k = bridge::StringBytes(key);
+    const std::string_view v = bridge::StringBytes(iv);
+    aes::SetKey(*st, BytesOf(k), k.size());
+    aes::SetChainingBlock(*st, BytesOf(v), v.size());
+}
+
+template <typename Cls, bool Encrypt>
+HostString Process(HostObject self, HostString data) {
+    aes::CipherState* st = StateOf<Cls>(self);
+    if (!st) return nullptr;
+    const std::string_view in = bridge::StringBytes(data);
+    HostString out = NewResultString(aes::MaxOutput(in.size()));
+    if (!out) return nullptr;  // state untouched: nothing was taken from the data
+    const size_t written =
+        Encrypt ? aes::EncryptStream(*st, Cls::kMode, BytesOf(in), in.size(), ResultBytes(out))
+                : aes::DecryptStream(*st, Cls::kMode, BytesOf(in), in.size(), ResultBytes(out));
+    SetResultLength(out, written);
+    return out;
+}
+
+template <typename Cls, bool Encrypt>
+HostString Finish(HostObject self) {
+    aes::CipherState* st = StateOf<Cls>(self);
+    if (!st) return nullptr;
+    const int16_t count = Encrypt ? st->encCarryCount : st->decCarryCount;
+    const uint8_t* carry = Encrypt ? st->encCarry : st->decCarry;
+    const size_t n = (count > 0 && count < aes::kBlockSize) ? static_cast<size_t>(count) : 0;
+    return CopyToString(carry, n);
+}
+
+int32_t PaddingBlockSize(HostObject) { return aes::kBlockSize; }
+
+template <typename Fn>
+void* Address(Fn fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+MethodDefinition gEcbMethods[] = {
+    {Address(&ConstructWithKey<EcbClass>), nullptr, "Constructor(key as String)", kMethodFlags},
+    {Address(&Process<EcbClass, true>), nullptr, "Encrypt(data as String) as String", kMethodFlags},
+    {Address(&Process<EcbClass, false>), nullptr, "Decrypt(data as String) as String", kMethodFlags},
+    {Address(&Finish<EcbClass, true>), nullptr, "FinishEncrypt() as String", kMethodFlags},
+    {Address(&Finish<EcbClass, false>), nullptr, "FinishDecrypt() as String", kMethodFlags},
+    {Address(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
+};
+
+MethodDefinition gCbcMethods[] = {
+    {Address(&ConstructWithKey<CbcClass>), nullptr, "Constructor(key as String)", kMethodFlags},
+    {Address(&ConstructWithKeyAndIv), nullptr, "Constructor(key as String,iv as String)",
+     kMethodFlags},
+    {Address(&Process<CbcClass, true>), nullptr, "Encrypt(data as String) as String", kMethodFlags},
+    {Address(&Process<CbcClass, false>), nullptr, "Decrypt(data as String) as String", kMethodFlags},
+    {Address(&Finish<CbcClass, true>), nullptr, "FinishEncrypt() as String", kMethodFlags},
+    {Address(&Finish<CbcClass, false>), nullptr, "FinishDecrypt() as String", kMethodFlags},
+    {Address(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
+};
+
+template <typename Cls, uint32_t N>
+ClassDefinition MakeDefinition(const char* name, MethodDefinition (&methods)[N]) {
+    ClassDefinition def{};
+    def.version = rbsdk::kClassRecordVersion;
+    def.name = name;
+    def.dataSize = sizeof(aes::CipherState);
+    def.constructor = &Create<Cls>;
+    def.destructor = &Destroy<Cls>;
+    def.methods = methods;
+    def.methodCount = N;
+    def.interfaces = kInterfaceName;
+    return def;
+}
+
+ClassDefinition EcbClass::definition = MakeDefinition<EcbClass>("AES_ECB", gEcbMethods);
+ClassDefinition CbcClass::definition = MakeDefinition<CbcClass>("AES_CBC", gCbcMethods);
+
+}  // namespace
+
+void RegisterCipherClasses() {
+    EcbClass::definition.flags |= kClassFlag;
+    CbcClass::definition.flags |= kClassFlag;
+    bridge::RegisterClassRecord(&EcbClass::definition);
+    bridge::RegisterClassRecord(&CbcClass::definition);
+}
+
+}  // namespace pellum

@@ -1,0 +1,22 @@
+// REALPluginMain of PellumAES.
+#include "bridge/helpers.h"
+#include "bridge/registration.h"
+#include "cipher_classes.h"
+#include "rbsdk/entries.h"
+#include "result_strings.h"
+#include "settings_methods.h"
+
+namespace {
+
+constexpr int32_t kInterfaceVersion = 9;
+constexpr double kMinimumHostVersion = 5.5;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
+    bridge::BeginPluginEntry(resolver, kInterfaceVersion);
+    if (bridge::CachedHostVersion() < kMinimumHostVersion) return;
+    pellum::LookUpStringEntries();
+    pellum::RegisterCipherClasses();
+    pellum::RegisterSettingsMethods();
+}
