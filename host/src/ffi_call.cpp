@@ -240,7 +240,12 @@ void ClosureEntry(ffi_cif*, void* ret, void** args, void* user) {
             std::memcpy(target, &s, FfiTypeOf(plain)->size);
         }
     }
-    StoreResult(sig.result, result, ret);
+    try {
+        StoreResult(sig.result, result, ret);
+    } catch (...) {
+        // A result host code could not give (it raised) reaches the plug-in as zero.
+        std::memset(ret, 0, sizeof(Slot));
+    }
 }
 
 }  // namespace

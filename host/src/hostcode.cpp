@@ -153,6 +153,11 @@ void* InterfaceRoutineFor(Runtime::Impl& impl, HostObject obj, const char* iface
     auto it = impl.interfaces.find(Lower(iface));
     if (it == impl.interfaces.end() || !obj->cls->implements(iface)) return nullptr;
     const InterfaceInfo& info = it->second;
+    bool found = false;
+    for (ClassInfo* c = obj->cls; c && !found; c = c->super)
+        for (const auto& m : c->methods)
+            if (EqualsNoCase(m.decl.name, method)) found = true;
+    if (!found) return nullptr;
     for (const auto& d : info.methods) {
         if (!EqualsNoCase(d.name, method)) continue;
         std::string name = d.name;

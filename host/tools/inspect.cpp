@@ -35,7 +35,8 @@ std::string JsonList(const std::vector<T>& items, F each) {
 
 std::string ClassJson(const ClassInfo& c, bool extension, const std::string& extended) {
     std::ostringstream o;
-    o << "{\"kind\":" << (extension ? "\"extension\"" : "\"class\"") << ",\"name\":" << JsonString(extension ? extended : c.name);
+    o << "{\"kind\":" << (extension ? "\"extension\"" : "\"class\"") << ",\"name\":" << JsonString(c.name);
+    if (extension) o << ",\"extends\":" << JsonString(extended);
     if (!extension)
         o << ",\"superclass\":" << (c.superName.empty() ? "null" : JsonString(c.superName))
           << ",\"instanceDataSize\":" << c.dataSize;
@@ -63,7 +64,7 @@ std::string ClassJson(const ClassInfo& c, bool extension, const std::string& ext
 
 void ClassText(std::ostream& out, const ClassInfo& c, bool extension, const std::string& extended) {
     if (extension) {
-        out << "extension of " << extended << " (flags " << c.flags << ")\n";
+        out << "extension of " << c.name << " (host class " << extended << ", flags " << c.flags << ")\n";
     } else {
         out << "class " << c.name;
         if (!c.superName.empty()) out << " inherits " << c.superName;

@@ -1,0 +1,122 @@
+// Executable code: what the binder makes of the syntax tree. Names are
+// already resolved to slots, built-ins, script functions or runtime calls.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "rbhost/runtime.h"
+#include "rbhost/value.h"
+#include "source_error.h"
+
+namespace rblang {
+
+using rbhost::Value;
+class Interp;
+struct ScriptClass;
+
+// A type the interpreter checks values against.
+struct TypeSpec {
+    rbhost::Type type = rbhost::Type::Nil;  // Nil: any value (no declared type)
+    std::string className;                  // objects: class or interface; "" = any object
+    bool isArray = false;
+    bool any() const { return type == rbhost::Type::Nil && !isArray; }
+    TypeSpec element() const {
+        TypeSpec t = *this;
+        t.isArray = false;
+        return t;
+    }
+    std::string text() const;  // as written in declarations
+};
+
+struct ArrayData {
+    TypeSpec element;
+    std::vector<Value> items;
+};
+using ArrayRef = std::shared_ptr<ArrayData>;
+
+// A variable: a value, or an array when its type is an array type.
+struct Slot {
+    Value v;
+    ArrayRef arr;
+};
+
+struct Code {
+    explicit Code(Pos p) : pos(p) {}
+    virtual ~Code() = default;
+    Pos pos;
+    bool isArray = false;  // evaluate with evalArray
+    virtual Value eval(Interp& in) = 0;
+    virtual ArrayRef evalArray(Interp& in);
+    virtual bool assignable() const { return false; }
+    virtual void assign(Interp& in, Value v);
+    virtual void assignArray(Interp& in, ArrayRef a);
+    // True when a call may hand back a replaced value (variables, elements).
+    virtual bool takesByRef() const { return false; }
+};
+using CodePtr = std::unique_ptr<Code>;
+
+enum class Flow : uint8_t { Normal, Exit, Continue, Return };
+
+struct Action {
+    explicit Action(Pos p) : pos(p) {}
+    virtual ~Action() = default;
+    Pos pos;
+    virtual Flow exec(Interp& in) = 0;
+};
+using ActionPtr = std::unique_ptr<Action>;
+using Actions = std::vector<ActionPtr>;
+
+struct ParamInfo {
+    std::string name;
+    TypeSpec type;
+    bool byRef = false;
+    CodePtr defaultValue;  // null when required
+    std::string defaultText;
+};
+
+// A Sub, Function, method, constructor or event handler of the program.
+struct FunctionCode {
+    std::string name, lower;
+    Pos pos;
+    std::vector<ParamInfo> params;
+    TypeSpec result;
+    bool hasResult = false;
+    bool isEvent = false;
+    bool isShared = false;
+    ScriptClass* owner = nullptr;  // methods and events
+    int slotCount = 0;
+    Actions body;
+    size_t requiredCount() const;
+    std::string declaration() const;  // "Name(a as Integer) as String"
+};
+
+struct PropertyInfo {
+    std::string name;
+    TypeSpec type;
+    CodePtr init;  // null: the type's default
+    bool isShared = false;
+    int sharedSlot = -1;  // global slot of a shared property
+};
+
+struct ScriptClass {
+    std::string name, lower;
+    Pos pos;
+    ScriptClass* super = nullptr;  // a script superclass
+    std::string hostSuper;         // the first non-script ancestor ("" for Object)
+    std::vector<std::string> interfaces;
+    std::unordered_map<std::string, PropertyInfo> properties;
+    std::unordered_map<std::string, std::vector<FunctionCode*>> methods;  // by lower name
+    std::vector<FunctionCode*> constructors;
+    std::unordered_map<std::string, Value> constants;
+    std::vector<std::unique_ptr<FunctionCode>> owned;
+
+    const PropertyInfo* findProperty(const std::string& lower) const;
+    const std::vector<FunctionCode*>* findMethods(const std::string& lower) const;
+    const Value* findConstant(const std::string& lower) const;
+    bool implements(const std::string& lowerInterface) const;
+    bool hasHostBase() const;  // some ancestor is a host or plug-in class
+};
+
+}  // namespace rblang

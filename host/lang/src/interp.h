@@ -1,0 +1,74 @@
+// The interpreter's state while a program runs: globals, the current frame,
+// Me, the pending result, and the helpers every node uses.
+#pragma once
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "code.h"
+
+namespace rblang {
+
+// Class names of the exceptions the interpreter raises itself.
+inline constexpr const char* kNilObject = "NilObjectException";
+inline constexpr const char* kOutOfBounds = "OutOfBoundsException";
+inline constexpr const char* kTypeMismatch = "TypeMismatchException";
+inline constexpr const char* kDivideByZero = "DivisionByZeroException";
+inline constexpr const char* kStackOverflow = "StackOverflowException";
+inline constexpr const char* kRuntimeException = "RuntimeException";
+
+// Thrown by Quit: ends the program with a status.
+struct QuitRequest {
+    int status;
+};
+
+class Interp {
+public:
+    Interp(rbhost::Runtime& runtime, std::string file);
+
+    rbhost::Runtime& rt;
+    std::string file;
+    std::vector<std::string> args;  // the program's arguments
+
+    std::vector<Slot> globals;
+    Slot* locals = nullptr;
+    Value self;  // Me; nil outside methods
+    Value ret;   // result of the running Function
+    ArrayRef retArray;
+    const void* flowTarget = nullptr;  // the loop an Exit/Continue leaves; null: innermost
+    int depth = 0;
+
+    // An error that must end the program but had to cross the runtime as an
+    // exception (a fatal error or Quit inside an event handler).
+    std::exception_ptr pendingFatal;
+    // Where the exception now propagating was raised.
+    bool errorPlaced = false;
+    Pos errorPos;
+
+    std::unordered_map<std::string, ScriptClass*> scriptClasses;  // by lower name
+
+    [[noreturn]] void raise(const char* className, const std::string& message = {});
+    [[noreturn]] void fatal(Pos pos, const std::string& message) const;
+    void rethrowPending();
+
+    Value coerce(Value v, const TypeSpec& t);
+    Value defaultValue(const TypeSpec& t) const;
+    bool isA(const Value& v, const std::string& className);
+    ScriptClass* scriptClassOf(const Value& obj);
+    ScriptClass* scriptClass(const std::string& name) const;
+
+    // Runs a script function: frame holds its parameters (given of them set)
+    // and room for its locals.
+    Value invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given);
+    // The same for calls from the runtime: events, methods, globals.
+    rbhost::HostCode hostCode(FunctionCode* f);
+    // Runs a class's property initialisers and, unless New is about to call
+    // one with arguments, its parameterless Constructor.
+    void construct(ScriptClass* cls, const Value& me);
+    bool constructorPending = false;
+
+    Flow run(const Actions& actions);
+};
+
+}  // namespace rblang
