@@ -67,7 +67,7 @@ void EchoSocket::Close() {
 }
 
 EchoSocket EchoSocket::Open(int32_t* error, OpenChoice choice) {
-    int32_t lastError = 10022;
+    int32_t lastError = 10107;
     EchoSocket s;
     if (choice != OpenChoice::DatagramOnly) {
         s.fd_ = OpenKind(SocketKind::Raw, &lastError);

@@ -34,7 +34,7 @@ int32_t WsaErrorFromErrno(int error) {
     case ENETRESET: return 10052;
     case ECONNABORTED: return 10053;
     case ECONNRESET: return 10054;
-    case ENOMEM:
+    case ENOMEM: return 12;  // WSA_NOT_ENOUGH_MEMORY
     case ENOBUFS: return 10055;
     case EISCONN: return 10056;
     case ENOTCONN: return 10057;
@@ -43,7 +43,9 @@ int32_t WsaErrorFromErrno(int error) {
     case ECONNREFUSED: return 10061;
     case EHOSTDOWN: return 10064;
     case EHOSTUNREACH: return 10065;
-    default: return 10022;  // nothing closer in the Windows table
+    case ELOOP: return 10062;
+    case ENAMETOOLONG: return 10063;
+    default: return 10107;  // WSASYSCALLFAILURE: no closer Windows number
     }
 }
 

@@ -1,4 +1,5 @@
-// errno values in the Windows Sockets numbering the plug-ins report.
+// errno values in the Windows Sockets numbering the plug-ins report, the
+// same numbering platform/net uses.
 #pragma once
 #include <cstdint>
 

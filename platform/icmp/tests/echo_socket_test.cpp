@@ -74,12 +74,14 @@ TEST(IcmpEchoSocket, PingsLoopback) {
 TEST(IcmpEchoSocket, DatagramSocketRepliesCarryKernelIdentifier) {
     EchoSocket s;
     int32_t error = -1;
+    bool allowed = false;
     const std::string why = InFreshNetns([&] {
         const std::string gid = std::to_string(::getgid());
-        if (WriteNetSysctl("ipv4/ping_group_range", gid + " " + gid))
-            s = EchoSocket::Open(&error, OpenChoice::DatagramOnly);
+        allowed = WriteNetSysctl("ipv4/ping_group_range", gid + " " + gid);
+        if (allowed) s = EchoSocket::Open(&error, OpenChoice::DatagramOnly);
     });
     if (!why.empty()) GTEST_SKIP() << why;
+    if (!allowed) GTEST_SKIP() << "cannot allow datagram ICMP sockets in the test namespace";
     ASSERT_TRUE(s.isOpen()) << "datagram ICMP socket not opened (error " << error << ")";
     EXPECT_EQ(s.kind(), SocketKind::Datagram);
 
@@ -105,7 +107,7 @@ TEST(IcmpEchoSocket, NoReplyWhereEchoIsIgnored) {
         s = EchoSocket::Open(&error);
     });
     if (!why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(ignoring) << "cannot make the test namespace ignore echo requests";
+    if (!ignoring) GTEST_SKIP() << "cannot make the test namespace ignore echo requests";
     ASSERT_TRUE(s.isOpen()) << "error " << error;
 
     const uint16_t id = s.replyIdentifier(kRequestedId);
