@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the system packages the build and the tests need, when missing.
+set -euo pipefail
+packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libssl-dev openssl libpng-dev python3 iproute2 pkg-config)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" </dev/null
+fi
