@@ -1,0 +1,55 @@
+#include "platform/net/socket_errors.h"
+
+#include <cerrno>
+
+namespace platform::net {
+
+int SocketErrorFromErrno(int error) {
+    switch (error) {
+        case 0: return 0;
+        case ENOMEM: return kErrNotEnoughMemory;
+        case EINTR: return kErrInterrupted;
+        case EBADF: return kErrNotSocket;
+        case EACCES:
+        case EPERM: return kErrAccessDenied;
+        case EFAULT: return kErrBadAddressArgument;
+        case EINVAL: return kErrInvalidArgument;
+        case EMFILE:
+        case ENFILE: return kErrTooManySockets;
+        case EAGAIN:
+        case EINPROGRESS: return kErrWouldBlock;  // a non-blocking connect under way
+        case EALREADY: return kErrAlready;
+        case ENOTSOCK: return kErrNotSocket;
+        case EDESTADDRREQ: return kErrDestinationRequired;
+        case EMSGSIZE: return kErrMessageSize;
+        case EPROTOTYPE: return kErrProtocolType;
+        case ENOPROTOOPT: return kErrNoProtocolOption;
+        case EPROTONOSUPPORT: return kErrProtocolNotSupported;
+        case ESOCKTNOSUPPORT: return kErrSocketTypeNotSupported;
+        case EOPNOTSUPP: return kErrOperationNotSupported;
+        case EPFNOSUPPORT: return kErrFamilyNotSupported;
+        case EAFNOSUPPORT: return kErrAddressFamilyNotSupported;
+        case EADDRINUSE: return kErrAddressInUse;
+        case EADDRNOTAVAIL: return kErrAddressNotAvailable;
+        case ENETDOWN: return kErrNetworkDown;
+        case ENETUNREACH: return kErrNetworkUnreachable;
+        case ENETRESET: return kErrNetworkReset;
+        case ECONNABORTED: return kErrConnectionAborted;
+        case ECONNRESET:
+        case EPIPE: return kErrConnectionReset;  // the peer is gone; see Send for local shutdown
+        case ENOBUFS: return kErrNoBufferSpace;
+        case EISCONN: return kErrIsConnected;
+        case ENOTCONN: return kErrNotConnected;
+        case ESHUTDOWN: return kErrShutDown;
+        case ETOOMANYREFS: return kErrTooManyReferences;
+        case ETIMEDOUT: return kErrTimedOut;
+        case ECONNREFUSED: return kErrConnectionRefused;
+        case ELOOP: return kErrLoop;
+        case ENAMETOOLONG: return kErrNameTooLong;
+        case EHOSTDOWN: return kErrHostDown;
+        case EHOSTUNREACH: return kErrHostUnreachable;
+        default: return kErrSystemCallFailure;
+    }
+}
+
+}  // namespace platform::net

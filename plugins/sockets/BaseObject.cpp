@@ -1,0 +1,10 @@
+#include "BaseObject.h"
+
+namespace tidewire {
+
+void BaseObject::Release() {
+    if (refCount_ == 0) return;
+    if (--refCount_ == 0) delete this;
+}
+
+}  // namespace tidewire
