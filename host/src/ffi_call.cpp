@@ -1,6 +1,7 @@
 #include "ffi_call.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace rbhost {
 namespace {
@@ -306,12 +307,16 @@ void* MakeClosure(std::shared_ptr<FfiSignature> sig, ClosureTarget target) {
     void* code = nullptr;
     auto* closure = static_cast<ffi_closure*>(ffi_closure_alloc(sizeof(ffi_closure), &code));
     if (!closure) return nullptr;
-    auto* data = new ClosureData{std::move(sig), std::move(target)};  // kept for the process
-    if (ffi_prep_closure_loc(closure, &data->sig->cif, ClosureEntry, data, code) != FFI_OK) {
+    // Handed-out addresses stay valid for the process, so their data is kept.
+    static std::mutex keptLock;
+    static std::vector<std::unique_ptr<ClosureData>> kept;
+    auto data = std::make_unique<ClosureData>(ClosureData{std::move(sig), std::move(target)});
+    if (ffi_prep_closure_loc(closure, &data->sig->cif, ClosureEntry, data.get(), code) != FFI_OK) {
         ffi_closure_free(closure);
-        delete data;
         return nullptr;
     }
+    std::lock_guard<std::mutex> guard(keptLock);
+    kept.push_back(std::move(data));
     return code;
 }
 

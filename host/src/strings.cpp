@@ -36,6 +36,9 @@ const char* IconvName(uint32_t code) {
 struct Converter {
     std::mutex lock;
     iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
 };
 
 Converter* ConverterFor(uint32_t from, uint32_t to) {
