@@ -188,6 +188,46 @@ Value Runtime::callShared(std::string_view className, std::string_view name, std
     return InvokeMethod(*impl_, *m, nullptr, args);
 }
 
+Value Runtime::callSuperMethod(const Value& self, std::string_view fromClass, std::string_view name,
+                               std::vector<Value>& args) {
+    if (self.type() != Type::Object) raise("NilObjectException", "Super called on Nil");
+    ClassInfo* from = findClass(fromClass);
+    if (!from) throw CallError("unknown class " + std::string(fromClass));
+    auto candidates = CollectMethods(from->super, name, [](const MethodInfo&) { return true; });
+    if (candidates.empty()) {
+        if (EqualsNoCase(name, "Constructor") && args.empty()) return Value();
+        throw CallError("the superclass of " + from->name + " has no method " + std::string(name));
+    }
+    const MethodInfo* m = ChooseOverload(candidates, args, "Super." + std::string(name));
+    return InvokeMethod(*impl_, *m, &self, args);
+}
+
+bool Runtime::hasMethod(std::string_view className, std::string_view name) const {
+    ClassInfo* cls = findClass(className);
+    return cls && !CollectMethods(cls, name, [](const MethodInfo&) { return true; }).empty();
+}
+
+bool Runtime::hasProperty(std::string_view className, std::string_view name) const {
+    for (ClassInfo* c = findClass(className); c; c = c->super)
+        for (const auto& p : c->properties)
+            if (EqualsNoCase(p.name, name)) return true;
+    return false;
+}
+
+bool Runtime::hasConstant(std::string_view className, std::string_view name) const {
+    for (ClassInfo* c = findClass(className); c; c = c->super)
+        for (const auto& k : c->constants)
+            if (EqualsNoCase(k.name, name)) return true;
+    return false;
+}
+
+bool Runtime::hasSharedMethod(std::string_view className, std::string_view name) const {
+    for (ClassInfo* c = findClass(className); c; c = c->super)
+        for (const auto& m : c->sharedMethods)
+            if (EqualsNoCase(m.decl.name, name)) return true;
+    return false;
+}
+
 Value Runtime::constant(std::string_view className, std::string_view name) {
     ClassInfo* cls = findClass(className);
     if (!cls) throw CallError("unknown class " + std::string(className));

@@ -90,6 +90,15 @@ public:
     // `obj.Name = value` for a method with a setter.
     void callSetter(const Value& self, std::string_view name, std::vector<Value>& args, Value value);
     Value callShared(std::string_view className, std::string_view name, std::vector<Value>& args);
+    // Super.Name(args) inside a method of class `fromClass`: the lookup starts
+    // at its superclass.
+    Value callSuperMethod(const Value& self, std::string_view fromClass, std::string_view name,
+                          std::vector<Value>& args);
+    // What a class offers, searched up its superclasses (case-insensitive).
+    bool hasMethod(std::string_view className, std::string_view name) const;
+    bool hasProperty(std::string_view className, std::string_view name) const;
+    bool hasConstant(std::string_view className, std::string_view name) const;
+    bool hasSharedMethod(std::string_view className, std::string_view name) const;
     Value getProperty(const Value& self, std::string_view name);
     void setProperty(const Value& self, std::string_view name, Value value);
     Value constant(std::string_view className, std::string_view name);

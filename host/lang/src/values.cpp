@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "interp.h"
 
@@ -47,7 +46,7 @@ bool SameValue(const Value& a, const Value& b) {
         case Type::String: return a.asStr().get() == b.asStr().get();
         case Type::Object: return a.object() == b.object();
         case Type::Double:
-        case Type::Single: return std::memcmp(&a, &a, 0) == 0 && a.asDouble() == b.asDouble();
+        case Type::Single: return a.asDouble() == b.asDouble();
         default: return a.asInt64() == b.asInt64();
     }
 }
