@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds and runs the AES benchmark.  Usage: bench/aes/run.sh [build-dir]
+set -e
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+ninja -C "$build" aes_bench aes_bench_openssl PellumAES >/dev/null
+RB_BUILD_DIR="$build" exec "$build/bin/aes_bench"
