@@ -1,0 +1,8 @@
+// TideErrorToStringZPX: the message of every error code the socket classes report.
+#pragma once
+
+namespace tidewire {
+
+void RegisterErrorMessages();
+
+}  // namespace tidewire
