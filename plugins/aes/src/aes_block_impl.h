@@ -105,4 +105,38 @@ template <int Rounds>
     return DecryptLastRound(s, dk);
 }
 
+// Two independent blocks at once: their rounds interleave, which keeps more
+// table loads in flight than one block's dependency chain allows.
+struct Pair {
+    State a, b;
+};
+
+template <int Rounds, size_t... R>
+[[gnu::always_inline]] inline Pair EncryptMiddle2(Pair p, const uint32_t* rk,
+                                                  std::index_sequence<R...>) {
+    ((p.a = EncryptRound(p.a, rk + 4 * (R + 1)), p.b = EncryptRound(p.b, rk + 4 * (R + 1))), ...);
+    return p;
+}
+
+template <int Rounds, size_t... R>
+[[gnu::always_inline]] inline Pair DecryptMiddle2(Pair p, const uint32_t* dk,
+                                                  std::index_sequence<R...>) {
+    ((p.a = DecryptRound(p.a, dk + 4 * (Rounds - 1 - R)),
+      p.b = DecryptRound(p.b, dk + 4 * (Rounds - 1 - R))),
+     ...);
+    return p;
+}
+
+template <int Rounds>
+[[gnu::always_inline]] inline Pair EncryptRounds2(Pair p, const uint32_t* rk) {
+    p = EncryptMiddle2<Rounds>(p, rk, std::make_index_sequence<Rounds - 1>{});
+    return {EncryptLastRound(p.a, rk + 4 * Rounds), EncryptLastRound(p.b, rk + 4 * Rounds)};
+}
+
+template <int Rounds>
+[[gnu::always_inline]] inline Pair DecryptRounds2(Pair p, const uint32_t* dk) {
+    p = DecryptMiddle2<Rounds>(p, dk, std::make_index_sequence<Rounds - 1>{});
+    return {DecryptLastRound(p.a, dk), DecryptLastRound(p.b, dk)};
+}
+
 }  // namespace aes::detail

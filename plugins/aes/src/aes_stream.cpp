@@ -14,16 +14,28 @@ enum class Direction { Encrypt, Decrypt };
 template <int Rounds>
 void EcbEncrypt(CipherState& st, const uint8_t* in, uint8_t* out, size_t blocks) {
     const uint32_t* rk = st.encKeys;
-    for (size_t i = 0; i < blocks; ++i, in += 16, out += 16)
+    for (; blocks >= 2; blocks -= 2, in += 32, out += 32) {
+        const detail::Pair p = detail::EncryptRounds2<Rounds>(
+            {detail::LoadState(in, rk), detail::LoadState(in + 16, rk)}, rk);
+        detail::StoreState(out, p.a);
+        detail::StoreState(out + 16, p.b);
+    }
+    if (blocks)
         detail::StoreState(out, detail::EncryptRounds<Rounds>(detail::LoadState(in, rk), rk));
 }
 
 template <int Rounds>
 void EcbDecrypt(CipherState& st, const uint8_t* in, uint8_t* out, size_t blocks) {
     const uint32_t* dk = st.decKeys;
-    for (size_t i = 0; i < blocks; ++i, in += 16, out += 16)
-        detail::StoreState(out, detail::DecryptRounds<Rounds>(
-                                    detail::LoadState(in, dk + 4 * Rounds), dk));
+    const uint32_t* last = dk + 4 * Rounds;
+    for (; blocks >= 2; blocks -= 2, in += 32, out += 32) {
+        const detail::Pair p = detail::DecryptRounds2<Rounds>(
+            {detail::LoadState(in, last), detail::LoadState(in + 16, last)}, dk);
+        detail::StoreState(out, p.a);
+        detail::StoreState(out + 16, p.b);
+    }
+    if (blocks)
+        detail::StoreState(out, detail::DecryptRounds<Rounds>(detail::LoadState(in, last), dk));
 }
 
 template <int Rounds>
@@ -41,23 +53,33 @@ void CbcEncrypt(CipherState& st, const uint8_t* in, uint8_t* out, size_t blocks)
     if (blocks) detail::StoreState(st.chain, s);
 }
 
+// Ciphertext words are kept with the last round key folded in (that is how
+// LoadState hands them to the rounds); XOR with that key takes it out again.
+inline State Xor(const State& x, const State& y) {
+    return {x.s0 ^ y.s0, x.s1 ^ y.s1, x.s2 ^ y.s2, x.s3 ^ y.s3};
+}
+
 template <int Rounds>
 void CbcDecrypt(CipherState& st, const uint8_t* in, uint8_t* out, size_t blocks) {
     const uint32_t* dk = st.decKeys;
-    State prev = detail::LoadState(st.chain, dk + 4 * Rounds);
-    for (size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
-        const State c = detail::LoadState(in, dk + 4 * Rounds);  // read before `out` is written
-        const State p = detail::DecryptRounds<Rounds>(c, dk);
-        const uint32_t* k = dk + 4 * Rounds;
-        detail::StoreState(out, {p.s0 ^ prev.s0 ^ k[0], p.s1 ^ prev.s1 ^ k[1],
-                                 p.s2 ^ prev.s2 ^ k[2], p.s3 ^ prev.s3 ^ k[3]});
-        prev = c;
+    const uint32_t* last = dk + 4 * Rounds;
+    const State lastKey{last[0], last[1], last[2], last[3]};
+    State prev = detail::LoadState(st.chain, last);
+    // Both ciphertext blocks are read before `out` is written.
+    for (; blocks >= 2; blocks -= 2, in += 32, out += 32) {
+        const State c0 = detail::LoadState(in, last);
+        const State c1 = detail::LoadState(in + 16, last);
+        const detail::Pair p = detail::DecryptRounds2<Rounds>({c0, c1}, dk);
+        detail::StoreState(out, Xor(p.a, Xor(prev, lastKey)));
+        detail::StoreState(out + 16, Xor(p.b, Xor(c0, lastKey)));
+        prev = c1;
     }
     if (blocks) {
-        const uint32_t* k = dk + 4 * Rounds;
-        detail::StoreState(st.chain, {prev.s0 ^ k[0], prev.s1 ^ k[1], prev.s2 ^ k[2],
-                                      prev.s3 ^ k[3]});
+        const State c = detail::LoadState(in, last);
+        detail::StoreState(out, Xor(detail::DecryptRounds<Rounds>(c, dk), Xor(prev, lastKey)));
+        prev = c;
     }
+    detail::StoreState(st.chain, Xor(prev, lastKey));
 }
 
 template <int Rounds>
