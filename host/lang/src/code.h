@@ -106,7 +106,8 @@ struct ScriptClass {
     ScriptClass* super = nullptr;  // a script superclass
     std::string hostSuper;         // the first non-script ancestor ("" for Object)
     std::vector<std::string> interfaces;
-    std::unordered_map<std::string, PropertyInfo> properties;
+    std::vector<PropertyInfo> properties;  // in declaration order
+    std::unordered_map<std::string, size_t> propertyIndex;
     std::unordered_map<std::string, std::vector<FunctionCode*>> methods;  // by lower name
     std::vector<FunctionCode*> constructors;
     std::unordered_map<std::string, Value> constants;

@@ -116,7 +116,7 @@ private:
         if (at().kind == Tok::Directive) {
             const Token& d = take();
             if (d.lower != "plugin") failAt(d.pos, "unknown directive '#" + d.text + "': expected #plugin");
-            if (at().kind != Tok::String) fail(at(), "a plug-in name in quotes after #plugin");
+            if (at().kind != Tok::String && at().kind != Tok::Word) fail(at(), "a plug-in name after #plugin");
             p.plugins.push_back({take().text, d.pos});
             expectEndOfStatement();
             return;

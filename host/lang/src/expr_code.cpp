@@ -1,0 +1,574 @@
+#include "expr_code.h"
+
+#include "interp.h"
+#include "values.h"
+
+namespace rblang {
+
+using rbhost::Type;
+
+// Code defaults
+
+ArrayRef Code::evalArray(Interp& in) { in.fatal(pos, "expected an array"); }
+void Code::assign(Interp& in, Value) { in.fatal(pos, "cannot assign to this expression"); }
+void Code::assignArray(Interp& in, ArrayRef) { in.fatal(pos, "cannot assign an array here"); }
+
+ArrayRef NewArray(Interp& in, const TypeSpec& element, int64_t upperBound) {
+    auto a = std::make_shared<ArrayData>();
+    a->element = element;
+    if (upperBound >= 0) {
+        if (upperBound >= (int64_t{1} << 28)) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
+        a->items.assign(static_cast<size_t>(upperBound + 1), in.defaultValue(element));
+    }
+    return a;
+}
+
+// Variables
+
+Value LocalCode::eval(Interp& in) { return in.locals[slot].v; }
+ArrayRef LocalCode::evalArray(Interp& in) { return in.locals[slot].arr; }
+void LocalCode::assign(Interp& in, Value v) { in.locals[slot].v = in.coerce(std::move(v), type); }
+void LocalCode::assignArray(Interp& in, ArrayRef a) { in.locals[slot].arr = std::move(a); }
+
+Value GlobalCode::eval(Interp& in) { return in.globals[slot].v; }
+ArrayRef GlobalCode::evalArray(Interp& in) { return in.globals[slot].arr; }
+void GlobalCode::assign(Interp& in, Value v) { in.globals[slot].v = in.coerce(std::move(v), type); }
+void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
+
+Value MeCode::eval(Interp& in) { return in.self; }
+
+// Operators
+
+Value UnaryCode::eval(Interp& in) {
+    Value v = operand->eval(in);
+    return op == Op::Neg ? Negate(in, v) : LogicalNot(in, v);
+}
+
+Value BinaryCode::eval(Interp& in) {
+    Value a = left->eval(in);
+    switch (op) {
+        case Op::And:
+        case Op::Or:
+            if (a.type() == Type::Boolean) {
+                if (a.asBoolean() == (op == Op::Or)) return a;
+                Value b = right->eval(in);
+                if (b.type() != Type::Boolean) in.raise(kTypeMismatch, std::string("'") + OpText(op) + "' of Boolean and " + TypeNameOf(in, b));
+                return b;
+            }
+            return Bitwise(in, op, a, right->eval(in));
+        case Op::Xor: {
+            Value b = right->eval(in);
+            if (a.type() == Type::Boolean && b.type() == Type::Boolean) return Value::Boolean(a.asBoolean() != b.asBoolean());
+            return Bitwise(in, op, a, b);
+        }
+        default: break;
+    }
+    Value b = right->eval(in);
+    if (a.type() == Type::Integer && b.type() == Type::Integer) {
+        int32_t x = a.asInteger(), y = b.asInteger();
+        auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };
+        switch (op) {
+            case Op::Add: return wrap(int64_t{x} + y);
+            case Op::Sub: return wrap(int64_t{x} - y);
+            case Op::Mul: return wrap(int64_t{x} * y);
+            case Op::Eq: return Value::Boolean(x == y);
+            case Op::Ne: return Value::Boolean(x != y);
+            case Op::Lt: return Value::Boolean(x < y);
+            case Op::Le: return Value::Boolean(x <= y);
+            case Op::Gt: return Value::Boolean(x > y);
+            case Op::Ge: return Value::Boolean(x >= y);
+            default: break;
+        }
+    }
+    switch (op) {
+        case Op::Eq:
+        case Op::Ne:
+        case Op::Lt:
+        case Op::Le:
+        case Op::Gt:
+        case Op::Ge: return Value::Boolean(Compare(in, op, a, b));
+        case Op::Is:
+            if ((a.type() != Type::Object && a.type() != Type::Nil) || (b.type() != Type::Object && b.type() != Type::Nil))
+                in.raise(kTypeMismatch, "'Is' compares objects, found " + TypeNameOf(in, a) + " and " + TypeNameOf(in, b));
+            return Value::Boolean(a.object() == b.object());
+        default: return Arithmetic(in, op, a, b);
+    }
+}
+
+Value IsACode::eval(Interp& in) { return Value::Boolean(in.isA(operand->eval(in), className)); }
+
+// Arrays
+
+Value& IndexCode::element(Interp& in) {
+    ArrayRef a = array->evalArray(in);
+    Value i = index->eval(in);
+    if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
+    if (!a) in.raise(kNilObject, "the array is Nil");
+    int64_t k = i.type() == Type::Integer || i.type() == Type::Int64 ? i.asInt64() : static_cast<int64_t>(i.asDouble());
+    if (k < 0 || k >= static_cast<int64_t>(a->items.size()))
+        in.raise(kOutOfBounds, "index " + std::to_string(k) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items.size()) - 1));
+    return a->items[static_cast<size_t>(k)];
+}
+
+Value IndexCode::eval(Interp& in) { return element(in); }
+
+void IndexCode::assign(Interp& in, Value v) {
+    ArrayRef a = array->evalArray(in);
+    if (!a) in.raise(kNilObject, "the array is Nil");
+    Value c = in.coerce(std::move(v), a->element);
+    element(in) = std::move(c);
+}
+
+// Calls into the runtime
+
+void RuntimeArgs::eval(Interp& in, std::vector<Value>& out, std::vector<Value>& before) const {
+    out.reserve(codes.size());
+    for (const CodePtr& c : codes) {
+        if (c->isArray) in.fatal(c->pos, "arrays cannot be passed to plug-in or host methods");
+        Value v = c->eval(in);
+        // A fresh copy of literal text: plug-ins may change a string argument in place.
+        if (v.type() == Type::String && !v.asStr().isNil() && dynamic_cast<ConstCode*>(c.get()))
+            v = Value::String(rbhost::Str::Make(v.bytes(), v.asStr().encoding()));
+        out.push_back(std::move(v));
+    }
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i]->takesByRef()) {
+            before.resize(codes.size());
+            before[i] = out[i];
+        }
+    }
+}
+
+void RuntimeArgs::writeBack(Interp& in, std::vector<Value>& after, const std::vector<Value>& before) const {
+    if (before.empty()) return;
+    for (size_t i = 0; i < codes.size() && i < after.size(); ++i) {
+        if (codes[i]->takesByRef() && !SameValue(before[i], after[i])) codes[i]->assign(in, std::move(after[i]));
+    }
+}
+
+namespace {
+
+// Picks the overload whose parameter types fit the arguments best.
+FunctionCode* PickOverload(Interp& in, const std::vector<FunctionCode*>& cands, const std::vector<Slot>& frame,
+                           size_t given, Pos pos) {
+    if (cands.size() == 1) return cands[0];
+    FunctionCode* best = nullptr;
+    int bestScore = -1;
+    for (FunctionCode* f : cands) {
+        int score = 0;
+        bool ok = true;
+        for (size_t i = 0; i < given && ok; ++i) {
+            const TypeSpec& t = f->params[i].type;
+            if (t.isArray) {
+                ok = frame[i].arr && (frame[i].arr->element.type == t.type);
+                score += 2;
+                continue;
+            }
+            Type have = frame[i].v.type();
+            if (t.any() || have == t.type) {
+                if (have == Type::Object && !t.className.empty() && !in.isA(frame[i].v, t.className)) ok = false;
+                else score += 2;
+            } else if (t.type == Type::Object && have == Type::Nil) score += 1;
+            else if (frame[i].v.isNumber() && (t.type == Type::Integer || t.type == Type::Int64 || t.type == Type::Double || t.type == Type::Single)) score += 1;
+            else ok = false;
+        }
+        if (ok && score > bestScore) {
+            best = f;
+            bestScore = score;
+        }
+    }
+    if (!best) in.raise(kTypeMismatch, "no overload of " + cands[0]->name + " takes these argument types");
+    (void)pos;
+    return best;
+}
+
+std::vector<Slot> MakeFrame(const FunctionCode& f) { return std::vector<Slot>(std::max<size_t>(f.slotCount, f.params.size()) + 1); }
+
+[[noreturn]] void CallFailed(Interp& in, Pos pos, const rbhost::CallError& e) { in.fatal(pos, e.what()); }
+
+}  // namespace
+
+Value ScriptCallCode::call(Interp& in) {
+    size_t n = args.size();
+    size_t width = 0;
+    for (FunctionCode* f : candidates) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
+    std::vector<Slot> frame(width);
+    for (size_t i = 0; i < n; ++i) {
+        if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
+        else frame[i].v = args[i]->eval(in);
+    }
+    FunctionCode* f = PickOverload(in, candidates, frame, n, pos);
+    Value me = viaSelf ? in.self : Value();
+    Value r = in.invoke(*f, me, frame, n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!f->params[i].byRef || !args[i]->assignable()) continue;
+        if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));
+        else args[i]->assign(in, std::move(frame[i].v));
+    }
+    return r;
+}
+
+Value ScriptCallCode::eval(Interp& in) {
+    Value r = call(in);
+    in.retArray.reset();
+    return r;
+}
+
+ArrayRef ScriptCallCode::evalArray(Interp& in) {
+    call(in);
+    return std::move(in.retArray);
+}
+
+Value BuiltinCode::eval(Interp& in) {
+    std::vector<Value> vals;
+    vals.reserve(args.size());
+    for (const CodePtr& c : args) {
+        if (c->isArray) in.fatal(c->pos, std::string(builtin->name) + " does not take an array");
+        vals.push_back(c->eval(in));
+    }
+    return builtin->fn(in, vals);
+}
+
+Value GlobalCallCode::eval(Interp& in) {
+    std::vector<Value> vals, before;
+    args.eval(in, vals, before);
+    Value r;
+    try {
+        r = in.rt.callGlobal(name, vals);
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+    args.writeBack(in, vals, before);
+    return r;
+}
+
+namespace {
+
+Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value> rest) {
+    if (self.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
+    if (!ext) in.raise(kTypeMismatch, TypeNameOf(in, self) + " has no member '" + name + "'");
+    rest.insert(rest.begin(), std::move(self));
+    if (static_cast<int>(rest.size()) < ext->minArgs || static_cast<int>(rest.size()) > ext->maxArgs)
+        in.fatal(pos, "wrong number of arguments for " + std::string(ext->name));
+    return ext->fn(in, rest);
+}
+
+}  // namespace
+
+Value MemberCode::eval(Interp& in) {
+    Value o = object->eval(in);
+    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), {});
+    if (mode != Method) {
+        try {
+            Value v = in.rt.getProperty(o, name);
+            mode = Property;
+            return v;
+        } catch (const rbhost::CallError& e) {
+            if (mode == Property) CallFailed(in, pos, e);
+            try {
+                Value v = in.rt.callMethod(o, name);
+                mode = Method;
+                return v;
+            } catch (const rbhost::CallError&) {
+                CallFailed(in, pos, e);
+            }
+        }
+    }
+    try {
+        return in.rt.callMethod(o, name);
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+}
+
+void MemberCode::assign(Interp& in, Value v) {
+    Value o = object->eval(in);
+    if (o.type() == Type::Nil) in.raise(kNilObject, "cannot set '" + name + "' of a Nil object");
+    if (o.type() != Type::Object) in.raise(kTypeMismatch, "cannot set '" + name + "' of " + TypeNameOf(in, o));
+    if (mode != Method) {
+        try {
+            in.rt.setProperty(o, name, v);
+            mode = Property;
+            return;
+        } catch (const rbhost::CallError& e) {
+            if (mode == Property) CallFailed(in, pos, e);
+            try {
+                std::vector<Value> none;
+                in.rt.callSetter(o, name, none, std::move(v));
+                mode = Method;
+                return;
+            } catch (const rbhost::CallError&) {
+                CallFailed(in, pos, e);
+            }
+        }
+    }
+    try {
+        std::vector<Value> none;
+        in.rt.callSetter(o, name, none, std::move(v));
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+}
+
+Value MethodCallCode::eval(Interp& in) {
+    Value o = object->eval(in);
+    std::vector<Value> vals, before;
+    args.eval(in, vals, before);
+    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
+    Value r;
+    try {
+        r = in.rt.callMethod(o, name, vals);
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+    args.writeBack(in, vals, before);
+    return r;
+}
+
+void MethodCallCode::assign(Interp& in, Value v) {
+    Value o = object->eval(in);
+    if (o.type() == Type::Nil) in.raise(kNilObject, "cannot set '" + name + "' of a Nil object");
+    if (o.type() != Type::Object) in.raise(kTypeMismatch, "cannot set '" + name + "' of " + TypeNameOf(in, o));
+    std::vector<Value> vals, before;
+    args.eval(in, vals, before);
+    try {
+        in.rt.callSetter(o, name, vals, std::move(v));
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+}
+
+Value SharedCode::eval(Interp& in) {
+    std::vector<Value> vals, before;
+    args.eval(in, vals, before);
+    try {
+        if (!isCall) {
+            try {
+                return in.rt.constant(className, name);
+            } catch (const rbhost::CallError&) {
+            }
+        }
+        Value r = in.rt.callShared(className, name, vals);
+        args.writeBack(in, vals, before);
+        return r;
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+}
+
+Value NewCode::eval(Interp& in) {
+    try {
+        if (!constructors.empty()) {
+            std::vector<Slot> frame(16);
+            size_t n = scriptArgs.size();
+            size_t width = n + 1;
+            for (FunctionCode* f : constructors) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
+            frame.resize(width);
+            for (size_t i = 0; i < n; ++i) {
+                if (scriptArgs[i]->isArray) frame[i].arr = scriptArgs[i]->evalArray(in);
+                else frame[i].v = scriptArgs[i]->eval(in);
+            }
+            FunctionCode* ctor = PickOverload(in, constructors, frame, n, pos);
+            bool pending = in.constructorPending;
+            in.constructorPending = true;
+            Value obj;
+            try {
+                obj = in.rt.newObject(className);
+            } catch (...) {
+                in.constructorPending = pending;
+                throw;
+            }
+            in.constructorPending = pending;
+            in.invoke(*ctor, obj, frame, n);
+            in.retArray.reset();
+            for (size_t i = 0; i < n; ++i) {
+                if (ctor->params[i].byRef && scriptArgs[i]->assignable() && !scriptArgs[i]->isArray)
+                    scriptArgs[i]->assign(in, std::move(frame[i].v));
+            }
+            return obj;
+        }
+        std::vector<Value> vals, before;
+        args.eval(in, vals, before);
+        bool pending = in.constructorPending;
+        in.constructorPending = false;
+        Value obj;
+        try {
+            obj = in.rt.newObject(className, vals);
+        } catch (...) {
+            in.constructorPending = pending;
+            throw;
+        }
+        in.constructorPending = pending;
+        args.writeBack(in, vals, before);
+        return obj;
+    } catch (const rbhost::CallError& e) {
+        CallFailed(in, pos, e);
+    }
+}
+
+// Array operations
+
+namespace {
+
+int64_t IndexArg(Interp& in, const CodePtr& c) {
+    Value v = c->eval(in);
+    if (v.type() == Type::Integer || v.type() == Type::Int64) return v.asInt64();
+    if (v.type() == Type::Double || v.type() == Type::Single) return static_cast<int64_t>(v.asDouble());
+    in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, v));
+}
+
+ArrayRef NonNil(Interp& in, ArrayRef a) {
+    if (!a) in.raise(kNilObject, "the array is Nil");
+    return a;
+}
+
+}  // namespace
+
+Value ArrayOpCode::eval(Interp& in) {
+    switch (kind) {
+        case Append: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            a->items.push_back(in.coerce(args[0]->eval(in), a->element));
+            return Value();
+        }
+        case Insert: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            int64_t i = IndexArg(in, args[0]);
+            Value v = in.coerce(args[1]->eval(in), a->element);
+            if (i < 0 || i > static_cast<int64_t>(a->items.size()))
+                in.raise(kOutOfBounds, "Insert at " + std::to_string(i) + " is outside 0 to " + std::to_string(a->items.size()));
+            a->items.insert(a->items.begin() + i, std::move(v));
+            return Value();
+        }
+        case Remove: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            int64_t i = IndexArg(in, args[0]);
+            if (i < 0 || i >= static_cast<int64_t>(a->items.size()))
+                in.raise(kOutOfBounds, "Remove at " + std::to_string(i) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items.size()) - 1));
+            a->items.erase(a->items.begin() + i);
+            return Value();
+        }
+        case Pop: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            if (a->items.empty()) in.raise(kOutOfBounds, "Pop of an empty array");
+            Value v = std::move(a->items.back());
+            a->items.pop_back();
+            return v;
+        }
+        case IndexOf: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            Value v = args[0]->eval(in);
+            for (size_t i = 0; i < a->items.size(); ++i) {
+                const Value& x = a->items[i];
+                bool comparable = (x.isNumber() && v.isNumber()) || x.type() == v.type() ||
+                                  (x.type() == Type::Nil || v.type() == Type::Nil);
+                if (comparable && (x.type() == Type::Object || v.type() == Type::Object || x.type() == Type::Nil
+                                       ? x.object() == v.object()
+                                       : Equal(in, x, v)))
+                    return Value::Integer(static_cast<int32_t>(i));
+            }
+            return Value::Integer(-1);
+        }
+        case UBound: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items.size()) - 1);
+        case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items.size()));
+        case Join: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            Value sep = args.empty() ? MakeText(" ") : args[0]->eval(in);
+            if (sep.type() != Type::String) in.raise(kTypeMismatch, "Join needs a String separator");
+            std::string s = Utf8Of(in, sep), r;
+            for (size_t i = 0; i < a->items.size(); ++i) {
+                if (i) r += s;
+                r += a->items[i].type() == Type::String ? Utf8Of(in, a->items[i]) : Format(in, a->items[i]);
+            }
+            return MakeText(r);
+        }
+        default: break;
+    }
+    in.fatal(pos, "this array operation gives an array");
+}
+
+ArrayRef ArrayOpCode::evalArray(Interp& in) {
+    switch (kind) {
+        case Split: {
+            Value s = args[0]->eval(in);
+            Value sep = args.size() > 1 ? args[1]->eval(in) : MakeText(" ");
+            auto a = std::make_shared<ArrayData>();
+            a->element = element;
+            for (std::string& part : SplitText(in, s, sep)) a->items.push_back(MakeText(part));
+            return a;
+        }
+        case Make: {
+            auto a = std::make_shared<ArrayData>();
+            a->element = element;
+            for (const CodePtr& c : args) a->items.push_back(in.coerce(c->eval(in), element));
+            return a;
+        }
+        case Args: {
+            auto a = std::make_shared<ArrayData>();
+            a->element = element;
+            for (const std::string& s : in.args) a->items.push_back(MakeText(s));
+            return a;
+        }
+        default: break;
+    }
+    in.fatal(pos, "expected an array");
+}
+
+}  // namespace rblang
+
+namespace rblang {
+
+Value DispatchCode::call(Interp& in) {
+    Value o = object->eval(in);
+    if (o.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
+    ScriptClass* sc = in.scriptClassOf(o);
+    if (sc && sc != cachedClass) {
+        cached.clear();
+        if (const auto* ms = sc->findMethods(lower)) {
+            for (FunctionCode* f : *ms) {
+                if (args.size() <= f->params.size() && args.size() >= f->requiredCount()) cached.push_back(f);
+            }
+        }
+        cachedClass = sc;
+    }
+    if (!sc || cached.empty()) {
+        std::vector<Value> vals;
+        for (const CodePtr& c : args) {
+            if (c->isArray) in.fatal(c->pos, "arrays cannot be passed to plug-in or host methods");
+            vals.push_back(c->eval(in));
+        }
+        try {
+            return in.rt.callMethod(o, name, vals);
+        } catch (const rbhost::CallError& e) {
+            in.fatal(pos, e.what());
+        }
+    }
+    size_t width = args.size() + 1;
+    for (FunctionCode* f : cached) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
+    std::vector<Slot> frame(width);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
+        else frame[i].v = args[i]->eval(in);
+    }
+    FunctionCode* f = PickOverload(in, cached, frame, args.size(), pos);
+    Value r = in.invoke(*f, o, frame, args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!f->params[i].byRef || !args[i]->assignable()) continue;
+        if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));
+        else args[i]->assign(in, std::move(frame[i].v));
+    }
+    return r;
+}
+
+Value DispatchCode::eval(Interp& in) {
+    Value r = call(in);
+    in.retArray.reset();
+    return r;
+}
+
+ArrayRef DispatchCode::evalArray(Interp& in) {
+    call(in);
+    return std::move(in.retArray);
+}
+
+}  // namespace rblang

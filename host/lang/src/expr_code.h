@@ -1,0 +1,189 @@
+// Executable expressions.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "builtins.h"
+#include "code.h"
+
+namespace rblang {
+
+struct ConstCode : Code {
+    ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) {}
+    Value value;
+    Value eval(Interp&) override { return value; }
+};
+
+struct LocalCode : Code {
+    LocalCode(Pos p, int s, TypeSpec t) : Code(p), slot(s), type(std::move(t)) { isArray = type.isArray; }
+    int slot;
+    TypeSpec type;
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+    bool assignable() const override { return true; }
+    void assign(Interp& in, Value v) override;
+    void assignArray(Interp& in, ArrayRef a) override;
+    bool takesByRef() const override { return !isArray; }
+};
+
+struct GlobalCode : Code {
+    GlobalCode(Pos p, int s, TypeSpec t) : Code(p), slot(s), type(std::move(t)) { isArray = type.isArray; }
+    int slot;
+    TypeSpec type;
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+    bool assignable() const override { return true; }
+    void assign(Interp& in, Value v) override;
+    void assignArray(Interp& in, ArrayRef a) override;
+    bool takesByRef() const override { return !isArray; }
+};
+
+struct MeCode : Code {
+    using Code::Code;
+    Value eval(Interp& in) override;
+};
+
+struct UnaryCode : Code {
+    UnaryCode(Pos p, Op o, CodePtr e) : Code(p), op(o), operand(std::move(e)) {}
+    Op op;
+    CodePtr operand;
+    Value eval(Interp& in) override;
+};
+
+struct BinaryCode : Code {
+    BinaryCode(Pos p, Op o, CodePtr a, CodePtr b) : Code(p), op(o), left(std::move(a)), right(std::move(b)) {}
+    Op op;
+    CodePtr left, right;
+    Value eval(Interp& in) override;
+};
+
+struct IsACode : Code {
+    IsACode(Pos p, CodePtr e, std::string c) : Code(p), operand(std::move(e)), className(std::move(c)) {}
+    CodePtr operand;
+    std::string className;
+    Value eval(Interp& in) override;
+};
+
+// a(i) on an array
+struct IndexCode : Code {
+    IndexCode(Pos p, CodePtr a, CodePtr i) : Code(p), array(std::move(a)), index(std::move(i)) {}
+    CodePtr array, index;
+    Value eval(Interp& in) override;
+    bool assignable() const override { return true; }
+    void assign(Interp& in, Value v) override;
+    bool takesByRef() const override { return true; }
+    Value& element(Interp& in);
+};
+
+// Arguments of a call into the runtime: ByRef results come back into the
+// variables and elements that were passed.
+struct RuntimeArgs {
+    std::vector<CodePtr> codes;
+    void eval(Interp& in, std::vector<Value>& out, std::vector<Value>& before) const;
+    void writeBack(Interp& in, std::vector<Value>& after, const std::vector<Value>& before) const;
+};
+
+struct ScriptCallCode : Code {
+    ScriptCallCode(Pos p, std::vector<FunctionCode*> c) : Code(p), candidates(std::move(c)) {}
+    std::vector<FunctionCode*> candidates;  // overloads taking this many arguments
+    std::vector<CodePtr> args;
+    bool viaSelf = false;  // Super.M and methods called on Me directly
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+    Value call(Interp& in);
+};
+
+struct BuiltinCode : Code {
+    BuiltinCode(Pos p, const Builtin* b) : Code(p), builtin(b) {}
+    const Builtin* builtin;
+    std::vector<CodePtr> args;
+    Value eval(Interp& in) override;
+};
+
+struct GlobalCallCode : Code {
+    GlobalCallCode(Pos p, std::string n) : Code(p), name(std::move(n)) {}
+    std::string name;
+    RuntimeArgs args;
+    Value eval(Interp& in) override;
+};
+
+// obj.Name (no arguments): a property, or a method without parameters.
+struct MemberCode : Code {
+    enum Mode : uint8_t { Unknown, Property, Method };
+    MemberCode(Pos p, CodePtr o, std::string n, Mode m) : Code(p), object(std::move(o)), name(std::move(n)), mode(m) {}
+    CodePtr object;
+    std::string name;
+    Mode mode;
+    const Builtin* extension = nullptr;  // s.Len on a string
+    Value eval(Interp& in) override;
+    bool assignable() const override { return true; }
+    void assign(Interp& in, Value v) override;
+};
+
+// obj.Name(args): a method; as a target, a method with a setter.
+struct MethodCallCode : Code {
+    MethodCallCode(Pos p, CodePtr o, std::string n) : Code(p), object(std::move(o)), name(std::move(n)) {}
+    CodePtr object;
+    std::string name;
+    RuntimeArgs args;
+    const Builtin* extension = nullptr;
+    Value eval(Interp& in) override;
+    bool assignable() const override { return true; }
+    void assign(Interp& in, Value v) override;
+};
+
+// Class.Name(args) and Class.Name
+struct SharedCode : Code {
+    SharedCode(Pos p, std::string c, std::string n, bool call) : Code(p), className(std::move(c)), name(std::move(n)), isCall(call) {}
+    std::string className, name;
+    bool isCall;
+    RuntimeArgs args;
+    Value eval(Interp& in) override;
+};
+
+struct NewCode : Code {
+    NewCode(Pos p, std::string c) : Code(p), className(std::move(c)) {}
+    std::string className;
+    ScriptClass* script = nullptr;
+    std::vector<FunctionCode*> constructors;  // script constructors taking this many arguments
+    std::vector<CodePtr> scriptArgs;          // when a script constructor runs
+    RuntimeArgs args;                         // otherwise
+    Value eval(Interp& in) override;
+};
+
+// a.Append x, a.Insert i, x, a.Remove i, a.IndexOf(x), a.Ubound, UBound(a), Join, Split, Array, Args
+struct ArrayOpCode : Code {
+    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop };
+    ArrayOpCode(Pos p, Kind k) : Code(p), kind(k) {}
+    Kind kind;
+    CodePtr array;
+    std::vector<CodePtr> args;
+    TypeSpec element;  // Make, Split
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+};
+
+ArrayRef NewArray(Interp& in, const TypeSpec& element, int64_t upperBound);
+
+}  // namespace rblang
+
+namespace rblang {
+
+// obj.M(args) where obj is known to be of a script class: the script method
+// of the object's own class runs directly (arrays and ByRef pass as in the
+// language); an object of another class is called through the runtime.
+struct DispatchCode : Code {
+    DispatchCode(Pos p, CodePtr o, std::string n, std::string l)
+        : Code(p), object(std::move(o)), name(std::move(n)), lower(std::move(l)) {}
+    CodePtr object;
+    std::string name, lower;
+    std::vector<CodePtr> args;
+    ScriptClass* cachedClass = nullptr;
+    std::vector<FunctionCode*> cached;
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+    Value call(Interp& in);
+};
+
+}  // namespace rblang

@@ -1,0 +1,209 @@
+#include "interp.h"
+
+#include <cmath>
+
+#include "expr_code.h"
+#include "values.h"
+
+namespace rblang {
+
+using rbhost::Type;
+
+namespace {
+// Deeper recursion than this is a runaway program; stop it before the C++ stack ends.
+constexpr int kMaxDepth = 800;
+
+int64_t TruncateToInt64(double d) {
+    if (std::isnan(d)) return 0;
+    d = std::trunc(d);
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+}  // namespace
+
+Interp::Interp(rbhost::Runtime& runtime, std::string f) : rt(runtime), file(std::move(f)) {}
+
+void Interp::raise(const char* className, const std::string& message) {
+    try {
+        rt.raise(className, message);
+    } catch (const rbhost::CallError&) {
+        // The runtime has no such class: raise it by name only.
+    }
+    throw rbhost::HostException(Value(), className, message);
+}
+
+void Interp::fatal(Pos pos, const std::string& message) const { throw SourceError(file, pos, message); }
+
+void Interp::rethrowPending() {
+    if (!pendingFatal) return;
+    std::exception_ptr e = pendingFatal;
+    pendingFatal = nullptr;
+    std::rethrow_exception(e);
+}
+
+Value Interp::defaultValue(const TypeSpec& t) const {
+    switch (t.type) {
+        case Type::Integer: return Value::Integer(0);
+        case Type::Int64: return Value::Int64(0);
+        case Type::Single: return Value::Single(0);
+        case Type::Double: return Value::Double(0);
+        case Type::Boolean: return Value::Boolean(false);
+        case Type::Color: return Value::Color(0);
+        case Type::String: return Value::String(rbhost::Str());
+        default: return Value();
+    }
+}
+
+Value Interp::coerce(Value v, const TypeSpec& t) {
+    Type have = v.type();
+    if (have == t.type && have != Type::Object) return v;
+    switch (t.type) {
+        case Type::Nil: return v;
+        case Type::Integer:
+            if (have == Type::Int64) return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(v.asInt64())));
+            if (have == Type::Double || have == Type::Single)
+                return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(TruncateToInt64(v.asDouble()))));
+            break;
+        case Type::Int64:
+            if (have == Type::Integer) return Value::Int64(v.asInt64());
+            if (have == Type::Double || have == Type::Single) return Value::Int64(TruncateToInt64(v.asDouble()));
+            break;
+        case Type::Single:
+            if (v.isNumber()) return Value::Single(static_cast<float>(v.asDouble()));
+            break;
+        case Type::Double:
+            if (v.isNumber()) return Value::Double(v.asDouble());
+            break;
+        case Type::Color:
+            if (have == Type::Integer || have == Type::Int64) return Value::Color(static_cast<uint32_t>(v.asInt64()));
+            break;
+        case Type::Object:
+            if (have == Type::Nil) return v;
+            if (have == Type::Object && (t.className.empty() || isA(v, t.className))) return v;
+            break;
+        default: break;
+    }
+    std::string want = t.className.empty() ? rbhost::TypeName(t.type) : t.className;
+    raise(kTypeMismatch, "expected " + want + ", found " + TypeNameOf(*this, v));
+}
+
+ScriptClass* Interp::scriptClass(const std::string& name) const {
+    auto it = scriptClasses.find(rbhost::Lower(name));
+    return it == scriptClasses.end() ? nullptr : it->second;
+}
+
+ScriptClass* Interp::scriptClassOf(const Value& obj) {
+    if (obj.type() != Type::Object) return nullptr;
+    return scriptClass(rt.className(obj));
+}
+
+bool Interp::isA(const Value& v, const std::string& className) {
+    if (v.type() != Type::Object) return false;
+    if (rbhost::EqualsNoCase(className, "object")) return true;
+    try {
+        if (rt.isA(v, className)) return true;
+    } catch (const rbhost::CallError&) {
+    }
+    ScriptClass* sc = scriptClassOf(v);
+    return sc && sc->implements(rbhost::Lower(className));
+}
+
+Flow Interp::run(const Actions& actions) {
+    for (const ActionPtr& a : actions) {
+        Flow f;
+        try {
+            f = a->exec(*this);
+        } catch (const rbhost::HostException&) {
+            rethrowPending();
+            if (!errorPlaced) {
+                errorPlaced = true;
+                errorPos = a->pos;
+            }
+            throw;
+        }
+        if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+}
+
+Value Interp::invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given) {
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const ParamInfo& p = f.params[i];
+        if (i >= given) {
+            if (!p.defaultValue) fatal(f.pos, "missing argument '" + p.name + "' in the call of " + f.name);
+            if (p.type.isArray) frame[i].arr = p.defaultValue->evalArray(*this);
+            else frame[i].v = coerce(p.defaultValue->eval(*this), p.type);
+        } else if (p.type.isArray) {
+            if (!frame[i].arr) raise(kTypeMismatch, "parameter '" + p.name + "' of " + f.name + " expects an array");
+        } else {
+            frame[i].v = coerce(std::move(frame[i].v), p.type);
+        }
+    }
+    if (depth >= kMaxDepth) raise(kStackOverflow, "more than " + std::to_string(kMaxDepth) + " nested calls");
+    struct Restore {
+        Interp& in;
+        Slot* locals;
+        Value self;
+        ~Restore() {
+            in.locals = locals;
+            in.self = std::move(self);
+            --in.depth;
+        }
+    } restore{*this, locals, std::move(self)};
+    ++depth;
+    locals = frame.data();
+    self = me;
+    Flow flow = run(f.body);
+    if (flow == Flow::Return) {
+        Value r = std::move(ret);
+        ret = Value();
+        return r;
+    }
+    if (f.result.isArray) retArray = NewArray(*this, f.result.element(), -1);
+    return f.hasResult ? defaultValue(f.result) : Value();
+}
+
+rbhost::HostCode Interp::hostCode(FunctionCode* f) {
+    return [this, f](const Value& me, std::vector<Value>& args) -> Value {
+        try {
+            std::vector<Slot> frame(std::max<size_t>(f->slotCount, f->params.size()) + 1);
+            size_t n = std::min(args.size(), f->params.size());
+            for (size_t i = 0; i < n; ++i) frame[i].v = args[i];
+            Value r = invoke(*f, me, frame, n);
+            retArray.reset();
+            for (size_t i = 0; i < n; ++i)
+                if (f->params[i].byRef) args[i] = frame[i].v;
+            return r;
+        } catch (const rbhost::HostException&) {
+            throw;
+        } catch (...) {
+            pendingFatal = std::current_exception();
+        }
+        throw rbhost::HostException(Value(), kRuntimeException, "the program stopped");
+    };
+}
+
+void Interp::construct(ScriptClass* cls, const Value& me) {
+    bool pending = constructorPending;
+    constructorPending = false;
+    for (const PropertyInfo& p : cls->properties) {
+        if (p.isShared || !p.init) continue;
+        rt.setProperty(me, p.name, coerce(p.init->eval(*this), p.type));
+    }
+    constructorPending = pending;
+    if (pending || scriptClassOf(me) != cls) return;
+    for (ScriptClass* c = cls; c; c = c->super) {
+        if (c->constructors.empty()) continue;
+        for (FunctionCode* ctor : c->constructors) {
+            if (ctor->requiredCount() == 0) {
+                std::vector<Slot> frame(std::max<size_t>(ctor->slotCount, ctor->params.size()) + 1);
+                invoke(*ctor, me, frame, 0);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+}  // namespace rblang

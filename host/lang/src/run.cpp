@@ -1,0 +1,181 @@
+#include "rblang/run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "binder.h"
+#include "interp.h"
+#include "parser.h"
+#include "rbhost/runtime.h"
+
+namespace rblang {
+
+namespace {
+
+constexpr int kStatusException = 1;
+constexpr int kStatusError = 2;
+
+const char* kUsage =
+    "usage: rbhost run [--host-version V] [--plugins DIR] [--all] program.rbs [args...]\n";
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream s;
+    s << f.rdbuf();
+    out = s.str();
+    return true;
+}
+
+std::string Place(const std::string& file, Pos p) {
+    return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
+}
+
+// The plug-in folder: --plugins, else the one beside the rbhost command.
+std::string PluginFolder(const rbhost::Runtime& rt) {
+    if (!rt.options().pluginDir.empty()) return rt.options().pluginDir;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "plugins";
+    return (exe.parent_path().parent_path() / "plugins").string();
+}
+
+int LoadAll(rbhost::Runtime& rt, std::ostream& err) {
+    std::string dir = PluginFolder(rt);
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("lib", 0) == 0 && e.path().extension() == ".so") files.push_back(e.path().string());
+    }
+    if (ec) {
+        err << "rbhost run: cannot list plug-ins in " << dir << ": " << ec.message() << "\n";
+        return kStatusError;
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files) {
+        try {
+            rt.loadPlugin(f);
+        } catch (const std::exception& e) {
+            err << "rbhost run: skipping " << f << ": " << e.what() << "\n";
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std::string>& args, std::ostream& err) {
+    std::string source;
+    if (!ReadFile(path, source)) {
+        err << "rbhost run: cannot read " << path << "\n";
+        return kStatusError;
+    }
+    Program program;
+    try {
+        program = Parse(source, path);
+    } catch (const SourceError& e) {
+        err << e.what() << "\n";
+        return kStatusError;
+    }
+    for (const PluginUse& p : program.plugins) {
+        try {
+            rt.loadPlugin(p.name);
+        } catch (const std::exception& e) {
+            err << Place(path, p.pos) << ": error: cannot load plug-in '" << p.name << "': " << e.what() << "\n";
+            return kStatusError;
+        }
+    }
+    Interp in(rt, path);
+    in.args = args;
+    std::unique_ptr<BoundProgram> bound;
+    int status = 0;
+    try {
+        bound = Bind(in, program);
+        std::vector<Slot> frame(static_cast<size_t>(bound->mainSlots) + 1);
+        in.locals = frame.data();
+        in.run(bound->main);
+    } catch (const SourceError& e) {
+        err << e.what() << "\n";
+        status = kStatusError;
+    } catch (const rbhost::HostException& e) {
+        if (in.pendingFatal) {
+            try {
+                in.rethrowPending();
+            } catch (const SourceError& f) {
+                err << f.what() << "\n";
+                status = kStatusError;
+            } catch (const QuitRequest& q) {
+                status = q.status;
+            }
+        } else {
+            err << (in.errorPlaced ? Place(path, in.errorPos) + ": " : std::string()) << "uncaught exception "
+                << e.className();
+            if (*e.what()) err << ": " << e.what();
+            err << "\n";
+            status = kStatusException;
+        }
+    } catch (const QuitRequest& q) {
+        status = q.status;
+    } catch (const rbhost::CallError& e) {
+        err << path << ": error: " << e.what() << "\n";
+        status = kStatusError;
+    }
+    std::fflush(stdout);
+    // Values the program still holds go back while the runtime is alive.
+    in.globals.clear();
+    in.self = Value();
+    in.ret = Value();
+    bound.reset();
+    return status;
+}
+
+int RunCommand(int argc, char** argv) {
+    rbhost::Options options;
+    bool all = false;
+    int i = 0;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--host-version" && i + 1 < argc) {
+            char* end = nullptr;
+            options.hostVersion = std::strtod(argv[++i], &end);
+            if (!end || *end) {
+                std::cerr << "rbhost run: --host-version expects a number, found " << argv[i] << "\n" << kUsage;
+                return kStatusError;
+            }
+        } else if (a == "--plugins" && i + 1 < argc) {
+            options.pluginDir = argv[++i];
+        } else if (a == "--all") {
+            all = true;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--") {
+            ++i;
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "rbhost run: unknown option " << a << "\n" << kUsage;
+            return kStatusError;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        std::cerr << kUsage;
+        return kStatusError;
+    }
+    std::string path = argv[i++];
+    std::vector<std::string> args(argv + i, argv + argc);
+    rbhost::Runtime rt(options);
+    if (all) {
+        if (int s = LoadAll(rt, std::cerr)) return s;
+    }
+    return RunFile(rt, path, args, std::cerr);
+}
+
+}  // namespace rblang

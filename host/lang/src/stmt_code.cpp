@@ -1,0 +1,253 @@
+#include "stmt_code.h"
+
+#include <climits>
+
+#include "expr_code.h"
+#include "interp.h"
+#include "values.h"
+
+namespace rblang {
+
+using rbhost::Type;
+
+namespace {
+
+enum class Next : uint8_t { Again, Break, Leave };
+
+// What a loop does after its body ended with `f`.
+Next AfterBody(Interp& in, Flow f, const void* loop) {
+    if (f == Flow::Normal) return Next::Again;
+    if (f == Flow::Return || in.flowTarget != loop) return Next::Leave;
+    in.flowTarget = nullptr;
+    return f == Flow::Exit ? Next::Break : Next::Again;
+}
+
+bool IsIntegral(const Value& v) { return v.type() == Type::Integer || v.type() == Type::Int64; }
+
+}  // namespace
+
+Flow EvalAction::exec(Interp& in) {
+    if (code->isArray) code->evalArray(in);
+    else code->eval(in);
+    return Flow::Normal;
+}
+
+Flow AssignAction::exec(Interp& in) {
+    if (target->isArray) {
+        if (!value->isArray) in.fatal(value->pos, "expected an array value");
+        target->assignArray(in, value->evalArray(in));
+    } else {
+        target->assign(in, value->eval(in));
+    }
+    return Flow::Normal;
+}
+
+Flow ArrayDimAction::exec(Interp& in) {
+    int64_t ub = -1;
+    if (bound) {
+        Value b = bound->eval(in);
+        if (!b.isNumber()) in.raise(kTypeMismatch, "an array bound must be a number, found " + TypeNameOf(in, b));
+        ub = IsIntegral(b) ? b.asInt64() : static_cast<int64_t>(b.asDouble());
+        if (ub < -1) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is below -1");
+    }
+    if (resize) {
+        ArrayRef a = target->evalArray(in);
+        if (a) {
+            if (ub >= (int64_t{1} << 28)) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
+            a->items.resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
+            return Flow::Normal;
+        }
+    }
+    target->assignArray(in, NewArray(in, element, ub));
+    return Flow::Normal;
+}
+
+Flow IfAction::exec(Interp& in) {
+    for (auto& [cond, body] : branches) {
+        if (Truth(in, cond->eval(in))) return in.run(body);
+    }
+    return in.run(otherwise);
+}
+
+Flow SelectAction::exec(Interp& in) {
+    Value s = subject->eval(in);
+    for (Clause& c : clauses) {
+        bool hit = c.isElse;
+        for (size_t i = 0; i < c.tests.size() && !hit; ++i) {
+            Test& t = c.tests[i];
+            switch (t.kind) {
+                case SelectStmt::Test::Equal: hit = Equal(in, s, t.a->eval(in)); break;
+                case SelectStmt::Test::Range:
+                    hit = Compare(in, Op::Ge, s, t.a->eval(in)) && Compare(in, Op::Le, s, t.b->eval(in));
+                    break;
+                case SelectStmt::Test::Compare: hit = Compare(in, t.op, s, t.a->eval(in)); break;
+            }
+        }
+        if (hit) return in.run(c.body);
+    }
+    return Flow::Normal;
+}
+
+Flow ForAction::exec(Interp& in) {
+    Value start = from->eval(in);
+    var->assign(in, start);
+    Value end = to->eval(in);
+    Value st = step ? step->eval(in) : Value::Integer(1);
+    if (!end.isNumber() || !st.isNumber()) in.raise(kTypeMismatch, "For needs numbers for its end and step");
+    if (localSlot >= 0 && IsIntegral(end) && IsIntegral(st)) {
+        Slot& slot = in.locals[localSlot];
+        int64_t e = end.asInt64(), s = down ? -st.asInt64() : st.asInt64();
+        while (true) {
+            int64_t i = slot.v.asInt64();
+            if (s >= 0 ? i > e : i < e) break;
+            Flow f = in.run(body);
+            Next n = AfterBody(in, f, this);
+            if (n == Next::Break) break;
+            if (n == Next::Leave) return f;
+            int64_t next = slot.v.asInt64() + s;
+            if (next > INT32_MAX || next < INT32_MIN) break;
+            slot.v = Value::Integer(static_cast<int32_t>(next));
+        }
+        return Flow::Normal;
+    }
+    bool up = down ? st.asDouble() < 0 : st.asDouble() >= 0;
+    Value inc = down ? Negate(in, st) : st;
+    while (true) {
+        Value cur = var->eval(in);
+        if (up ? Compare(in, Op::Gt, cur, end) : Compare(in, Op::Lt, cur, end)) break;
+        Flow f = in.run(body);
+        Next n = AfterBody(in, f, this);
+        if (n == Next::Break) break;
+        if (n == Next::Leave) return f;
+        var->assign(in, Arithmetic(in, Op::Add, var->eval(in), inc));
+    }
+    return Flow::Normal;
+}
+
+Flow ForEachAction::exec(Interp& in) {
+    ArrayRef a = array->evalArray(in);
+    if (!a) in.raise(kNilObject, "For Each over a Nil array");
+    for (size_t i = 0; i < a->items.size(); ++i) {
+        var->assign(in, a->items[i]);
+        Flow f = in.run(body);
+        Next n = AfterBody(in, f, this);
+        if (n == Next::Break) break;
+        if (n == Next::Leave) return f;
+    }
+    return Flow::Normal;
+}
+
+Flow WhileAction::exec(Interp& in) {
+    while (Truth(in, cond->eval(in))) {
+        Flow f = in.run(body);
+        Next n = AfterBody(in, f, this);
+        if (n == Next::Break) break;
+        if (n == Next::Leave) return f;
+    }
+    return Flow::Normal;
+}
+
+Flow DoAction::exec(Interp& in) {
+    while (true) {
+        if (preCond && Truth(in, preCond->eval(in)) == preUntil) break;
+        Flow f = in.run(body);
+        Next n = AfterBody(in, f, this);
+        if (n == Next::Break) break;
+        if (n == Next::Leave) return f;
+        if (postCond && Truth(in, postCond->eval(in)) == postUntil) break;
+    }
+    return Flow::Normal;
+}
+
+Flow JumpAction::exec(Interp& in) {
+    in.flowTarget = target;
+    return flow;
+}
+
+Flow ReturnAction::exec(Interp& in) {
+    if (type.isArray) {
+        in.retArray = value ? value->evalArray(in) : NewArray(in, type.element(), -1);
+        in.ret = Value();
+    } else {
+        in.ret = value ? in.coerce(value->eval(in), type) : in.defaultValue(type);
+    }
+    return Flow::Return;
+}
+
+Flow RaiseAction::exec(Interp& in) {
+    Value v = value->eval(in);
+    if (v.type() == Type::Nil) in.raise(kNilObject, "Raise of a Nil exception");
+    if (v.type() != Type::Object) in.raise(kTypeMismatch, "Raise needs an exception object, found " + TypeNameOf(in, v));
+    std::string cls = in.rt.className(v);
+    std::string message;
+    try {
+        Value m = in.rt.getProperty(v, "Message");
+        if (m.type() == Type::String) message = Utf8Of(in, m);
+    } catch (const rbhost::CallError&) {
+    }
+    throw rbhost::HostException(v, cls, message);
+}
+
+namespace {
+
+bool Catches(Interp& in, const rbhost::HostException& ex, const Value& obj, const std::string& cls) {
+    if (cls.empty()) return true;
+    if (obj.type() == Type::Object) return in.isA(obj, cls);
+    return rbhost::EqualsNoCase(ex.className(), cls) || rbhost::EqualsNoCase(cls, kRuntimeException);
+}
+
+}  // namespace
+
+Flow TryAction::exec(Interp& in) {
+    Flow f = Flow::Normal;
+    auto runFinally = [&]() -> Flow {
+        Value savedRet = in.ret;
+        const void* savedTarget = in.flowTarget;
+        Flow g = in.run(finally);
+        if (g == Flow::Normal) {
+            in.ret = std::move(savedRet);
+            in.flowTarget = savedTarget;
+        }
+        return g;
+    };
+    try {
+        f = in.run(body);
+    } catch (const rbhost::HostException& ex) {
+        in.rethrowPending();
+        Value obj = ex.exception();
+        const Catch* match = nullptr;
+        for (const Catch& c : catches) {
+            if (Catches(in, ex, obj, c.className)) {
+                match = &c;
+                break;
+            }
+        }
+        if (!match) {
+            if (hasFinally) runFinally();
+            throw;
+        }
+        in.errorPlaced = false;
+        if (match->var) {
+            if (obj.type() != Type::Object) {
+                try {
+                    obj = in.rt.newException(ex.className(), ex.what());
+                } catch (const rbhost::CallError&) {
+                }
+            }
+            match->var->assign(in, obj);
+        }
+        try {
+            f = in.run(match->body);
+        } catch (const rbhost::HostException&) {
+            if (hasFinally) runFinally();
+            throw;
+        }
+    }
+    if (hasFinally) {
+        Flow g = runFinally();
+        if (g != Flow::Normal) return g;
+    }
+    return f;
+}
+
+}  // namespace rblang

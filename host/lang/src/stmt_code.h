@@ -1,0 +1,124 @@
+// Executable statements.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "code.h"
+
+namespace rblang {
+
+struct EvalAction : Action {
+    EvalAction(Pos p, CodePtr c) : Action(p), code(std::move(c)) {}
+    CodePtr code;
+    Flow exec(Interp& in) override;
+};
+
+struct AssignAction : Action {
+    AssignAction(Pos p, CodePtr t, CodePtr v) : Action(p), target(std::move(t)), value(std::move(v)) {}
+    CodePtr target, value;
+    Flow exec(Interp& in) override;
+};
+
+// Dim a(n) As T / Dim a() As T / ReDim a(n)
+struct ArrayDimAction : Action {
+    ArrayDimAction(Pos p, CodePtr t, TypeSpec e) : Action(p), target(std::move(t)), element(std::move(e)) {}
+    CodePtr target;
+    TypeSpec element;
+    CodePtr bound;  // null: empty
+    bool resize = false;  // ReDim keeps the elements that remain
+    Flow exec(Interp& in) override;
+};
+
+struct IfAction : Action {
+    using Action::Action;
+    std::vector<std::pair<CodePtr, Actions>> branches;
+    Actions otherwise;
+    Flow exec(Interp& in) override;
+};
+
+struct SelectAction : Action {
+    using Action::Action;
+    struct Test {
+        SelectStmt::Test::Kind kind;
+        Op op;
+        CodePtr a, b;
+    };
+    struct Clause {
+        bool isElse = false;
+        std::vector<Test> tests;
+        Actions body;
+    };
+    CodePtr subject;
+    std::vector<Clause> clauses;
+    Flow exec(Interp& in) override;
+};
+
+struct ForAction : Action {
+    using Action::Action;
+    CodePtr var;          // an assignable variable
+    int localSlot = -1;   // the variable's local slot when it is a local Integer
+    CodePtr from, to, step;
+    bool down = false;
+    Actions body;
+    Flow exec(Interp& in) override;
+};
+
+struct ForEachAction : Action {
+    using Action::Action;
+    CodePtr var, array;
+    Actions body;
+    Flow exec(Interp& in) override;
+};
+
+struct WhileAction : Action {
+    using Action::Action;
+    CodePtr cond;
+    Actions body;
+    Flow exec(Interp& in) override;
+};
+
+struct DoAction : Action {
+    using Action::Action;
+    CodePtr preCond, postCond;
+    bool preUntil = false, postUntil = false;
+    Actions body;
+    Flow exec(Interp& in) override;
+};
+
+// Exit/Continue of a loop (target is the loop's action), Exit Sub/Function.
+struct JumpAction : Action {
+    JumpAction(Pos p, Flow f, const void* t) : Action(p), flow(f), target(t) {}
+    Flow flow;
+    const void* target;
+    Flow exec(Interp& in) override;
+};
+
+struct ReturnAction : Action {
+    using Action::Action;
+    CodePtr value;  // null for Sub
+    TypeSpec type;
+    Flow exec(Interp& in) override;
+};
+
+struct RaiseAction : Action {
+    RaiseAction(Pos p, CodePtr v) : Action(p), value(std::move(v)) {}
+    CodePtr value;
+    Flow exec(Interp& in) override;
+};
+
+struct TryAction : Action {
+    using Action::Action;
+    struct Catch {
+        std::string className;  // "" catches everything
+        CodePtr var;            // null when unnamed
+        Actions body;
+    };
+    Actions body;
+    std::vector<Catch> catches;
+    bool hasFinally = false;
+    Actions finally;
+    Flow exec(Interp& in) override;
+};
+
+}  // namespace rblang
