@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "EventPool.h"
+#include "MapSocketError.h"
 #include "rbsdk/values.h"
 
 namespace tidewire {
@@ -35,8 +36,6 @@ void ReleaseEventRecord(TideEvent* record);
 // The global method "TidePollZPX": delivers at most one queued event, then
 // runs the housekeeping hooks.
 void TidePollZPX();
-
-int32_t MapSocketError(int error);
 
 // PluginNewInstance under the instance lock.
 HostObject NewInstanceLocked(const char* className);
