@@ -1,0 +1,168 @@
+#include "Datagram.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "bridge/helpers.h"
+#include "bridge/host_entries.h"
+#include "bridge/registration.h"
+#include "platform/net/sockets.h"
+
+namespace tidewire {
+namespace {
+
+extern ClassDefinition gUDPDatagramClass;
+
+void ReplaceString(HostString& field, HostString value) {
+    if (value) bridge::REALLockString(value);
+    if (field) bridge::REALUnlockString(field);
+    field = value;
+}
+
+void FreeBytes(DatagramData* d) {
+    std::free(d->bytes);
+    d->bytes = nullptr;
+}
+
+int32_t GetLength(HostObject o, intptr_t) {
+    DatagramData* d = DatagramOf(o);
+    return d ? d->length : 0;
+}
+
+HostString GetData(HostObject o, intptr_t) {
+    DatagramData* d = DatagramOf(o);
+    if (!d) return nullptr;
+    if (!d->data && d->bytes) {
+        d->data = bridge::BuildHostString(d->bytes, d->length, rbsdk::kEncodingRawBytes);
+        if (d->data) FreeBytes(d);  // the string is now the one copy
+    }
+    if (d->data) bridge::REALLockString(d->data);
+    return d->data;
+}
+
+void SetData(HostObject o, intptr_t, HostString value) {
+    DatagramData* d = DatagramOf(o);
+    if (!d || value == d->data) return;
+    ReplaceString(d->data, value);
+    FreeBytes(d);
+    d->length = value ? value->length : 0;
+}
+
+void DatagramConstructor(HostObject o) {
+    DatagramData* d = DatagramOf(o);
+    *d = DatagramData{};
+    d->self = o;
+}
+
+void DatagramDestructor(HostObject o) {
+    DatagramData* d = DatagramOf(o);
+    if (!d) return;
+    FreeBytes(d);
+    ReplaceString(d->data, nullptr);
+}
+
+HostString GetAddress(HostObject o, intptr_t) {
+    UDPDatagramData* u = UDPDatagramOf(o);
+    if (!u) return nullptr;
+    if (!u->address) {
+        const std::string dotted = platform::net::FormatIPv4(u->ipAddress);
+        u->address = bridge::BuildHostString(dotted, rbsdk::kEncodingASCII);
+    }
+    if (u->address) bridge::REALLockString(u->address);
+    return u->address;
+}
+
+void SetAddress(HostObject o, intptr_t, HostString value) {
+    if (UDPDatagramData* u = UDPDatagramOf(o)) ReplaceString(u->address, value);
+}
+
+int32_t GetPort(HostObject o, intptr_t) {
+    UDPDatagramData* u = UDPDatagramOf(o);
+    return u ? u->port : 0;
+}
+
+void SetPort(HostObject o, intptr_t, int32_t value) {
+    if (UDPDatagramData* u = UDPDatagramOf(o)) u->port = static_cast<uint16_t>(value);
+}
+
+void UDPDatagramConstructor(HostObject o) {
+    DatagramOf(o)->type = kUDPDatagram;
+    *bridge::InstanceData<UDPDatagramData>(gUDPDatagramClass, o) = UDPDatagramData{};
+}
+
+void UDPDatagramDestructor(HostObject o) {
+    if (auto* u = bridge::InstanceData<UDPDatagramData>(gUDPDatagramClass, o)) ReplaceString(u->address, nullptr);
+}
+
+void* Fn(auto f) { return reinterpret_cast<void*>(f); }
+
+PropertyDefinition gDatagramProperties[] = {
+    {nullptr, "Length", "Length as Integer", Fn(&GetLength), nullptr, 0, 0},
+    {nullptr, "Data", "Data as String", Fn(&GetData), Fn(&SetData), 0, 0},
+};
+
+PropertyDefinition gUDPDatagramProperties[] = {
+    {nullptr, "Address", "Address as String", Fn(&GetAddress), Fn(&SetAddress), 0, 0},
+    {nullptr, "Port", "Port as Integer", Fn(&GetPort), Fn(&SetPort), 0, 0},
+};
+
+ClassDefinition gUDPDatagramClass = {
+    rbsdk::kClassRecordVersion, "UDPDatagramZPX", "DatagramZPX", sizeof(UDPDatagramData), 0,
+    &UDPDatagramConstructor, &UDPDatagramDestructor,
+    gUDPDatagramProperties, std::size(gUDPDatagramProperties),
+    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
+};
+
+}  // namespace
+
+ClassDefinition gDatagramClass = {
+    rbsdk::kClassRecordVersion, "DatagramZPX", nullptr, sizeof(DatagramData), 0,
+    &DatagramConstructor, &DatagramDestructor,
+    gDatagramProperties, std::size(gDatagramProperties),
+    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
+};
+
+DatagramData* DatagramOf(HostObject datagram) { return bridge::InstanceData<DatagramData>(gDatagramClass, datagram); }
+
+UDPDatagramData* UDPDatagramOf(HostObject datagram) {
+    DatagramData* d = DatagramOf(datagram);
+    if (!d || d->type != kUDPDatagram) return nullptr;
+    return bridge::InstanceData<UDPDatagramData>(gUDPDatagramClass, datagram);
+}
+
+void FillReceived(HostObject datagram, uint8_t* block, int32_t length, uint32_t ipAddress, uint16_t port) {
+    DatagramData* d = DatagramOf(datagram);
+    UDPDatagramData* u = UDPDatagramOf(datagram);
+    if (!d || !u) {
+        std::free(block);
+        return;
+    }
+    FreeBytes(d);
+    ReplaceString(d->data, nullptr);
+    d->bytes = block;
+    d->length = length;
+    ReplaceString(u->address, nullptr);
+    u->ipAddress = ipAddress;
+    u->port = port;
+}
+
+bool DatagramPayload(HostObject datagram, const uint8_t** bytes, int32_t* length) {
+    DatagramData* d = DatagramOf(datagram);
+    if (!d) return false;
+    const std::string_view text = bridge::StringBytes(d->data);
+    if (!d->bytes && !text.empty()) {
+        d->bytes = static_cast<uint8_t*>(std::malloc(text.size()));
+        if (d->bytes) std::memcpy(d->bytes, text.data(), text.size());
+    }
+    const int32_t n = d->length != 0 ? d->length : static_cast<int32_t>(text.size());
+    if (!d->bytes || n <= 0) return false;
+    *bytes = d->bytes;
+    *length = n;
+    return true;
+}
+
+void RegisterDatagramClass() { bridge::RegisterClassRecord(&gDatagramClass); }
+void RegisterUDPDatagramClass() { bridge::RegisterClassRecord(&gUDPDatagramClass); }
+
+}  // namespace tidewire

@@ -1,0 +1,76 @@
+// A name that cannot be resolved, looked up where no query can leave the
+// machine: a child process in its own mount and network namespaces, whose
+// resolver is the (down) loopback.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "tide_host.h"
+
+using namespace tidetest;
+
+namespace {
+
+constexpr int kCannotIsolate = 77;
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+bool Isolate() {
+    if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    char path[] = "/tmp/tide-resolv-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return false;
+    const char text[] = "nameserver 127.0.0.1\n";
+    const bool ok = ::write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
+    ::close(fd);
+    const bool bound = ok && ::mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+    ::unlink(path);
+    return bound;
+}
+
+// Runs in the child; the exit status is the verdict.
+int Child() {
+    if (!Isolate()) return kCannotIsolate;
+    Value ep = NewEndpoint();
+    const size_t threads = ThreadCount();
+    Set(ep, "Address", Value::Text("no-such-host.invalid"));
+    Set(ep, "Port", Value::Integer(80));
+    if (Call(ep, "Connect").asBoolean()) return 1;
+    if (ThreadCount() != threads) return 2;  // no peer thread remains
+    Poll();
+    if (LogOf(ep) != std::vector<std::string>{"Open", "Error(-3150)"}) return 3;
+    return 0;
+}
+
+}  // namespace
+
+TEST(TCPEndpoint, UnresolvableNameIsBadAddress) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int verdict = 4;
+        try {
+            verdict = Child();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        ::_exit(verdict);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotIsolate)
+        GTEST_SKIP() << "no private mount and network namespace here: the unresolvable-name case needs one "
+                        "so that its lookup cannot leave the machine";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 Connect returned true, 2 a thread remained, 3 wrong events";
+}
