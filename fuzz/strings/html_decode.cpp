@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const strcore::Units decoded = strcore::DecodeHtml(text);
     Require(decoded.size() <= text.size(), "decoding never grows the text");
 
-    const strcore::Units encoded = strcore::EncodeHtml(text);
+    const strcore::Bytes ascii = strcore::EncodeHtml(text);
+    const std::u16string encoded(ascii.view().begin(), ascii.view().end());
     bool plain = true;
     for (char16_t u : text) plain = plain && !HasLongName(u);
-    if (plain) Require(strcore::DecodeHtml(encoded.view()).view() == text, "decode(encode(x)) == x");
+    if (plain) Require(strcore::DecodeHtml(encoded).view() == text, "decode(encode(x)) == x");
     return 0;
 }

@@ -6,9 +6,7 @@
 
 #include "hex_digits.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 namespace strcore {
 namespace {
@@ -20,24 +18,11 @@ constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
     return t;
 }();
 
-#if defined(__SSE2__)
+#if defined(STRCORE_X86)
 // Nibbles 0-15 to "0"-"9", "A"-"F".
 inline __m128i NibblesToDigits(__m128i v) {
     const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(9)), _mm_set1_epi8(7));
     return _mm_add_epi8(_mm_add_epi8(v, _mm_set1_epi8('0')), letters);
-}
-
-// Digit values of 16 characters, 0 for non-digits. All digit ranges lie
-// below 0x80, so signed comparisons classify every byte correctly.
-inline __m128i DigitValues(__m128i c) {
-    auto in = [&](char lo, char hi) {
-        return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                             _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(hi + 1))));
-    };
-    const __m128i dec = _mm_and_si128(in('0', '9'), _mm_sub_epi8(c, _mm_set1_epi8('0')));
-    const __m128i upper = _mm_and_si128(in('A', 'F'), _mm_sub_epi8(c, _mm_set1_epi8('A' - 10)));
-    const __m128i lower = _mm_and_si128(in('a', 'f'), _mm_sub_epi8(c, _mm_set1_epi8('a' - 10)));
-    return _mm_or_si128(dec, _mm_or_si128(upper, lower));
 }
 
 // 16 digit values as 8 pairs to 8 bytes in the low halves of 16-bit lanes.
@@ -45,14 +30,10 @@ inline __m128i JoinPairs(__m128i v) {
     const __m128i high = _mm_and_si128(_mm_slli_epi16(v, 4), _mm_set1_epi16(0x00F0));
     return _mm_or_si128(high, _mm_srli_epi16(v, 8));
 }
-#endif
 
-}  // namespace
-
-void EncodeHexInto(const unsigned char* in, size_t n, char* out) {
-    size_t i = 0;
-#if defined(__SSE2__)
+size_t EncodeSse2(const unsigned char* in, size_t n, char* out) {
     const __m128i low4 = _mm_set1_epi8(0x0F);
+    size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i hi = NibblesToDigits(_mm_and_si128(_mm_srli_epi16(x, 4), low4));
@@ -60,19 +41,71 @@ void EncodeHexInto(const unsigned char* in, size_t n, char* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(hi, lo));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(hi, lo));
     }
+    return i;
+}
+
+size_t DecodeSse2(const unsigned char* in, size_t pairs, char* out) {
+    size_t i = 0;
+    for (; i + 16 <= pairs; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16));
+        const __m128i bytes = _mm_packus_epi16(JoinPairs(simd::HexDigitValues(a, nullptr)),
+                                               JoinPairs(simd::HexDigitValues(b, nullptr)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) size_t EncodeAvx2(const unsigned char* in, size_t n, char* out) {
+    const __m256i digits = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kUpperHex)));
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i hi = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(x, 4), low4));
+        const __m256i lo = _mm256_shuffle_epi8(digits, _mm256_and_si256(x, low4));
+        // Interleaving works per 128-bit lane; the permutes put lanes in order.
+        const __m256i a = _mm256_unpacklo_epi8(hi, lo);
+        const __m256i b = _mm256_unpackhi_epi8(hi, lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 32), _mm256_permute2x128_si256(a, b, 0x31));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) size_t DecodeAvx2(const unsigned char* in, size_t pairs, char* out) {
+    // Each pair of digit values becomes 16 * high + low.
+    const __m256i weights = _mm256_set1_epi16(0x0110);
+    size_t i = 0;
+    for (; i + 32 <= pairs; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
+        const __m256i wa = _mm256_maddubs_epi16(simd::HexDigitValues256(a, nullptr), weights);
+        const __m256i wb = _mm256_maddubs_epi16(simd::HexDigitValues256(b, nullptr), weights);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(wa, wb), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void EncodeHexInto(const unsigned char* in, size_t n, char* out) {
+    size_t i = 0;
+#if defined(STRCORE_X86)
+    i = simd::HasAvx2() ? EncodeAvx2(in, n, out) : 0;
+    i += EncodeSse2(in + i, n - i, out + 2 * i);
 #endif
     for (; i < n; ++i) std::memcpy(out + 2 * i, kPairs[in[i]].data(), 2);
 }
 
 void DecodeHexInto(const unsigned char* in, size_t pairs, char* out) {
     size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= pairs; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16));
-        const __m128i bytes = _mm_packus_epi16(JoinPairs(DigitValues(a)), JoinPairs(DigitValues(b)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
-    }
+#if defined(STRCORE_X86)
+    i = simd::HasAvx2() ? DecodeAvx2(in, pairs, out) : 0;
+    i += DecodeSse2(in + 2 * i, pairs - i, out + i);
 #endif
     for (; i < pairs; ++i)
         out[i] = static_cast<char>(HexValueOrZero(in[2 * i]) * 16 + HexValueOrZero(in[2 * i + 1]));

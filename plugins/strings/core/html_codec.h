@@ -9,8 +9,9 @@
 namespace strcore {
 
 // "&name;" for units the entity table names, "&#39;" for the apostrophe,
-// "&#N;" for other units of 128 and above; everything else unchanged.
-Units EncodeHtml(Utf16View text);
+// "&#N;" for other units of 128 and above; everything else unchanged. The
+// result is ASCII, so it comes as bytes (its UTF-8 form is itself).
+Bytes EncodeHtml(Utf16View text);
 
 // Named references of at most 6 characters (7 when the text ends inside the
 // name), "&#N;" and "&#xH;" (up to 4 hex digits); anything else stays text.

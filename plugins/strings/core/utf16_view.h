@@ -27,6 +27,7 @@ public:
     }
 
     size_t size() const { return n_; }
+    const unsigned char* bytes() const { return p_; }
     char16_t operator[](size_t i) const {
         char16_t u;
         std::memcpy(&u, p_ + 2 * i, 2);

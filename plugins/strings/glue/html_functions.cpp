@@ -10,7 +10,9 @@ HostString EncodingToHTML(HostString s) {
         if (!s) return nullptr;
         const Utf16Text text(s);
         if (!text.ok()) return nullptr;
-        return ToHost(strcore::EncodeHtml(text.units()));
+        // References are ASCII: their UTF-8 form, which the result carries,
+        // is the text itself, with no conversion from UTF-16 to pay for.
+        return ToHost(strcore::EncodeHtml(text.units()), rbsdk::kEncodingUTF8);
     });
 }
 

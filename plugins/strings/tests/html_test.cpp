@@ -32,29 +32,31 @@ TEST(StringsEntities, TableIsTheHtml401SetPlusApos) {
 TEST(StringsHtml, Encodes) {
     struct Case {
         std::u16string in;
-        std::u16string out;
+        std::string out;
     };
     const Case cases[] = {
-        {u"<a href='x'>", u"&lt;a href=&#39;x&#39;&gt;"},
-        {u"\u00e9", u"&eacute;"},
-        {u"\u0101", u"&#257;"},
-        {u"", u""},
-        {u"\"&", u"&quot;&amp;"},
-        {u"\u0080\u009f\u00a0\u00ff", u"&#128;&#159;&nbsp;&yuml;"},
-        {u"\u20ac\u03b5\u2135\u03d1", u"&euro;&epsilon;&alefsym;&thetasym;"},
-        {u"\U0001F600", u"&#55357;&#56832;"},  // each half of the pair
-        {u"\uffff", u"&#65535;"},
-        {std::u16string(u"a\0b", 3), std::u16string(u"a\0b", 3)},
+        {u"<a href='x'>", "&lt;a href=&#39;x&#39;&gt;"},
+        {u"\u00e9", "&eacute;"},
+        {u"\u0101", "&#257;"},
+        {u"", ""},
+        {u"\"&", "&quot;&amp;"},
+        {u"\u0080\u009f\u00a0\u00ff\u00bd", "&#128;&#159;&nbsp;&yuml;&frac12;"},
+        {u"\u20ac\u03b5\u2135\u03d1", "&euro;&epsilon;&alefsym;&thetasym;"},
+        {u"\U0001F600", "&#55357;&#56832;"},  // each half of the pair
+        {u"\uffff", "&#65535;"},
+        {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {u"plain text, no refs", "plain text, no refs"},
+        {u"0123456789abcdef<", "0123456789abcdef&lt;"},  // a reference after whole blocks
     };
     for (const Case& c : cases) EXPECT_EQ(Str(EncodeHtml(c.in)), c.out) << strtest::Utf8(c.in);
 }
 
 TEST(StringsHtml, EncodesLongTextAcrossBlocks) {
     std::u16string in;
-    std::u16string expected;
+    std::string expected;
     for (int i = 0; i < 40000; ++i) {
-        in += u"x<\u00e9";
-        expected += u"x&lt;&eacute;";
+        in += u"x<\u00e9 plain words \u4e2d";
+        expected += "x&lt;&eacute; plain words &#20013;";
     }
     EXPECT_EQ(Str(EncodeHtml(in)), expected);
 }
@@ -99,7 +101,7 @@ TEST(StringsHtml, Decodes) {
 TEST(StringsHtml, EveryShortNameRoundTrips) {
     for (const EntityRow& row : EntityTable()) {
         const std::u16string unit(1, row.unit);
-        const std::u16string encoded = Str(EncodeHtml(unit));
+        const std::u16string encoded = Utf16(Str(EncodeHtml(unit)));
         const std::u16string decoded = Str(DecodeHtml(encoded));
         if (std::string_view(row.name).size() <= 6)
             EXPECT_EQ(decoded, unit) << row.name;

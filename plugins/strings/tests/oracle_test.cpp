@@ -47,7 +47,7 @@ TEST(StringsOracle, HtmlUnescapeReadsBackTheEncoding) {
     strtest::TempDir dir;
     const std::u16string text = HtmlSafeText(200000, 5);
     dir.write("text", strtest::Utf8(text));
-    dir.write("encoded", strtest::Utf8(Str(EncodeHtml(text))));
+    dir.write("encoded", Str(EncodeHtml(text)));
     EXPECT_EQ(strtest::RunPython(dir, R"(
 import html, sys
 text = open("text", "rb").read().decode("utf-8")

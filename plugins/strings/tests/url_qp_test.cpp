@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/quoted_printable.h"
 #include "core/url_codec.h"
+#include "reference_codecs.h"
 #include "text_support.h"
 
 using namespace strcore;
@@ -117,4 +120,18 @@ TEST(StringsQuotedPrintable, RoundTripsTextWithoutBreaks) {
         EXPECT_EQ(Str(DecodeQuotedPrintable(Str(EncodeQuotedPrintable(noBreaks, length)))), noBreaks)
             << length;
     }
+}
+
+TEST(StringsQuotedPrintable, VectorPathsAgreeWithThePlainRules) {
+    // Texts dense in every kind of special, at lengths around the vector
+    // widths, so blocks end inside escapes, soft breaks and pairs.
+    const std::string alphabet = "==\r\n \tA3fGx";
+    std::mt19937 rng(4);
+    for (int round = 0; round < 3000; ++round) {
+        std::string s(rng() % 100, ' ');
+        for (char& c : s) c = alphabet[rng() % alphabet.size()];
+        ASSERT_EQ(Str(DecodeQuotedPrintable(s)), strref::DecodeQuotedPrintable(s)) << s;
+    }
+    const std::string text = Str(EncodeQuotedPrintable(strtest::RandomBytes(50000, 2), 72));
+    EXPECT_EQ(Str(DecodeQuotedPrintable(text)), strref::DecodeQuotedPrintable(text));
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "hex_digits.h"
+#include "simd.h"
 
 namespace strcore {
 namespace {
@@ -56,6 +58,33 @@ public:
     }
     bool lineOpen() const { return cur_ > 0; }
 
+    // Writes the leading plain and blank bytes of the 16 at p that fit on
+    // the line, except a last blank, which waits to see what follows it.
+    // Returns how many it wrote.
+    size_t plainRun(const unsigned char* p) {
+        const int64_t room = limit_ - cur_ - 1;
+        if (room <= 0) return 0;
+#if defined(STRCORE_X86)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(31)),
+                                                _mm_cmplt_epi8(v, _mm_set1_epi8(127)));
+        const __m128i ok = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), printable),
+                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(ok)) | 0x10000u;
+        size_t run = static_cast<size_t>(__builtin_ctz(stop));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o_), v);
+#else
+        size_t run = 0;
+        while (run < 16 && (kClass[p[run]] == QpClass::Plain || kClass[p[run]] == QpClass::Blank)) ++run;
+        std::memcpy(o_, p, 16);
+#endif
+        run = std::min(run, static_cast<size_t>(room));
+        if (run > 0 && (p[run - 1] == ' ' || p[run - 1] == '\t')) --run;
+        o_ += run;
+        cur_ += static_cast<int64_t>(run);
+        return run;
+    }
+
 private:
     Bytes& out_;
     char* o_ = nullptr;
@@ -76,6 +105,11 @@ Bytes EncodeQuotedPrintable(std::string_view bytes, int32_t lineLength) {
         const size_t end = std::min(n, i + kBlock);
         w.begin(end - i + 1);
         while (i < end) {
+            // Runs of ordinary text, when nothing is held, go 16 bytes at a time.
+            if (held < 0 && i + 16 <= end) {
+                i += w.plainRun(in + i);
+                if (i == end) break;
+            }
             const unsigned char b = in[i++];
             switch (kClass[b]) {
                 case QpClass::Plain:
@@ -103,47 +137,6 @@ Bytes EncodeQuotedPrintable(std::string_view bytes, int32_t lineLength) {
     if (held >= 0) w.plain(static_cast<char>(held));
     if (w.lineOpen()) w.softBreak();
     w.end();
-    return out;
-}
-
-Bytes DecodeQuotedPrintable(std::string_view bytes) {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    Bytes out(n);
-    char* const start = out.extend(n);
-    char* o = start;
-    auto isBreak = [](unsigned char c) { return c == '\r' || c == '\n'; };
-    // Consumes the line break at i and its partner (CR LF or LF CR).
-    auto skipBreak = [&](size_t i) {
-        const unsigned char c = in[i++];
-        if (i < n && isBreak(in[i]) && in[i] != c) ++i;
-        return i;
-    };
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = in[i];
-        if (c != '=' && !isBreak(c)) {
-            *o++ = static_cast<char>(c);
-            ++i;
-        } else if (isBreak(c)) {
-            *o++ = '\n';
-            i = skipBreak(i);
-        } else if (i + 1 < n && isBreak(in[i + 1])) {
-            i = skipBreak(i + 1);
-        } else if (i + 1 < n && (in[i + 1] == ' ' || in[i + 1] == '\t')) {
-            i += 2;
-            while (i < n && !isBreak(in[i])) ++i;
-            if (i < n) i = skipBreak(i);
-        } else if (i + 2 < n) {
-            const int hi = kHexValue[in[i + 1]];
-            const int lo = kHexValue[in[i + 2]];
-            if (hi >= 0 && lo >= 0) *o++ = static_cast<char>(hi * 16 + lo);
-            i += 3;
-        } else {
-            i = n;  // "=" with fewer than two bytes after it
-        }
-    }
-    out.shrinkTo(static_cast<size_t>(o - start));
     return out;
 }
 

@@ -1,34 +1,11 @@
 #include "html_codec.h"
-
-#include <algorithm>
-#include <array>
-
 #include "html_entities.h"
-#include "rbsdk/values.h"
 
 namespace strcore {
 namespace {
 
-constexpr size_t kBlock = 16384;
-// Longest reference one unit can become: "&thetasym;".
-constexpr size_t kMaxPerUnit = 10;
 // A reference name is what follows "&" for at most this many units.
 constexpr size_t kMaxScan = 7;
-
-constexpr bool NeedsReference(char16_t c) {
-    return c >= 128 || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
-}
-
-char16_t* PutDecimal(char16_t* o, unsigned v) {
-    char16_t digits[5];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char16_t>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n) *o++ = digits[--n];
-    return o;
-}
 
 int HexDigit(char16_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -66,36 +43,6 @@ int NumericValue(const char16_t* name, size_t m) {
 }
 
 }  // namespace
-
-Units EncodeHtml(Utf16View text) {
-    const size_t n = text.size();
-    Units out(n + 2048);
-    for (size_t pos = 0; pos < n;) {
-        const size_t end = std::min(n, pos + kBlock);
-        char16_t* o = out.extend((end - pos) * kMaxPerUnit);
-        for (; pos < end; ++pos) {
-            const char16_t c = text[pos];
-            if (!NeedsReference(c)) {
-                *o++ = c;
-                continue;
-            }
-            *o++ = '&';
-            if (c == '\'') {
-                *o++ = '#';
-                *o++ = '3';
-                *o++ = '9';
-            } else if (const char* name = EntityNameFor(c)) {
-                while (*name) *o++ = static_cast<char16_t>(*name++);
-            } else {
-                *o++ = '#';
-                o = PutDecimal(o, c);
-            }
-            *o++ = ';';
-        }
-        out.shrinkTo(static_cast<size_t>(o - out.data()));
-    }
-    return out;
-}
 
 Units DecodeHtml(Utf16View text) {
     const size_t n = text.size();
@@ -145,21 +92,6 @@ Units DecodeHtml(Utf16View text) {
     }
     out.shrinkTo(static_cast<size_t>(o - start));
     return out;
-}
-
-bool IsHtmlReady(std::string_view bytes, uint32_t encoding) {
-    switch (encoding) {
-        case rbsdk::kEncodingMacRoman:
-        case rbsdk::kEncodingWindowsLatin1:
-        case rbsdk::kEncodingASCII:
-        case rbsdk::kEncodingUTF8:
-            break;
-        default:
-            return false;
-    }
-    for (unsigned char b : bytes)
-        if (b >= 0x80 || b == '"' || b == '&' || b == '\'' || b == '<' || b == '>') return false;
-    return true;
 }
 
 }  // namespace strcore
