@@ -652,9 +652,7 @@ private:
         RuntimeArgs r;
         if (!args) return r;
         for (auto& a : *args) {
-            CodePtr c = expr(*a);
-            if (c->isArray) fail(a->pos, "arrays cannot be passed to plug-in or host methods");
-            r.codes.push_back(std::move(c));
+            r.codes.push_back(expr(*a));
         }
         return r;
     }
@@ -707,7 +705,15 @@ private:
             c->args = runtimeArgs(args);
             return c;
         }
-        if (isClassName(nm, lower)) fail(pos, "'" + nm + "' is a class: expected " + nm + ".Member or New " + nm);
+        if (isClassName(nm, lower)) {
+            if (args && args->size() == 1 && !IsBuiltinNamespace(lower)) {
+                TypeName tn;
+                tn.name = nm;
+                tn.pos = pos;
+                return std::make_unique<CastCode>(pos, scalar(*(*args)[0]), resolveClassName(tn, true));
+            }
+            fail(pos, "'" + nm + "' is a class: expected " + nm + ".Member, " + nm + "(object) or New " + nm);
+        }
         if (args) fail(pos, "unknown method '" + nm + "'");
         fail(pos, "unknown name '" + nm + "'");
     }
@@ -775,6 +781,7 @@ private:
         if (auto* k = dynamic_cast<ConstCode*>(&c)) t.type = k->value.type() == Type::Nil ? Type::Object : k->value.type();
         else if (auto* l = dynamic_cast<LocalCode*>(&c)) t = l->type;
         else if (auto* g = dynamic_cast<GlobalCode*>(&c)) t = g->type;
+        if (t.type == Type::Object) t.className.clear();  // Array(New A, New B) holds any objects
         else if (dynamic_cast<NewCode*>(&c)) t.type = Type::Object;
         t.isArray = false;
         return t;
@@ -842,6 +849,11 @@ private:
 
     ScriptClass* staticClass(Code& c) const {
         if (dynamic_cast<MeCode*>(&c)) return ctx_->cls;
+        if (auto* k = dynamic_cast<CastCode*>(&c)) {
+            auto it = classes_.find(rbhost::Lower(k->className));
+            return it == classes_.end() ? nullptr : it->second;
+        }
+        if (auto* n = dynamic_cast<NewCode*>(&c)) return n->script;
         const TypeSpec* t = nullptr;
         if (auto* l = dynamic_cast<LocalCode*>(&c)) t = &l->type;
         else if (auto* g = dynamic_cast<GlobalCode*>(&c)) t = &g->type;

@@ -124,12 +124,17 @@ void IndexCode::assign(Interp& in, Value v) {
 void RuntimeArgs::eval(Interp& in, std::vector<Value>& out, std::vector<Value>& before) const {
     out.reserve(codes.size());
     for (const CodePtr& c : codes) {
-        if (c->isArray) in.fatal(c->pos, "arrays cannot be passed to plug-in or host methods");
-        Value v = c->eval(in);
-        // A fresh copy of literal text: plug-ins may change a string argument in place.
-        if (v.type() == Type::String && !v.asStr().isNil() && dynamic_cast<ConstCode*>(c.get()))
-            v = Value::String(rbhost::Str::Make(v.bytes(), v.asStr().encoding()));
-        out.push_back(std::move(v));
+        if (c->isArray) {
+            // Plug-ins read a copy as a host array.
+            ArrayRef a = c->evalArray(in);
+            if (!a) in.raise(kNilObject, "the array is Nil");
+            rbhost::TypeRef t;
+            t.type = a->element.type;
+            t.className = a->element.className;
+            out.push_back(in.rt.newArray(t, a->items));
+            continue;
+        }
+        out.push_back(c->eval(in));
     }
     for (size_t i = 0; i < codes.size(); ++i) {
         if (codes[i]->takesByRef()) {
@@ -533,10 +538,10 @@ Value DispatchCode::call(Interp& in) {
     }
     if (!sc || cached.empty()) {
         std::vector<Value> vals;
-        for (const CodePtr& c : args) {
-            if (c->isArray) in.fatal(c->pos, "arrays cannot be passed to plug-in or host methods");
-            vals.push_back(c->eval(in));
-        }
+        RuntimeArgs::Borrow(args, [&](const RuntimeArgs& ra) {
+            std::vector<Value> before;
+            ra.eval(in, vals, before);
+        });
         try {
             return in.rt.callMethod(o, name, vals);
         } catch (const rbhost::CallError& e) {
@@ -569,6 +574,17 @@ Value DispatchCode::eval(Interp& in) {
 ArrayRef DispatchCode::evalArray(Interp& in) {
     call(in);
     return std::move(in.retArray);
+}
+
+}  // namespace rblang
+
+namespace rblang {
+
+Value CastCode::eval(Interp& in) {
+    Value v = operand->eval(in);
+    if (v.type() == Type::Nil) return v;
+    if (!in.isA(v, className)) in.raise("IllegalCastException", TypeNameOf(in, v) + " is not a " + className);
+    return v;
 }
 
 }  // namespace rblang

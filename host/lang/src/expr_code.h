@@ -12,7 +12,13 @@ namespace rblang {
 struct ConstCode : Code {
     ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) {}
     Value value;
-    Value eval(Interp&) override { return value; }
+    // Text is copied: a plug-in may change a string it is given in place
+    // (ClearStringContentZPX), and a literal must stay what the program says.
+    Value eval(Interp&) override {
+        if (value.type() == rbhost::Type::String && !value.asStr().isNil())
+            return Value::String(rbhost::Str::Make(value.bytes(), value.asStr().encoding()));
+        return value;
+    }
 };
 
 struct LocalCode : Code {
@@ -82,6 +88,18 @@ struct RuntimeArgs {
     std::vector<CodePtr> codes;
     void eval(Interp& in, std::vector<Value>& out, std::vector<Value>& before) const;
     void writeBack(Interp& in, std::vector<Value>& after, const std::vector<Value>& before) const;
+    // Runs f with `codes` lent to a RuntimeArgs for the time of the call.
+    template <typename F>
+    static void Borrow(std::vector<CodePtr>& codes, F&& f) {
+        RuntimeArgs ra;
+        ra.codes.swap(codes);
+        struct Back {
+            RuntimeArgs& ra;
+            std::vector<CodePtr>& codes;
+            ~Back() { codes.swap(ra.codes); }
+        } back{ra, codes};
+        f(static_cast<const RuntimeArgs&>(ra));
+    }
 };
 
 struct ScriptCallCode : Code {
@@ -184,6 +202,18 @@ struct DispatchCode : Code {
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     Value call(Interp& in);
+};
+
+}  // namespace rblang
+
+namespace rblang {
+
+// ClassName(obj): the object seen as that class; IllegalCastException when it is not one.
+struct CastCode : Code {
+    CastCode(Pos p, CodePtr e, std::string c) : Code(p), operand(std::move(e)), className(std::move(c)) {}
+    CodePtr operand;
+    std::string className;
+    Value eval(Interp& in) override;
 };
 
 }  // namespace rblang

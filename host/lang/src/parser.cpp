@@ -197,13 +197,15 @@ private:
     size_t prevEnd() const { return pos_ > 0 ? toks_[pos_ - 1].end : 0; }
 
     // Sub/Function/Event header and body. interfaceOnly: no body.
-    std::unique_ptr<FunctionDecl> function(bool interfaceOnly) {
+    // Members of classes and interfaces may take keyword names ("Step", "Next"):
+    // callers always reach them after a '.'.
+    std::unique_ptr<FunctionDecl> function(bool interfaceOnly, bool member = false) {
         auto f = std::make_unique<FunctionDecl>();
         const Token& kw = take();
         f->kind = kw.lower == "sub" ? FunctionDecl::Sub : kw.lower == "function" ? FunctionDecl::Function
                                                                                    : FunctionDecl::Event;
         const Token& n = at();
-        if (n.kind != Tok::Word || (IsReservedWord(n.lower))) fail(n, "a name after " + kw.text);
+        if (n.kind != Tok::Word || (IsReservedWord(n.lower) && !member)) fail(n, "a name after " + kw.text);
         take();
         f->name = n.text;
         f->lower = n.lower;
@@ -255,11 +257,11 @@ private:
             skipModifiers();
             bool shared = acceptWord("shared");
             if (isWord("sub") || isWord("function")) {
-                auto f = function(false);
+                auto f = function(false, true);
                 f->isShared = shared;
                 c->methods.push_back(std::move(f));
             } else if (isWord("event")) {
-                c->events.push_back(function(false));
+                c->events.push_back(function(false, true));
             } else if (isWord("const")) {
                 take();
                 c->constants.push_back(constStmt(prev().pos));
@@ -302,7 +304,7 @@ private:
             if (isWord("end")) break;
             if (!isWord("sub") && !isWord("function"))
                 fail(at(), "'Sub', 'Function' or 'End Interface' in interface " + d->name);
-            d->methods.push_back(function(true));
+            d->methods.push_back(function(true, true));
         }
         expectEnd("interface", kw.pos);
         return d;

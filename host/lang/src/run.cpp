@@ -68,6 +68,15 @@ int LoadAll(rbhost::Runtime& rt, std::ostream& err) {
     return 0;
 }
 
+// Exceptions the interpreter raises that the runtime does not define.
+void DefineInterpreterExceptions(rbhost::Runtime& rt) {
+    if (rt.findClass(kDivideByZero)) return;
+    rbhost::ScriptClassSpec spec;
+    spec.name = kDivideByZero;
+    spec.superName = kRuntimeException;
+    rt.defineClass(std::move(spec));
+}
+
 }  // namespace
 
 int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std::string>& args, std::ostream& err) {
@@ -93,6 +102,7 @@ int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std:
     }
     Interp in(rt, path);
     in.args = args;
+    DefineInterpreterExceptions(rt);
     std::unique_ptr<BoundProgram> bound;
     int status = 0;
     try {
@@ -115,9 +125,7 @@ int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std:
             }
         } else {
             err << (in.errorPlaced ? Place(path, in.errorPos) + ": " : std::string()) << "uncaught exception "
-                << e.className();
-            if (*e.what()) err << ": " << e.what();
-            err << "\n";
+                << e.what() << "\n";
             status = kStatusException;
         }
     } catch (const QuitRequest& q) {

@@ -190,6 +190,15 @@ Flow RaiseAction::exec(Interp& in) {
 
 namespace {
 
+// The message of an exception without the class name that what() begins with.
+std::string MessageOf(const rbhost::HostException& ex) {
+    std::string w = ex.what();
+    const std::string& c = ex.className();
+    if (w == c) return {};
+    if (w.compare(0, c.size() + 2, c + ": ") == 0) return w.substr(c.size() + 2);
+    return w;
+}
+
 bool Catches(Interp& in, const rbhost::HostException& ex, const Value& obj, const std::string& cls) {
     if (cls.empty()) return true;
     if (obj.type() == Type::Object) return in.isA(obj, cls);
@@ -230,7 +239,7 @@ Flow TryAction::exec(Interp& in) {
         if (match->var) {
             if (obj.type() != Type::Object) {
                 try {
-                    obj = in.rt.newException(ex.className(), ex.what());
+                    obj = in.rt.newException(ex.className(), MessageOf(ex));
                 } catch (const rbhost::CallError&) {
                 }
             }
