@@ -13,8 +13,9 @@ namespace strcore {
 // result is ASCII, so it comes as bytes (its UTF-8 form is itself).
 Bytes EncodeHtml(Utf16View text);
 
-// Named references of at most 6 characters (7 when the text ends inside the
-// name), "&#N;" and "&#xH;" (up to 4 hex digits); anything else stays text.
+// Named references of at most 6 characters, "&#N;" and "&#xH;" (up to 4
+// hex digits), the ";" optional at the end of the text; anything else stays
+// text.
 Units DecodeHtml(Utf16View text);
 
 // True when the text of that encoding can go into HTML unchanged.

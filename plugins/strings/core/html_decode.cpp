@@ -66,9 +66,10 @@ Units DecodeHtml(Utf16View text) {
             name[m++] = u;
             ++j;
         }
-        // Past the longest name with text still to come (a ";" included),
-        // or no name at all: the "&" is plain text.
-        const bool plain = m == 0 || (m == kMaxScan && j < n);
+        // No name, or seven units without a ";": a name is at most six
+        // units long, also where the text ends inside it, so the longer
+        // entity names are never read. The "&" is then plain text.
+        const bool plain = m == 0 || m == kMaxScan;
         bool found = false;
         char16_t unit = 0;
         if (!plain) {

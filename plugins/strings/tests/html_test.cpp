@@ -89,6 +89,9 @@ TEST(StringsHtml, Decodes) {
         {u"&&amp;", u"&&"},
         {u"&epsilon;", u"&epsilon;"},   // names longer than 6 are never read
         {u"&thetasym;", u"&thetasym;"},
+        {u"x&epsilon", u"x&epsilon"},   // also where the text ends in the name
+        {u"&#x1F600", u"&#x1F600"},
+        {u"&#x1F60", u"\u1f60"},
         {u"&Omicron;", u"&Omicron;"},
         {u"&AMP;", u"&AMP;"},
         {u"&apos;&quot;&diams;", u"'\"\u2666"},
