@@ -8,7 +8,7 @@ import time
 import urllib.parse
 
 
-def best_seconds(fn, budget=0.4, least=5, most=200):
+def best_seconds(fn, budget=1.0, least=10, most=1000):
     best = float("inf")
     start = time.perf_counter()
     runs = 0

@@ -65,8 +65,9 @@ struct Bench {
 
 double BestSeconds(rbhost::Runtime& rt, Bench& b) {
     double best = 1e9;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    for (int run = 0; run < 200 && (run < 5 || std::chrono::steady_clock::now() < deadline); ++run) {
+    // The best of the runs that fit in a second (at least 10).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (int run = 0; run < 1000 && (run < 10 || std::chrono::steady_clock::now() < deadline); ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         Value r = rt.callGlobal(b.function, b.args);
         const auto t1 = std::chrono::steady_clock::now();

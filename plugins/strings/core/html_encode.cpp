@@ -113,9 +113,9 @@ Bytes EncodeHtml(Utf16View text) {
             // A stretch through the tables: one store for each unit below
             // 256, whatever it becomes. Text dense in references stays here
             // most of the time; plain text goes back to whole vectors soon.
-            for (const size_t stop = std::min(end, pos + 32); pos < stop; ++pos) {
+            for (const size_t stop = std::min(end, pos + 64); pos < stop; ++pos) {
                 const char16_t c = text[pos];
-                if (c < 256) {
+                if (c < 256) [[likely]] {
                     std::memcpy(o, small.text[c].data(), sizeof(small.text[c]));
                     o += small.length[c];
                 } else {

@@ -100,6 +100,10 @@ Bytes EncodeQuotedPrintable(std::string_view bytes, int32_t lineLength) {
     Bytes out(n + n / 16 + 1024);
     QpWriter w(out, lineLength);
     int held = -1;  // a blank waiting to learn whether it ends a line
+    auto putHeldPlain = [&] {
+        if (held >= 0) w.plain(static_cast<char>(held));
+        held = -1;
+    };
     size_t i = 0;
     while (i < n) {
         const size_t end = std::min(n, i + kBlock);
@@ -113,20 +117,22 @@ Bytes EncodeQuotedPrintable(std::string_view bytes, int32_t lineLength) {
             const unsigned char b = in[i++];
             switch (kClass[b]) {
                 case QpClass::Plain:
-                    if (held >= 0) w.plain(static_cast<char>(held)), held = -1;
+                    putHeldPlain();
                     w.plain(static_cast<char>(b));
                     break;
                 case QpClass::Escaped:
-                    if (held >= 0) w.plain(static_cast<char>(held)), held = -1;
+                    putHeldPlain();
                     w.escaped(b);
                     break;
                 case QpClass::Blank:
-                    if (held >= 0) w.plain(static_cast<char>(held));
+                    putHeldPlain();
                     held = b;
                     break;
                 case QpClass::LineBreak:
                     if (i < n && (in[i] == '\r' || in[i] == '\n') && in[i] != b) ++i;
-                    if (held >= 0) w.escaped(static_cast<unsigned char>(held)), held = -1;
+                    // A blank at the end of a line is escaped so it survives.
+                    if (held >= 0) w.escaped(static_cast<unsigned char>(held));
+                    held = -1;
                     w.lineBreak();
                     break;
             }
@@ -134,7 +140,7 @@ Bytes EncodeQuotedPrintable(std::string_view bytes, int32_t lineLength) {
         w.end();
     }
     w.begin(1);
-    if (held >= 0) w.plain(static_cast<char>(held));
+    putHeldPlain();
     if (w.lineOpen()) w.softBreak();
     w.end();
     return out;
