@@ -10,6 +10,7 @@
 #include <string>
 
 #include "internal.h"
+#include "utf_convert.h"
 
 namespace rbhost {
 namespace {
@@ -85,6 +86,31 @@ bool ConvertBytes(std::string_view in, uint32_t from, uint32_t to, std::string& 
 
 }  // namespace
 
+namespace {
+
+HostString NewUninitialisedString(int32_t length, uint32_t encoding) {
+    auto* block = static_cast<StringBlock*>(std::malloc(sizeof(StringBlock) + length + 1));
+    if (!block) return nullptr;
+    block->record.refCount = 1;
+    block->record.buffer = block->buffer;
+    block->record.encoding = encoding;
+    block->record.length = length;
+    return &block->record;
+}
+
+// Gives a string of one reference its final length, returning its memory.
+HostString ShrinkString(HostString s, int32_t length) {
+    auto* block = static_cast<StringBlock*>(std::realloc(reinterpret_cast<StringBlock*>(s), sizeof(StringBlock) + length + 1));
+    if (!block) block = reinterpret_cast<StringBlock*>(s);
+    block->record.buffer = block->buffer;
+    block->record.length = length;
+    block->buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
+    block->buffer[length + 1] = 0;
+    return &block->record;
+}
+
+}  // namespace
+
 HostString NewHostString(const void* bytes, int32_t length, uint32_t encoding) {
     if (length < 0) return nullptr;
     auto* block = static_cast<StringBlock*>(std::malloc(sizeof(StringBlock) + length + 1));
@@ -120,6 +146,24 @@ HostString ConvertHostString(HostString s, uint32_t code) {
     if (s->encoding == code || s->encoding == rbsdk::kEncodingRawBytes ||
         code == rbsdk::kEncodingRawBytes || in.empty())
         return NewHostString(in.data(), static_cast<int32_t>(in.size()), code);
+    using Direct = ptrdiff_t (*)(std::string_view, uint8_t*);
+    Direct direct = nullptr;
+    size_t room = 0;
+    if (s->encoding == rbsdk::kEncodingUTF8 && code == rbsdk::kEncodingUTF16)
+        direct = Utf8ToUtf16LE, room = Utf16BytesForUtf8(in.size());
+    else if (s->encoding == rbsdk::kEncodingUTF16 && code == rbsdk::kEncodingUTF8)
+        direct = Utf16LEToUtf8, room = Utf8BytesForUtf16(in.size());
+    if (direct) {
+        if (room > 0x7FFFFFFF) return nullptr;
+        HostString r = NewUninitialisedString(static_cast<int32_t>(room), code);
+        if (!r) return nullptr;
+        ptrdiff_t n = direct(in, r->buffer + 1);
+        if (n < 0) {
+            ReleaseString(r);
+            return nullptr;
+        }
+        return ShrinkString(r, static_cast<int32_t>(n));
+    }
     std::string out;
     if (!ConvertBytes(in, s->encoding, code, out)) return nullptr;
     if (out.size() > 0x7FFFFFFF) return nullptr;

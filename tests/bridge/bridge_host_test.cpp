@@ -194,6 +194,23 @@ TEST(HostStrings, ConversionsAndRawBytes) {
     EXPECT_EQ(Hex(u16.bytes()), "AC206100");
     EXPECT_EQ(Rt().convert(u16, 0x08000100).bytes(), utf8.bytes());
     EXPECT_TRUE(Rt().convert(utf8.asStr(), 0x0600).isNil());  // no euro in ASCII
+    // The direct UTF-8/UTF-16 path agrees with iconv's strictness.
+    struct Case { std::string_view utf8; const char* utf16hex; } cases[] = {
+        {"", ""}, {"abcdefghij", "6100620063006400650066006700680069006A00"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z", "E900AC203DD800DE7A00"},
+        {"\xC3", nullptr}, {"\xC0\x80", nullptr}, {"\xED\xA0\x80", nullptr}, {"\xF4\x90\x80\x80", nullptr},
+    };
+    for (const auto& c : cases) {
+        rbhost::Str w = Rt().convert(rbhost::Str::Make(c.utf8, 0x08000100), 0x0100);
+        if (!c.utf16hex) {
+            EXPECT_TRUE(w.isNil()) << Hex(c.utf8);
+            continue;
+        }
+        EXPECT_EQ(Hex(w.bytes()), c.utf16hex);
+        EXPECT_EQ(Rt().convert(w, 0x08000100).bytes(), c.utf8);
+    }
+    EXPECT_TRUE(Rt().convert(rbhost::Str::Make(std::string_view("\x00\xD8", 2), 0x0100), 0x08000100).isNil());
+    EXPECT_TRUE(Rt().convert(rbhost::Str::Make(std::string_view("\x00\xDC\x41\x00", 4), 0x0100), 0x08000100).isNil());
     rbhost::Str raw = rbhost::Str::Make("\xFF\xFE", 0xFFFF);
     rbhost::Str relabelled = Rt().convert(raw, 0x08000100);
     EXPECT_EQ(relabelled.bytes(), "\xFF\xFE");

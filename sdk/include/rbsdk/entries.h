@@ -21,7 +21,9 @@ using REALUnlockObjectFn = void (*)(HostObject obj);
 using RuntimeRaiseExceptionFn = void (*)(HostObject exception);
 
 // Strings. REALBuildString and REALConvertString return a new string holding
-// one reference (its code is 0xFFFF after REALBuildString).
+// one reference (its code is 0xFFFF after REALBuildString). REALBuildString
+// with null bytes makes a zero-filled string of that length for the caller
+// to write into; a negative length gives nil.
 using REALBuildStringFn = HostString (*)(const void* bytes, int32_t length);
 using REALLockStringFn = void (*)(HostString s);
 using REALUnlockStringFn = void (*)(HostString s);
