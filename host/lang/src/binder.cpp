@@ -1012,7 +1012,7 @@ private:
                 auto& r = static_cast<ReDimStmt&>(s);
                 CodePtr target = expr(*r.target);
                 if (!target->isArray || !target->assignable()) fail(r.target->pos, "ReDim needs an array variable");
-                TypeSpec elem = static_cast<LocalCode*>(target.get()) ? TypeSpec() : TypeSpec();
+                TypeSpec elem;
                 if (auto* l = dynamic_cast<LocalCode*>(target.get())) elem = l->type.element();
                 if (auto* g = dynamic_cast<GlobalCode*>(target.get())) elem = g->type.element();
                 auto a = std::make_unique<ArrayDimAction>(s.pos, std::move(target), elem);
@@ -1210,9 +1210,8 @@ private:
             if (!c.type.empty()) {
                 k.className = resolveClassName(c.type, true);
                 type.className = k.className;
-            } else if (!c.var.empty() && !findLocal(c.lower) && !findGlobal(c.lower)) {
-                // "Catch e" alone names the variable for any exception.
             }
+            // "Catch e" names a variable for any exception; "Catch SomeException" names a class.
             if (!c.var.empty()) {
                 if (c.type.empty() && (findLocal(c.lower) || findGlobal(c.lower)) && !isClassName(c.var, c.lower)) {
                     const Var* v = findLocal(c.lower);
