@@ -462,12 +462,47 @@ private:
     }
 
     CodePtr varCode(const Var& v, Pos pos) {
+        CodePtr c;
         switch (v.kind) {
-            case Var::Local: return std::make_unique<LocalCode>(pos, v.slot, v.type);
-            case Var::Global: return std::make_unique<GlobalCode>(pos, v.slot, v.type);
+            case Var::Local: c = std::make_unique<LocalCode>(pos, v.slot, v.type); break;
+            case Var::Global: c = std::make_unique<GlobalCode>(pos, v.slot, v.type); break;
             case Var::Const: return std::make_unique<ConstCode>(pos, v.value);
         }
-        return nullptr;
+        return typed(std::move(c), v.type);
+    }
+
+    static CodePtr typed(CodePtr c, const TypeSpec& t) {
+        if (t.type == Type::Object && !t.isArray) c->klass = t.className;
+        return c;
+    }
+
+    // Whether the runtime can say what members objects of this declared class have.
+    bool knownClass(const std::string& cls) const {
+        return !cls.empty() && !interfaces_.count(rbhost::Lower(cls)) && !rbhost::EqualsNoCase(cls, "object");
+    }
+
+    // A member of a host or plug-in class (or of a script class's such superclass).
+    CodePtr hostMember(CodePtr object, const std::string& cls, const std::string& nm, Pos pos, std::vector<ExprPtr>* args,
+                       const Builtin* ext) {
+        if (args) {
+            if (!in_.rt.hasMethod(cls, nm)) fail(pos, "class " + cls + " has no method '" + nm + "'");
+            auto c = std::make_unique<MethodCallCode>(pos, std::move(object), nm);
+            c->args = runtimeArgs(args);
+            c->extension = ext;
+            return c;
+        }
+        if (in_.rt.hasProperty(cls, nm)) return std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Property);
+        if (in_.rt.hasMethod(cls, nm)) return std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Method);
+        if (in_.rt.hasConstant(cls, nm)) return runtimeConstant(cls, nm, pos);
+        fail(pos, "class " + cls + " has no property, method or constant '" + nm + "'");
+    }
+
+    CodePtr runtimeConstant(const std::string& cls, const std::string& nm, Pos pos) {
+        try {
+            return std::make_unique<ConstCode>(pos, in_.rt.constant(cls, nm));
+        } catch (const rbhost::CallError& e) {
+            fail(pos, e.what());
+        }
     }
 
     // Constants
@@ -518,7 +553,7 @@ private:
             case ExprKind::Name: return name(static_cast<NameExpr&>(e));
             case ExprKind::Me:
                 if (!ctx_->hasMe) fail(e.pos, "'Me' is only available in the methods and events of a class");
-                return std::make_unique<MeCode>(e.pos);
+                return meCode(e.pos);
             case ExprKind::Super: fail(e.pos, "expected 'Super.Method', found 'Super' alone");
             case ExprKind::Member: return member(static_cast<MemberExpr&>(e), nullptr);
             case ExprKind::Call: return call(static_cast<CallExpr&>(e));
@@ -583,18 +618,21 @@ private:
             if (args) fail(pos, "property '" + nm + "' takes no arguments");
             if (p->isShared) return std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type);
             needMe(pos, nm);
-            return std::make_unique<MemberCode>(pos, std::make_unique<MeCode>(pos), p->name, MemberCode::Property);
+            return typed(std::make_unique<MemberCode>(pos, meCode(pos), p->name, MemberCode::Property), p->type);
         }
         if (const auto* ms = sc->findMethods(lower)) {
             found = true;
             if (ms->front()->isShared) return scriptCall(*ms, nm, pos, args, false);
             needMe(pos, nm);
-            auto d = std::make_unique<DispatchCode>(pos, std::make_unique<MeCode>(pos), nm, lower);
-            if (args) d->args = argList(*args);
-            markArray(*d, *ms);
-            return d;
+            return dispatch(meCode(pos), nm, lower, pos, args, *ms);
         }
         return nullptr;
+    }
+
+    CodePtr meCode(Pos pos) const {
+        auto me = std::make_unique<MeCode>(pos);
+        me->klass = ctx_->cls ? ctx_->cls->name : std::string();
+        return me;
     }
 
     void needMe(Pos pos, const std::string& nm) const {
@@ -603,6 +641,16 @@ private:
 
     static void markArray(Code& c, const std::vector<FunctionCode*>& fs) {
         c.isArray = !fs.empty() && fs.front()->result.isArray;
+        if (!fs.empty() && fs.front()->result.type == Type::Object && !fs.front()->result.isArray)
+            c.klass = fs.front()->result.className;
+    }
+
+    CodePtr dispatch(CodePtr object, const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args,
+                     const std::vector<FunctionCode*>& ms) {
+        auto d = std::make_unique<DispatchCode>(pos, std::move(object), nm, lower);
+        if (args) d->args = argList(*args);
+        markArray(*d, ms);
+        return d;
     }
 
     CodePtr scriptCall(const std::vector<FunctionCode*>& all, const std::string& nm, Pos pos, std::vector<ExprPtr>* args, bool viaSelf) {
@@ -673,6 +721,12 @@ private:
         if (const Var* v = findLocal(lower)) return variableUse(*v, nm, pos, args);
         bool found = false;
         if (CodePtr m = classMember(nm, lower, pos, args, found)) return m;
+        if (ctx_->cls && ctx_->hasMe && ctx_->cls->hasHostBase()) {
+            // Members of the plug-in or host superclass, used without Me.
+            const std::string& cn = ctx_->cls->name;
+            if ((!args && (in_.rt.hasProperty(cn, nm) || in_.rt.hasConstant(cn, nm))) || in_.rt.hasMethod(cn, nm))
+                return hostMember(meCode(pos), cn, nm, pos, args, nullptr);
+        }
         if (const Var* v = findGlobal(lower)) return variableUse(*v, nm, pos, args);
         if (auto it = functions_.find(lower); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
         if (CodePtr a = arrayBuiltin(lower, pos, args)) return a;
@@ -698,19 +752,14 @@ private:
             c->args = runtimeArgs(args);
             return c;
         }
-        if (ctx_->cls && ctx_->hasMe && ctx_->cls->hasHostBase()) {
-            // A member of the plug-in or host superclass.
-            if (!args) return std::make_unique<MemberCode>(pos, std::make_unique<MeCode>(pos), nm, MemberCode::Unknown);
-            auto c = std::make_unique<MethodCallCode>(pos, std::make_unique<MeCode>(pos), nm);
-            c->args = runtimeArgs(args);
-            return c;
-        }
         if (isClassName(nm, lower)) {
             if (args && args->size() == 1 && !IsBuiltinNamespace(lower)) {
                 TypeName tn;
                 tn.name = nm;
                 tn.pos = pos;
-                return std::make_unique<CastCode>(pos, scalar(*(*args)[0]), resolveClassName(tn, true));
+                auto c = std::make_unique<CastCode>(pos, scalar(*(*args)[0]), resolveClassName(tn, true));
+                c->klass = c->className;
+                return c;
             }
             fail(pos, "'" + nm + "' is a class: expected " + nm + ".Member, " + nm + "(object) or New " + nm);
         }
@@ -819,23 +868,21 @@ private:
         if (object->isArray) return arrayMethod(std::move(object), m, args);
         ScriptClass* sc = staticClass(*object);
         const Builtin* ext = FindBuiltin(m.lower);
-        if (ext && (ext->fn == nullptr || std::string(ext->name) == "Print")) ext = nullptr;
+        if (ext && std::string(ext->name) == "Print") ext = nullptr;
         if (sc) {
             if (const auto* ms = sc->findMethods(m.lower)) {
                 if (ms->front()->isShared) return scriptCall(*ms, m.name, pos, args, false);
-                auto d = std::make_unique<DispatchCode>(pos, std::move(object), m.name, m.lower);
-                if (args) d->args = argList(*args);
-                markArray(*d, *ms);
-                return d;
+                return dispatch(std::move(object), m.name, m.lower, pos, args, *ms);
             }
             if (const PropertyInfo* p = sc->findProperty(m.lower)) {
                 if (args) fail(pos, "property '" + m.name + "' takes no arguments");
-                if (p->isShared) return std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type);
-                return std::make_unique<MemberCode>(pos, std::move(object), p->name, MemberCode::Property);
+                if (p->isShared) return typed(std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type), p->type);
+                return typed(std::make_unique<MemberCode>(pos, std::move(object), p->name, MemberCode::Property), p->type);
             }
             if (const Value* k = sc->findConstant(m.lower)) return std::make_unique<ConstCode>(pos, *k);
             if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no member '" + m.name + "'");
         }
+        if (knownClass(object->klass)) return hostMember(std::move(object), object->klass, m.name, pos, args, ext);
         if (args) {
             auto c = std::make_unique<MethodCallCode>(pos, std::move(object), m.name);
             c->args = runtimeArgs(args);
@@ -848,17 +895,8 @@ private:
     }
 
     ScriptClass* staticClass(Code& c) const {
-        if (dynamic_cast<MeCode*>(&c)) return ctx_->cls;
-        if (auto* k = dynamic_cast<CastCode*>(&c)) {
-            auto it = classes_.find(rbhost::Lower(k->className));
-            return it == classes_.end() ? nullptr : it->second;
-        }
-        if (auto* n = dynamic_cast<NewCode*>(&c)) return n->script;
-        const TypeSpec* t = nullptr;
-        if (auto* l = dynamic_cast<LocalCode*>(&c)) t = &l->type;
-        else if (auto* g = dynamic_cast<GlobalCode*>(&c)) t = &g->type;
-        if (!t || t->type != Type::Object || t->isArray) return nullptr;
-        auto it = classes_.find(rbhost::Lower(t->className));
+        if (c.klass.empty()) return nullptr;
+        auto it = classes_.find(rbhost::Lower(c.klass));
         return it == classes_.end() ? nullptr : it->second;
     }
 
@@ -885,7 +923,11 @@ private:
             }
             if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no shared member '" + m.name + "'");
         }
-        auto c = std::make_unique<SharedCode>(m.pos, cls.name, m.name, args != nullptr);
+        std::string cn = classes_.count(cls.lower) ? classes_.at(cls.lower)->name : cls.name;
+        if (!args && in_.rt.hasConstant(cn, m.name)) return runtimeConstant(cn, m.name, m.pos);
+        if (!in_.rt.hasSharedMethod(cn, m.name))
+            fail(m.pos, "class " + cn + " has no shared method" + (args ? "" : " or constant") + " '" + m.name + "'");
+        auto c = std::make_unique<SharedCode>(m.pos, cn, m.name, true);
         c->args = runtimeArgs(args);
         return c;
     }
@@ -932,6 +974,7 @@ private:
     CodePtr newObject(NewExpr& n) {
         std::string cls = resolveClassName(n.type, false);
         auto c = std::make_unique<NewCode>(n.pos, cls);
+        c->klass = cls;
         auto it = classes_.find(rbhost::Lower(n.type.name));
         if (it != classes_.end()) {
             c->script = it->second;
@@ -1027,8 +1070,9 @@ private:
     CodePtr assignTarget(Expr& e) {
         if (e.kind == ExprKind::Name) {
             auto& n = static_cast<NameExpr&>(e);
-            if (!isValueName(n.lower) && !(ctx_->cls && ctx_->hasMe && ctx_->cls->hasHostBase()))
-                fail(e.pos, "unknown variable '" + n.name + "': declare it with Dim");
+            bool hostMember = ctx_->cls && ctx_->hasMe && ctx_->cls->hasHostBase() &&
+                              (in_.rt.hasProperty(ctx_->cls->name, n.name) || in_.rt.hasMethod(ctx_->cls->name, n.name));
+            if (!isValueName(n.lower) && !hostMember) fail(e.pos, "unknown variable '" + n.name + "': declare it with Dim");
         }
         CodePtr t = expr(e);
         if (!t->assignable()) {

@@ -47,6 +47,7 @@ struct Code {
     virtual ~Code() = default;
     Pos pos;
     bool isArray = false;  // evaluate with evalArray
+    std::string klass;     // the class an object value is declared as; "" when not known
     virtual Value eval(Interp& in) = 0;
     virtual ArrayRef evalArray(Interp& in);
     virtual bool assignable() const { return false; }

@@ -17,7 +17,7 @@ ArrayRef NewArray(Interp& in, const TypeSpec& element, int64_t upperBound) {
     auto a = std::make_shared<ArrayData>();
     a->element = element;
     if (upperBound >= 0) {
-        if (upperBound >= (int64_t{1} << 28)) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
+        if (upperBound >= (int64_t{1} << 24)) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
         a->items.assign(static_cast<size_t>(upperBound + 1), in.defaultValue(element));
     }
     return a;

@@ -1,6 +1,8 @@
 #include "interp.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "expr_code.h"
 #include "values.h"
@@ -121,6 +123,14 @@ Flow Interp::run(const Actions& actions) {
                 errorPos = a->pos;
             }
             throw;
+        } catch (const std::bad_alloc&) {
+            errorPlaced = true;
+            errorPos = a->pos;
+            raise(kOutOfMemory, "out of memory");
+        } catch (const std::length_error&) {
+            errorPlaced = true;
+            errorPos = a->pos;
+            raise(kOutOfMemory, "a string or array grew too large");
         }
         if (f != Flow::Normal) return f;
     }

@@ -17,6 +17,7 @@ inline constexpr const char* kTypeMismatch = "TypeMismatchException";
 inline constexpr const char* kDivideByZero = "DivisionByZeroException";
 inline constexpr const char* kStackOverflow = "StackOverflowException";
 inline constexpr const char* kRuntimeException = "RuntimeException";
+inline constexpr const char* kOutOfMemory = "OutOfMemoryException";
 
 // Thrown by Quit: ends the program with a status.
 struct QuitRequest {

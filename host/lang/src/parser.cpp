@@ -282,6 +282,7 @@ private:
                 expectWord("as", "'As' and the type of property '" + p.name + "'");
                 p.type = typeName();
                 if (arr) p.type.isArray = true;
+                operators_ = 0;
                 if (acceptSym("=")) p.init = expression();
                 expectEndOfStatement();
                 c->properties.push_back(std::move(p));
@@ -333,6 +334,8 @@ private:
     }
 
     StmtPtr statement() {
+        Nest nest(*this);
+        operators_ = 0;
         const Token& t = at();
         if (t.kind == Tok::Word) {
             const std::string& w = t.lower;
@@ -784,6 +787,7 @@ private:
         ExprPtr l = andExpr();
         while (isWord("or") || isWord("xor")) {
             const Token& t = take();
+            countOperator();
             l = std::make_unique<BinaryExpr>(t.pos, t.lower == "or" ? Op::Or : Op::Xor, std::move(l), andExpr());
         }
         return l;
@@ -792,11 +796,13 @@ private:
         ExprPtr l = notExpr();
         while (isWord("and")) {
             const Token& t = take();
+            countOperator();
             l = std::make_unique<BinaryExpr>(t.pos, Op::And, std::move(l), notExpr());
         }
         return l;
     }
     ExprPtr notExpr() {
+        Nest nest(*this);
         if (isWord("not")) {
             const Token& t = take();
             return std::make_unique<UnaryExpr>(t.pos, Op::Not, notExpr());
@@ -825,6 +831,7 @@ private:
                 break;
             }
             take();
+            countOperator();
             l = std::make_unique<BinaryExpr>(t.pos, op, std::move(l), addExpr());
         }
         return l;
@@ -833,6 +840,7 @@ private:
         ExprPtr l = mulExpr();
         while (isSym("+") || isSym("-")) {
             const Token& t = take();
+            countOperator();
             l = std::make_unique<BinaryExpr>(t.pos, t.lower == "+" ? Op::Add : Op::Sub, std::move(l), mulExpr());
         }
         return l;
@@ -848,11 +856,13 @@ private:
             else if (t.is("mod")) op = Op::Mod;
             else break;
             take();
+            countOperator();
             l = std::make_unique<BinaryExpr>(t.pos, op, std::move(l), unaryExpr());
         }
         return l;
     }
     ExprPtr unaryExpr() {
+        Nest nest(*this);
         if (isSym("-")) {
             const Token& t = take();
             return std::make_unique<UnaryExpr>(t.pos, Op::Neg, unaryExpr());
@@ -867,11 +877,13 @@ private:
         ExprPtr l = postfix();
         while (isSym("^")) {
             const Token& t = take();
+            countOperator();
             l = std::make_unique<BinaryExpr>(t.pos, Op::Pow, std::move(l), powOperand());
         }
         return l;
     }
     ExprPtr powOperand() {
+        Nest nest(*this);
         if (isSym("-")) {
             const Token& t = take();
             return std::make_unique<UnaryExpr>(t.pos, Op::Neg, powOperand());
@@ -884,12 +896,14 @@ private:
         const Token& n = at();
         if (n.kind != Tok::Word) fail(n, "a member name after '.'");
         take();
-        return std::make_unique<MemberExpr>(dot.pos, std::move(object), n.text, n.lower);
+        (void)dot;
+        return std::make_unique<MemberExpr>(n.pos, std::move(object), n.text, n.lower);
     }
 
     ExprPtr postfix() {
         ExprPtr e = primary();
         while (true) {
+            if (isSym(".") || isSym("(")) countOperator();
             if (isSym(".")) {
                 e = member(std::move(e));
             } else if (isSym("(")) {
@@ -906,6 +920,7 @@ private:
     }
 
     ExprPtr primary() {
+        Nest nest(*this);
         const Token& t = at();
         switch (t.kind) {
             case Tok::Integer: {
@@ -968,11 +983,30 @@ private:
         fail(t, "an expression");
     }
 
+    // Deep nesting and very long expressions would exhaust the stack of the
+    // recursive passes that follow; such programs are refused.
+    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxOperators = 2000;
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser) {
+            if (++p.depth_ > kMaxDepth)
+                p.failAt(p.at().pos, "nested too deeply: more than " + std::to_string(kMaxDepth) + " levels");
+        }
+        ~Nest() { --p.depth_; }
+    };
+    void countOperator() {
+        if (++operators_ > kMaxOperators)
+            failAt(at().pos, "expression too long: more than " + std::to_string(kMaxOperators) + " operators");
+    }
+
     std::string_view src_;
     const std::string& file_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
     int singleLine_ = 0;
+    int depth_ = 0;
+    int operators_ = 0;
 };
 
 }  // namespace

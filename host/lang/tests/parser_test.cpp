@@ -106,5 +106,29 @@ TEST(Parser, ErrorsNamePlaceAndExpectation) {
     }
 }
 
+TEST(Parser, RefusesNestingThatWouldExhaustTheStack) {
+    std::string deep = "x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + "\n";
+    std::string negs = "x = " + std::string(5000, '-') + "1\n";
+    std::string blocks;
+    for (int i = 0; i < 500; ++i) blocks += "If True Then\n";
+    std::string longSum = "x = 1";
+    for (int i = 0; i < 3000; ++i) longSum += " + 1";
+    for (const std::string& src : {deep, negs, blocks}) {
+        try {
+            Parse(src, "t.rbs");
+            ADD_FAILURE() << "accepted " << src.substr(0, 40);
+        } catch (const SourceError& e) {
+            EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+        }
+    }
+    try {
+        Parse(longSum + "\n", "t.rbs");
+        ADD_FAILURE() << "accepted a sum of 3000 terms";
+    } catch (const SourceError& e) {
+        EXPECT_NE(std::string(e.what()).find("expression too long"), std::string::npos) << e.what();
+    }
+    Parse("x = ((((1))))\n" + std::string("y = 1") + std::string(" + 1") + "\n", "t.rbs");
+}
+
 }  // namespace
 }  // namespace rblang
