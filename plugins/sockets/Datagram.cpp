@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "bridge/helpers.h"
@@ -151,11 +152,12 @@ bool DatagramPayload(HostObject datagram, const uint8_t** bytes, int32_t* length
     DatagramData* d = DatagramOf(datagram);
     if (!d) return false;
     const std::string_view text = bridge::StringBytes(d->data);
+    int32_t n = d->length != 0 ? d->length : static_cast<int32_t>(text.size());
     if (!d->bytes && !text.empty()) {
         d->bytes = static_cast<uint8_t*>(std::malloc(text.size()));
         if (d->bytes) std::memcpy(d->bytes, text.data(), text.size());
+        n = static_cast<int32_t>(text.size());
     }
-    const int32_t n = d->length != 0 ? d->length : static_cast<int32_t>(text.size());
     if (!d->bytes || n <= 0) return false;
     *bytes = d->bytes;
     *length = n;
