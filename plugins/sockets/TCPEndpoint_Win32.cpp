@@ -146,7 +146,10 @@ void ReceiveStep(TCPEndpointData* d) {
     std::lock_guard guard(d->inputLock);
     if (!Has(d, kOpen | kConnected) || !d->input || d->input->Available() == 0) return;
     TideBuffer& in = *d->input;
-    const long n = net::Receive(d->socket.load(), in.End(), in.Available());
+    // On the host's thread the next read receives again; the peer thread
+    // need not wake for bytes that the full buffer cannot take.
+    const long n = net::Receive(d->socket.load(), in.End(), in.Available(),
+                                tOnPeerThread ? net::ReadEvent::Reenable : net::ReadEvent::LeaveWhileBytesWait);
     if (n > 0) {
         in.SetSize(in.Size() + static_cast<uint32_t>(n));
         PostDataAvailable(d);
@@ -162,27 +165,38 @@ void ReceiveStep(TCPEndpointData* d) {
     }
 }
 
-void SendStep(TCPEndpointData* d) {
-    std::lock_guard guard(d->outputLock);
-    if (!d->output) return;
-    TideBuffer& out = *d->output;
-    while (out.Size() > 0) {
-        if (!Has(d, kOpen | kConnected) || Dying(d)) return;
-        const long n = net::Send(d->socket.load(), out.Data(), out.Size());
+// Sends from `bytes` until the socket stops taking them; returns the count
+// taken. The caller holds outputLock.
+uint32_t SendLocked(TCPEndpointData* d, const uint8_t* bytes, uint32_t size) {
+    uint32_t sent = 0;
+    while (sent < size) {
+        if (!Has(d, kOpen | kConnected) || Dying(d)) break;
+        const long n = net::Send(d->socket.load(), bytes + sent, size - sent);
         if (n > 0) {
-            out.Consume(TideBuffer::kFront, static_cast<uint32_t>(n));
-            if (out.Size() == 0) PostSendComplete(d);
+            sent += static_cast<uint32_t>(n);
             continue;
         }
-        if (n == 0) return;
+        if (n == 0) break;
         const int err = net::LastSocketError();
-        if (err == net::kErrWouldBlock) return;  // the rest goes with the next FD_WRITE
+        if (err == net::kErrWouldBlock) break;  // the rest goes with the next FD_WRITE
         if (ConnectionGone(err))
             LoseConnection(d);
         else if (Has(d, kOpen | kConnected))
             PostError(d, MapSocketError(err));
-        return;
+        break;
     }
+    return sent;
+}
+
+void SendStep(TCPEndpointData* d) {
+    std::lock_guard guard(d->outputLock);
+    if (!d->output || d->output->Size() == 0) return;
+    TideBuffer& out = *d->output;
+    // What the socket took leaves the buffer in one move, not one per send.
+    const uint32_t sent = SendLocked(d, out.Data(), out.Size());
+    if (sent == 0) return;
+    out.Consume(TideBuffer::kFront, sent);
+    if (out.Size() == 0) PostSendComplete(d);
 }
 
 // FD_CLOSE: the peer has closed and every byte it sent has been received.
@@ -356,8 +370,15 @@ void WriteBytes(TCPEndpointData* d, std::string_view bytes) {
             room = need <= UINT32_MAX && out.SetCapacity(static_cast<uint32_t>(need));
         }
         if (room) {
-            std::memcpy(out.End(), bytes.data(), bytes.size());
-            out.SetSize(out.Size() + static_cast<uint32_t>(bytes.size()));
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            const auto size = static_cast<uint32_t>(bytes.size());
+            // With nothing queued before them, the bytes go straight to the
+            // socket and only what it does not take is kept: the same as
+            // appending and sending, less one copy.
+            const uint32_t sent = out.Size() == 0 ? SendLocked(d, data, size) : 0;
+            std::memcpy(out.End(), data + sent, size - sent);
+            out.SetSize(out.Size() + size - sent);
+            if (sent > 0 && out.Size() == 0) PostSendComplete(d);
         }
     }
     if (!room) {

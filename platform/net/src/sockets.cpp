@@ -245,7 +245,7 @@ Socket Accept(Socket s, IPv4Endpoint* remote) {
     return handle;
 }
 
-long Receive(Socket s, void* buffer, size_t length) {
+long Receive(Socket s, void* buffer, size_t length, ReadEvent after) {
     auto rec = FindSocket(s);
     if (!rec) return kSocketError;
     ssize_t n;
@@ -253,6 +253,10 @@ long Receive(Socket s, void* buffer, size_t length) {
         n = ::recv(rec->fd, buffer, length, 0);
     } while (n < 0 && errno == EINTR);
     const int err = errno;
+    int waiting = 0;
+    if (n > 0 && static_cast<size_t>(n) == length && after == ReadEvent::LeaveWhileBytesWait && ::ioctl(rec->fd, FIONREAD, &waiting) == 0 &&
+        waiting > 0)
+        return static_cast<long>(n);
     std::shared_ptr<EventState> wake;
     {
         std::lock_guard guard(rec->lock);

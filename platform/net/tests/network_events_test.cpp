@@ -149,13 +149,17 @@ TEST(NetEvents, WriteIsRecordedAgainAfterABlockedSend) {
     SelectEvents(p.client, ev.h, kEventWrite);
     EXPECT_TRUE(WaitAndTake(ev.h, p.client).events & kEventWrite);
     std::vector<char> chunk(1 << 16, 'z');
-    long sent = 0;
-    while (Send(p.client, chunk.data(), chunk.size()) > 0) sent += 1;
+    size_t sent = 0;
+    for (long n; (n = Send(p.client, chunk.data(), chunk.size())) > 0;) sent += static_cast<size_t>(n);
     ASSERT_EQ(LastSocketError(), kErrWouldBlock);
     EXPECT_TRUE(Quiet(ev.h));
-    std::thread drain([&] {
+    std::thread drain([&] {  // everything, so the sender has room again
         std::vector<char> buf(1 << 16);
-        for (int i = 0; i < 8; ++i) Receive(p.server, buf.data(), buf.size());
+        for (size_t got = 0; got < sent;) {
+            const long n = Receive(p.server, buf.data(), buf.size());
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
     });
     EXPECT_TRUE(WaitAndTake(ev.h, p.client).events & kEventWrite);
     drain.join();
@@ -206,4 +210,19 @@ TEST(NetEvents, AcceptedSocketInheritsModeAndSelection) {
     EXPECT_EQ(SelectEvents(a, ev.h, 0), 0);
     CloseSocket(a);
     CloseSocket(c);
+}
+
+TEST(NetEvents, AFullReceiveMayLeaveReadOffWhileBytesWait) {
+    Listener l;
+    Pair p(l);
+    Event ev;
+    SelectEvents(p.server, ev.h, kEventRead | kEventClose);
+    Send(p.client, "abcdef", 6);
+    EXPECT_TRUE(WaitAndTake(ev.h, p.server).events & kEventRead);
+    char buf[4];
+    EXPECT_EQ(Receive(p.server, buf, 2, ReadEvent::LeaveWhileBytesWait), 2);
+    EXPECT_TRUE(Quiet(ev.h));  // four bytes wait, but the caller will receive again
+    EXPECT_EQ(Receive(p.server, buf, 4, ReadEvent::LeaveWhileBytesWait), 4);
+    Send(p.client, "g", 1);  // nothing was left: FD_READ came back
+    EXPECT_TRUE(WaitAndTake(ev.h, p.server).events & kEventRead);
 }

@@ -128,7 +128,15 @@ TEST(TidewireRegistration, InspectShowsTheEntrySequence) {
         top.push_back(l);
     }
     EXPECT_EQ(::pclose(out), 0);
-    EXPECT_EQ(top, (std::vector<std::string>{
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), "global TideErrorToStringZPX(errCode as Integer) as String");
+    // This deliverable's other modules register between these, in their places.
+    std::vector<std::string> ours;
+    for (const auto& t : top)
+        for (const char* name : {"TideErrorToStringZPX(", "ConnectionRequestZPX", "SuperStreamZPX", "TCPEndpointZPX",
+                                 "TCPListenerZPX", "TidePollZPX"})
+            if (t.find(name) != std::string::npos && t.find("inherits") == std::string::npos) ours.push_back(t);
+    EXPECT_EQ(ours, (std::vector<std::string>{
                        "global TideErrorToStringZPX(errCode as Integer) as String", "class ConnectionRequestZPX",
                        "class SuperStreamZPX", "class TCPEndpointZPX", "class TCPListenerZPX",
                        "global TidePollZPX"}));

@@ -48,7 +48,12 @@ int Listen(Socket s, int backlog);
 // socket inherits the listening socket's mode and event selection.
 Socket Accept(Socket s, IPv4Endpoint* remote);
 // Byte counts, or kSocketError. A receive of 0 means the peer has closed.
-long Receive(Socket s, void* buffer, size_t length);
+// A receive re-enables FD_READ. With LeaveWhileBytesWait a receive that fills
+// all of `length` while more bytes wait leaves FD_READ as it was: for a caller
+// whose buffer is now full and who receives again by itself once it drains,
+// so that the thread waiting for FD_READ is not woken for bytes it cannot take.
+enum class ReadEvent { Reenable, LeaveWhileBytesWait };
+long Receive(Socket s, void* buffer, size_t length, ReadEvent after = ReadEvent::Reenable);
 long Send(Socket s, const void* bytes, size_t length);
 int ShutdownSocket(Socket s, Shutdown how);
 int PeerName(Socket s, IPv4Endpoint* remote);

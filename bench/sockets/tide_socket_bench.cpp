@@ -1,0 +1,235 @@
+// Moves 256 MiB over loopback through a TCPEndpointZPX pair, host code
+// polling in a loop, and through a plain blocking socket pair in the same
+// run; then counts connections a TCPListenerZPX accepts per second.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rbhost/runtime.h"
+
+using rbhost::Value;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr size_t kTotal = size_t{256} << 20;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double MiBps(size_t bytes, double s) { return static_cast<double>(bytes) / (1 << 20) / s; }
+
+rbhost::Runtime& Rt() {
+    static rbhost::Runtime* rt = [] {
+        rbhost::Options o;
+        const char* build = std::getenv("RB_BUILD_DIR");
+        o.pluginDir = std::string(build ? build : ".") + "/plugins";
+        return new rbhost::Runtime(o);
+    }();
+    return *rt;
+}
+
+void Poll() { Rt().callGlobal("TidePollZPX"); }
+
+int PlainListen(uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 64);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+int PlainConnect(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+// Plain blocking pair: one thread writes chunks, this one reads them.
+double PlainPair(size_t chunk) {
+    uint16_t port;
+    const int l = PlainListen(&port);
+    const int c = PlainConnect(port);
+    const int s = ::accept(l, nullptr, nullptr);
+    const std::string block(chunk, 'p');
+    const auto start = Clock::now();
+    std::thread writer([&] {
+        for (size_t sent = 0; sent < kTotal;) {
+            const ssize_t n = ::send(c, block.data(), std::min(chunk, kTotal - sent), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+    });
+    std::vector<char> buf(chunk);
+    size_t got = 0;
+    while (got < kTotal) {
+        const ssize_t n = ::recv(s, buf.data(), buf.size(), 0);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    writer.join();
+    const double mibps = MiBps(got, Seconds(start));
+    ::close(c);
+    ::close(s);
+    ::close(l);
+    return mibps;
+}
+
+struct Pair {
+    Value listener, client, server;
+};
+
+// A connected TCPEndpointZPX pair with both buffers of `capacity` bytes.
+Pair EndpointPair(int32_t capacity, size_t* received) {
+    Pair p;
+    p.listener = Rt().newObject("BenchListener");
+    Rt().callMethod(p.listener, "Listen", {Value::Integer(0)});
+    p.client = Rt().newObject("BenchEndpoint");
+    p.server = Rt().newObject("BenchEndpoint");
+    for (const Value& e : {p.client, p.server}) {
+        Rt().setProperty(e, "InputBufferCapacity", Value::Integer(capacity));
+        Rt().setProperty(e, "OutputBufferCapacity", Value::Integer(capacity));
+    }
+    Rt().setProperty(p.client, "Address", Value::Text("127.0.0.1"));
+    Rt().setProperty(p.client, "Port", Rt().getProperty(p.listener, "Port"));
+    Rt().callMethod(p.client, "Connect");
+    (void)received;
+    return p;
+}
+
+Value gPendingServer;  // the endpoint the listener's handler accepts into
+size_t* gReceived = nullptr;
+bool gCanWrite = false;
+
+double EndpointThroughput(int32_t capacity) {
+    size_t received = 0;
+    gReceived = &received;
+    Pair p = EndpointPair(capacity, &received);
+    gPendingServer = p.server;
+    while (!Rt().getProperty(p.server, "Connected").asBoolean() ||
+           !Rt().getProperty(p.client, "Connected").asBoolean())
+        Poll();
+    const std::string block(static_cast<size_t>(capacity), 'e');
+    const Value chunk = Value::Bytes(block);
+    size_t written = 0;
+    gCanWrite = true;
+    const auto start = Clock::now();
+    while (received < kTotal) {
+        // Host code writes a buffer's worth whenever the last one went out
+        // (SendComplete), and polls.
+        if (gCanWrite && written < kTotal) {
+            gCanWrite = false;
+            Rt().callMethod(p.client, "Write", {chunk});
+            written += block.size();
+        }
+        Poll();
+    }
+    const double mibps = MiBps(received, Seconds(start));
+    Rt().callMethod(p.client, "Disconnect");
+    Rt().callMethod(p.server, "Disconnect");
+    gPendingServer = Value();
+    return mibps;
+}
+
+std::atomic<int> gAccepted{0};
+
+double AcceptsPerSecond(int connections) {
+    Value listener = Rt().newObject("CountingListener");
+    Rt().callMethod(listener, "Listen", {Value::Integer(0)});
+    const auto port = static_cast<uint16_t>(Rt().getProperty(listener, "Port").asInteger());
+    gAccepted = 0;
+    std::atomic<bool> stop{false};
+    const auto start = Clock::now();
+    std::thread clients([&] {
+        for (int i = 0; i < connections && !stop; ++i) {
+            while (i - gAccepted.load() > 8 && !stop) std::this_thread::yield();  // stay within the backlog
+            ::close(PlainConnect(port));
+        }
+    });
+    while (gAccepted.load() < connections) Poll();
+    const double rate = connections / Seconds(start);
+    stop = true;
+    clients.join();
+    return rate;
+}
+
+void DefineClasses() {
+    rbhost::ScriptClassSpec ep;
+    ep.name = "BenchEndpoint";
+    ep.superName = "TCPEndpointZPX";
+    ep.events.push_back({"DataAvailable()", [](const Value& self, std::vector<Value>&) -> Value {
+                             *gReceived += Rt().callMethod(self, "ReadAll").bytes().size();
+                             return Value();
+                         }});
+    ep.events.push_back({"SendComplete()", [](const Value&, std::vector<Value>&) -> Value {
+                             gCanWrite = true;
+                             return Value();
+                         }});
+    Rt().defineClass(ep);
+    rbhost::ScriptClassSpec li;
+    li.name = "BenchListener";
+    li.superName = "TCPListenerZPX";
+    li.events.push_back({"NewConnection(req as ConnectionRequestZPX)",
+                         [](const Value&, std::vector<Value>& args) -> Value {
+                             if (!gPendingServer.isNil()) Rt().callMethod(gPendingServer, "Accept", {args[0]});
+                             return Value();
+                         }});
+    Rt().defineClass(li);
+    rbhost::ScriptClassSpec counting;
+    counting.name = "CountingListener";
+    counting.superName = "TCPListenerZPX";
+    counting.events.push_back({"NewConnection(req as ConnectionRequestZPX)",
+                               [](const Value&, std::vector<Value>& args) -> Value {
+                                   Value ep = Rt().newObject("TCPEndpointZPX");
+                                   Rt().callMethod(ep, "Accept", {args[0]});
+                                   Rt().callMethod(ep, "Disconnect");
+                                   gAccepted.fetch_add(1);
+                                   return Value();
+                               }});
+    Rt().defineClass(counting);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Rt().loadPlugin("ZPXTidewirePlugin");
+    DefineClasses();
+    if (argc > 1) {  // one endpoint run with the given buffer size, for profiling
+        std::printf("%.0f MiB/s\n", EndpointThroughput(std::atoi(argv[1])));
+        return 0;
+    }
+    // Loopback throughput on a shared machine varies from run to run: each
+    // figure is the median of five runs, endpoint and plain runs interleaved.
+    constexpr int kRuns = 5;
+    std::printf("%-34s %12s %12s %8s\n", "256 MiB over loopback (median of 5)", "endpoint", "plain", "ratio");
+    for (int32_t capacity : {16 << 10, 1 << 20}) {
+        std::vector<double> plain, ours;
+        for (int i = 0; i < kRuns; ++i) {
+            plain.push_back(PlainPair(static_cast<size_t>(capacity)));
+            ours.push_back(EndpointThroughput(capacity));
+        }
+        std::sort(plain.begin(), plain.end());
+        std::sort(ours.begin(), ours.end());
+        const double p = plain[kRuns / 2], o = ours[kRuns / 2];
+        std::printf("buffers of %-7d bytes            %8.0f MiB/s %6.0f MiB/s %7.0f%%\n", capacity, o, p, 100.0 * o / p);
+    }
+    std::printf("connections accepted per second     %8.0f\n", AcceptsPerSecond(2000));
+    return 0;
+}
