@@ -228,8 +228,6 @@ private:
                 pi.name = p.name;
                 pi.type = resolveType(p.type);
                 pi.isShared = p.isShared;
-                if (pi.type.isArray && !p.isShared)
-                    fail(p.pos, "array properties are not supported: keep the array in a Shared property or a variable");
                 if (p.isShared) {
                     pi.sharedSlot = globalCount_++;
                     sharedSlots_.emplace_back(pi.sharedSlot, pi.type);
@@ -338,12 +336,16 @@ private:
         }
     }
 
-    static bool passesRuntime(const FunctionCode& f) {
-        if (f.result.isArray) return false;
-        for (const ParamInfo& p : f.params) {
-            if (p.type.isArray) return false;
-        }
-        return true;
+    static bool passesRuntime(const FunctionCode&) { return true; }
+
+    // Where an array is expected: a value that is not statically one (a
+    // plug-in's result) is looked at when the program runs.
+    static CodePtr asArray(CodePtr c) {
+        if (c->isArray) return c;
+        if (dynamic_cast<ConstCode*>(c.get()) || dynamic_cast<BinaryCode*>(c.get()) || dynamic_cast<UnaryCode*>(c.get()))
+            return c;
+        Pos p = c->pos;
+        return std::make_unique<AsArrayCode>(p, std::move(c));
     }
 
     // Bodies
@@ -388,7 +390,8 @@ private:
                     sharedInits_.push_back(std::make_unique<AssignAction>(
                         p.pos, std::make_unique<GlobalCode>(p.pos, pi.sharedSlot, pi.type), std::move(init)));
                 } else {
-                    if (init->isArray) fail(p.pos, "a property cannot hold an array");
+                    if (pi.type.isArray) init = asArray(std::move(init));
+                    else if (init->isArray) fail(p.pos, "expected a value, found an array");
                     pi.init = std::move(init);
                 }
             }
@@ -485,6 +488,11 @@ private:
     CodePtr hostMember(CodePtr object, const std::string& cls, const std::string& nm, Pos pos, std::vector<ExprPtr>* args,
                        const Builtin* ext) {
         if (args) {
+            if (!in_.rt.hasMethod(cls, nm) && in_.rt.hasProperty(cls, nm) && args->size() == 1) {
+                // An array property of a host or plug-in class, indexed.
+                CodePtr prop = asArray(std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Property));
+                return std::make_unique<IndexCode>(pos, std::move(prop), scalar(*(*args)[0]));
+            }
             if (!in_.rt.hasMethod(cls, nm)) fail(pos, "class " + cls + " has no method '" + nm + "'");
             auto c = std::make_unique<MethodCallCode>(pos, std::move(object), nm);
             c->args = runtimeArgs(args);
@@ -615,10 +623,9 @@ private:
         }
         if (const PropertyInfo* p = sc->findProperty(lower)) {
             found = true;
-            if (args) fail(pos, "property '" + nm + "' takes no arguments");
-            if (p->isShared) return std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type);
+            if (p->isShared) return indexed(typed(std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type), p->type), nm, pos, args);
             needMe(pos, nm);
-            return typed(std::make_unique<MemberCode>(pos, meCode(pos), p->name, MemberCode::Property), p->type);
+            return indexed(propertyCode(meCode(pos), *p, pos), nm, pos, args);
         }
         if (const auto* ms = sc->findMethods(lower)) {
             found = true;
@@ -627,6 +634,20 @@ private:
             return dispatch(meCode(pos), nm, lower, pos, args, *ms);
         }
         return nullptr;
+    }
+
+    // p(i) on an array property; other properties take no arguments.
+    CodePtr indexed(CodePtr c, const std::string& nm, Pos pos, std::vector<ExprPtr>* args) {
+        if (!args) return c;
+        if (!c->isArray) fail(pos, "property '" + nm + "' takes no arguments");
+        if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
+        return std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+    }
+
+    static CodePtr propertyCode(CodePtr object, const PropertyInfo& p, Pos pos) {
+        auto c = std::make_unique<MemberCode>(pos, std::move(object), p.name, MemberCode::Property);
+        c->isArray = p.type.isArray;
+        return typed(std::move(c), p.type);
     }
 
     CodePtr meCode(Pos pos) const {
@@ -837,7 +858,7 @@ private:
     }
 
     CodePtr arrayArg(Expr& e, const char* fn) {
-        CodePtr c = expr(e);
+        CodePtr c = asArray(expr(e));
         if (!c->isArray) fail(e.pos, std::string(fn) + " expects an array");
         return c;
     }
@@ -875,9 +896,9 @@ private:
                 return dispatch(std::move(object), m.name, m.lower, pos, args, *ms);
             }
             if (const PropertyInfo* p = sc->findProperty(m.lower)) {
-                if (args) fail(pos, "property '" + m.name + "' takes no arguments");
-                if (p->isShared) return typed(std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type), p->type);
-                return typed(std::make_unique<MemberCode>(pos, std::move(object), p->name, MemberCode::Property), p->type);
+                CodePtr c = p->isShared ? typed(std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type), p->type)
+                                        : propertyCode(std::move(object), *p, pos);
+                return indexed(std::move(c), m.name, pos, args);
             }
             if (const Value* k = sc->findConstant(m.lower)) return std::make_unique<ConstCode>(pos, *k);
             if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no member '" + m.name + "'");
@@ -1013,6 +1034,7 @@ private:
                 auto& a = static_cast<AssignStmt&>(s);
                 CodePtr target = assignTarget(*a.target);
                 CodePtr value = expr(*a.value);
+                if (target->isArray) value = asArray(std::move(value));
                 if (target->isArray != value->isArray)
                     fail(a.value->pos, target->isArray ? "expected an array value" : "expected a value, found an array");
                 return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
@@ -1096,6 +1118,7 @@ private:
                 v.newArgs = std::move(n.args);
             } else if (v.init) {
                 init = expr(*v.init);
+                if (type.isArray) init = asArray(std::move(init));
                 if (init->isArray != type.isArray)
                     fail(v.init->pos, type.isArray ? "expected an array value" : "expected a value, found an array");
             }
@@ -1196,7 +1219,7 @@ private:
 
     ActionPtr forEach(ForEachStmt& s) {
         auto a = std::make_unique<ForEachAction>(s.pos);
-        a->array = expr(*s.array);
+        a->array = asArray(expr(*s.array));
         if (!a->array->isArray) fail(s.array->pos, "For Each needs an array after 'In'");
         ctx_->scopes.emplace_back();
         int next = ctx_->next;
@@ -1234,6 +1257,7 @@ private:
             if (!s.value) fail(s.pos, "expected a value after Return in Function " + fn->name);
             r->type = fn->result;
             r->value = expr(*s.value);
+            if (fn->result.isArray) r->value = asArray(std::move(r->value));
             if (r->value->isArray != fn->result.isArray)
                 fail(s.value->pos, fn->result.isArray ? "Function " + fn->name + " returns an array" : "expected a value, found an array");
         } else if (s.value) {

@@ -30,9 +30,12 @@ struct TypeSpec {
     std::string text() const;  // as written in declarations
 };
 
+// An array of the program: a host array (what plug-ins read with
+// RuntimeUBound and friends) with its element type.
 struct ArrayData {
     TypeSpec element;
-    std::vector<Value> items;
+    Value host;                           // the host array object
+    std::vector<Value>* items = nullptr;  // its items, owned by `host`
 };
 using ArrayRef = std::shared_ptr<ArrayData>;
 

@@ -13,13 +13,36 @@ ArrayRef Code::evalArray(Interp& in) { in.fatal(pos, "expected an array"); }
 void Code::assign(Interp& in, Value) { in.fatal(pos, "cannot assign to this expression"); }
 void Code::assignArray(Interp& in, ArrayRef) { in.fatal(pos, "cannot assign an array here"); }
 
+rbhost::TypeRef TypeRefOf(const TypeSpec& t) {
+    rbhost::TypeRef r;
+    r.type = t.type;
+    r.className = t.className;
+    r.isArray = t.isArray;
+    return r;
+}
+
 ArrayRef NewArray(Interp& in, const TypeSpec& element, int64_t upperBound) {
+    if (upperBound >= (int64_t{1} << 24)) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
+    std::vector<Value> items;
+    if (upperBound >= 0) items.assign(static_cast<size_t>(upperBound + 1), in.defaultValue(element));
     auto a = std::make_shared<ArrayData>();
     a->element = element;
-    if (upperBound >= 0) {
-        if (upperBound >= (int64_t{1} << 24)) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
-        a->items.assign(static_cast<size_t>(upperBound + 1), in.defaultValue(element));
-    }
+    a->element.isArray = false;
+    a->host = in.rt.newArray(TypeRefOf(a->element), std::move(items));
+    a->items = in.rt.arrayItems(a->host);
+    return a;
+}
+
+ArrayRef WrapArray(Interp& in, const Value& host) {
+    if (host.type() != Type::Object) return nullptr;
+    std::vector<Value>* items = in.rt.arrayItems(host);
+    if (!items) return nullptr;
+    auto a = std::make_shared<ArrayData>();
+    rbhost::TypeRef t = in.rt.arrayElementType(host);
+    a->element.type = t.type;
+    a->element.className = t.className;
+    a->host = host;
+    a->items = items;
     return a;
 }
 
@@ -105,9 +128,9 @@ Value& IndexCode::element(Interp& in) {
     if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
     if (!a) in.raise(kNilObject, "the array is Nil");
     int64_t k = i.type() == Type::Integer || i.type() == Type::Int64 ? i.asInt64() : static_cast<int64_t>(i.asDouble());
-    if (k < 0 || k >= static_cast<int64_t>(a->items.size()))
-        in.raise(kOutOfBounds, "index " + std::to_string(k) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items.size()) - 1));
-    return a->items[static_cast<size_t>(k)];
+    if (k < 0 || k >= static_cast<int64_t>(a->items->size()))
+        in.raise(kOutOfBounds, "index " + std::to_string(k) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items->size()) - 1));
+    return (*a->items)[static_cast<size_t>(k)];
 }
 
 Value IndexCode::eval(Interp& in) { return element(in); }
@@ -125,13 +148,9 @@ void RuntimeArgs::eval(Interp& in, std::vector<Value>& out, std::vector<Value>& 
     out.reserve(codes.size());
     for (const CodePtr& c : codes) {
         if (c->isArray) {
-            // Plug-ins read a copy as a host array.
             ArrayRef a = c->evalArray(in);
             if (!a) in.raise(kNilObject, "the array is Nil");
-            rbhost::TypeRef t;
-            t.type = a->element.type;
-            t.className = a->element.className;
-            out.push_back(in.rt.newArray(t, a->items));
+            out.push_back(a->host);
             continue;
         }
         out.push_back(c->eval(in));
@@ -433,38 +452,38 @@ Value ArrayOpCode::eval(Interp& in) {
     switch (kind) {
         case Append: {
             ArrayRef a = NonNil(in, array->evalArray(in));
-            a->items.push_back(in.coerce(args[0]->eval(in), a->element));
+            a->items->push_back(in.coerce(args[0]->eval(in), a->element));
             return Value();
         }
         case Insert: {
             ArrayRef a = NonNil(in, array->evalArray(in));
             int64_t i = IndexArg(in, args[0]);
             Value v = in.coerce(args[1]->eval(in), a->element);
-            if (i < 0 || i > static_cast<int64_t>(a->items.size()))
-                in.raise(kOutOfBounds, "Insert at " + std::to_string(i) + " is outside 0 to " + std::to_string(a->items.size()));
-            a->items.insert(a->items.begin() + i, std::move(v));
+            if (i < 0 || i > static_cast<int64_t>(a->items->size()))
+                in.raise(kOutOfBounds, "Insert at " + std::to_string(i) + " is outside 0 to " + std::to_string(a->items->size()));
+            a->items->insert(a->items->begin() + i, std::move(v));
             return Value();
         }
         case Remove: {
             ArrayRef a = NonNil(in, array->evalArray(in));
             int64_t i = IndexArg(in, args[0]);
-            if (i < 0 || i >= static_cast<int64_t>(a->items.size()))
-                in.raise(kOutOfBounds, "Remove at " + std::to_string(i) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items.size()) - 1));
-            a->items.erase(a->items.begin() + i);
+            if (i < 0 || i >= static_cast<int64_t>(a->items->size()))
+                in.raise(kOutOfBounds, "Remove at " + std::to_string(i) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items->size()) - 1));
+            a->items->erase(a->items->begin() + i);
             return Value();
         }
         case Pop: {
             ArrayRef a = NonNil(in, array->evalArray(in));
-            if (a->items.empty()) in.raise(kOutOfBounds, "Pop of an empty array");
-            Value v = std::move(a->items.back());
-            a->items.pop_back();
+            if (a->items->empty()) in.raise(kOutOfBounds, "Pop of an empty array");
+            Value v = std::move(a->items->back());
+            a->items->pop_back();
             return v;
         }
         case IndexOf: {
             ArrayRef a = NonNil(in, array->evalArray(in));
             Value v = args[0]->eval(in);
-            for (size_t i = 0; i < a->items.size(); ++i) {
-                const Value& x = a->items[i];
+            for (size_t i = 0; i < a->items->size(); ++i) {
+                const Value& x = (*a->items)[i];
                 bool comparable = (x.isNumber() && v.isNumber()) || x.type() == v.type() ||
                                   (x.type() == Type::Nil || v.type() == Type::Nil);
                 if (comparable && (x.type() == Type::Object || v.type() == Type::Object || x.type() == Type::Nil
@@ -474,16 +493,16 @@ Value ArrayOpCode::eval(Interp& in) {
             }
             return Value::Integer(-1);
         }
-        case UBound: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items.size()) - 1);
-        case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items.size()));
+        case UBound: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()) - 1);
+        case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()));
         case Join: {
             ArrayRef a = NonNil(in, array->evalArray(in));
             Value sep = args.empty() ? MakeText(" ") : args[0]->eval(in);
             if (sep.type() != Type::String) in.raise(kTypeMismatch, "Join needs a String separator");
             std::string s = Utf8Of(in, sep), r;
-            for (size_t i = 0; i < a->items.size(); ++i) {
+            for (size_t i = 0; i < a->items->size(); ++i) {
                 if (i) r += s;
-                r += a->items[i].type() == Type::String ? Utf8Of(in, a->items[i]) : Format(in, a->items[i]);
+                r += (*a->items)[i].type() == Type::String ? Utf8Of(in, (*a->items)[i]) : Format(in, (*a->items)[i]);
             }
             return MakeText(r);
         }
@@ -497,21 +516,18 @@ ArrayRef ArrayOpCode::evalArray(Interp& in) {
         case Split: {
             Value s = args[0]->eval(in);
             Value sep = args.size() > 1 ? args[1]->eval(in) : MakeText(" ");
-            auto a = std::make_shared<ArrayData>();
-            a->element = element;
-            for (std::string& part : SplitText(in, s, sep)) a->items.push_back(MakeText(part));
+            ArrayRef a = NewArray(in, element, -1);
+            for (std::string& part : SplitText(in, s, sep)) a->items->push_back(MakeText(part));
             return a;
         }
         case Make: {
-            auto a = std::make_shared<ArrayData>();
-            a->element = element;
-            for (const CodePtr& c : args) a->items.push_back(in.coerce(c->eval(in), element));
+            ArrayRef a = NewArray(in, element, -1);
+            for (const CodePtr& c : args) a->items->push_back(in.coerce(c->eval(in), element));
             return a;
         }
         case Args: {
-            auto a = std::make_shared<ArrayData>();
-            a->element = element;
-            for (const std::string& s : in.args) a->items.push_back(MakeText(s));
+            ArrayRef a = NewArray(in, element, -1);
+            for (const std::string& s : in.args) a->items->push_back(MakeText(s));
             return a;
         }
         default: break;
@@ -585,6 +601,28 @@ Value CastCode::eval(Interp& in) {
     if (v.type() == Type::Nil) return v;
     if (!in.isA(v, className)) in.raise("IllegalCastException", TypeNameOf(in, v) + " is not a " + className);
     return v;
+}
+
+}  // namespace rblang
+
+namespace rblang {
+
+ArrayRef MemberCode::evalArray(Interp& in) {
+    Value v = eval(in);
+    ArrayRef a = WrapArray(in, v);
+    if (!a) in.raise(v.isNil() ? kNilObject : kTypeMismatch, "property " + name + " holds no array");
+    return a;
+}
+
+void MemberCode::assignArray(Interp& in, ArrayRef a) {
+    assign(in, a ? a->host : Value());
+}
+
+ArrayRef AsArrayCode::evalArray(Interp& in) {
+    Value v = operand->eval(in);
+    ArrayRef a = WrapArray(in, v);
+    if (!a) in.raise(v.isNil() ? kNilObject : kTypeMismatch, "expected an array, found " + TypeNameOf(in, v));
+    return a;
 }
 
 }  // namespace rblang

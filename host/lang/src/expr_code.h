@@ -135,8 +135,10 @@ struct MemberCode : Code {
     Mode mode;
     const Builtin* extension = nullptr;  // s.Len on a string
     Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;  // an array property
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
+    void assignArray(Interp& in, ArrayRef a) override;
 };
 
 // obj.Name(args): a method; as a target, a method with a setter.
@@ -182,7 +184,11 @@ struct ArrayOpCode : Code {
     ArrayRef evalArray(Interp& in) override;
 };
 
+// A new host array of upperBound + 1 default elements.
 ArrayRef NewArray(Interp& in, const TypeSpec& element, int64_t upperBound);
+// The program's view of a host array value; null when the value is not one.
+ArrayRef WrapArray(Interp& in, const Value& host);
+rbhost::TypeRef TypeRefOf(const TypeSpec& t);
 
 }  // namespace rblang
 
@@ -214,6 +220,19 @@ struct CastCode : Code {
     CodePtr operand;
     std::string className;
     Value eval(Interp& in) override;
+};
+
+}  // namespace rblang
+
+namespace rblang {
+
+// A value used where an array is expected (a plug-in's array result): the
+// host array it holds, or TypeMismatchException.
+struct AsArrayCode : Code {
+    AsArrayCode(Pos p, CodePtr e) : Code(p), operand(std::move(e)) { isArray = true; }
+    CodePtr operand;
+    Value eval(Interp& in) override { return operand->eval(in); }
+    ArrayRef evalArray(Interp& in) override;
 };
 
 }  // namespace rblang

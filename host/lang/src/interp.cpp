@@ -179,11 +179,18 @@ rbhost::HostCode Interp::hostCode(FunctionCode* f) {
         try {
             std::vector<Slot> frame(std::max<size_t>(f->slotCount, f->params.size()) + 1);
             size_t n = std::min(args.size(), f->params.size());
-            for (size_t i = 0; i < n; ++i) frame[i].v = args[i];
+            for (size_t i = 0; i < n; ++i) {
+                if (f->params[i].type.isArray) frame[i].arr = WrapArray(*this, args[i]);
+                else frame[i].v = args[i];
+            }
             Value r = invoke(*f, me, frame, n);
+            if (f->result.isArray) r = retArray ? retArray->host : Value();
             retArray.reset();
-            for (size_t i = 0; i < n; ++i)
-                if (f->params[i].byRef) args[i] = frame[i].v;
+            for (size_t i = 0; i < n; ++i) {
+                if (!f->params[i].byRef) continue;
+                if (f->params[i].type.isArray) args[i] = frame[i].arr ? frame[i].arr->host : Value();
+                else args[i] = frame[i].v;
+            }
             return r;
         } catch (const rbhost::HostException&) {
             throw;
@@ -198,8 +205,13 @@ void Interp::construct(ScriptClass* cls, const Value& me) {
     bool pending = constructorPending;
     constructorPending = false;
     for (const PropertyInfo& p : cls->properties) {
-        if (p.isShared || !p.init) continue;
-        rt.setProperty(me, p.name, coerce(p.init->eval(*this), p.type));
+        if (p.isShared) continue;
+        if (p.type.isArray) {
+            ArrayRef a = p.init ? p.init->evalArray(*this) : NewArray(*this, p.type.element(), -1);
+            rt.setProperty(me, p.name, a ? a->host : Value());
+        } else if (p.init) {
+            rt.setProperty(me, p.name, coerce(p.init->eval(*this), p.type));
+        }
     }
     constructorPending = pending;
     if (pending || scriptClassOf(me) != cls) return;

@@ -54,7 +54,7 @@ Flow ArrayDimAction::exec(Interp& in) {
         ArrayRef a = target->evalArray(in);
         if (a) {
             if (ub >= (int64_t{1} << 24)) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
-            a->items.resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
+            a->items->resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
             return Flow::Normal;
         }
     }
@@ -127,8 +127,8 @@ Flow ForAction::exec(Interp& in) {
 Flow ForEachAction::exec(Interp& in) {
     ArrayRef a = array->evalArray(in);
     if (!a) in.raise(kNilObject, "For Each over a Nil array");
-    for (size_t i = 0; i < a->items.size(); ++i) {
-        var->assign(in, a->items[i]);
+    for (size_t i = 0; i < a->items->size(); ++i) {
+        var->assign(in, (*a->items)[i]);
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);
         if (n == Next::Break) break;
