@@ -344,7 +344,6 @@ bool Accept(HostObject o, HostObject request) {
     // does not look connected yet.
     d->socket.store(s);
     d->flags.store(kOpen | kAccepted | kConnected);
-    net::SelectEvents(s, d->socketEvent, net::kEventRead | net::kEventWrite | net::kEventClose);
     net::IPv4Endpoint peer;
     if (net::PeerName(s, &peer) == 0) {
         const std::string dotted = net::FormatIPv4(peer.address);
@@ -353,7 +352,10 @@ bool Accept(HostObject o, HostObject request) {
     } else {
         PostError(d, MapSocketError(net::LastSocketError()));
     }
+    // Connected is queued before the events are selected, so no DataAvailable
+    // of the peer thread can come first.
     PostConnected(d);
+    net::SelectEvents(s, d->socketEvent, net::kEventRead | net::kEventWrite | net::kEventClose);
     return true;
 }
 
