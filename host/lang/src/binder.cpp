@@ -964,11 +964,19 @@ private:
             if (args && !args->empty()) fail(m.pos, "the superclass of " + sc->name + " has no script Constructor taking arguments");
             return std::make_unique<ConstCode>(m.pos, Value());
         }
+        ScriptClass* from = sc;
         for (ScriptClass* c = sc->super; c; c = c->super) {
             auto it = c->methods.find(m.lower);
             if (it != c->methods.end()) return scriptCall(it->second, "Super." + m.name, m.pos, args, true);
+            from = c;
         }
-        fail(m.pos, "no script superclass of " + sc->name + " has a method '" + m.name + "'");
+        // The first host or plug-in ancestor: the runtime starts the lookup above `from`.
+        if (!from->hostSuper.empty() && in_.rt.hasMethod(from->hostSuper, m.name)) {
+            auto c = std::make_unique<SuperCallCode>(m.pos, from->name, m.name);
+            c->args = runtimeArgs(args);
+            return c;
+        }
+        fail(m.pos, "no superclass of " + sc->name + " has a method '" + m.name + "'");
     }
 
     CodePtr arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* args) {

@@ -626,3 +626,20 @@ ArrayRef AsArrayCode::evalArray(Interp& in) {
 }
 
 }  // namespace rblang
+
+namespace rblang {
+
+Value SuperCallCode::eval(Interp& in) {
+    std::vector<Value> vals, before;
+    args.eval(in, vals, before);
+    Value r;
+    try {
+        r = in.rt.callSuperMethod(in.self, fromClass, name, vals);
+    } catch (const rbhost::CallError& e) {
+        in.fatal(pos, e.what());
+    }
+    args.writeBack(in, vals, before);
+    return r;
+}
+
+}  // namespace rblang

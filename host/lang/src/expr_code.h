@@ -236,3 +236,15 @@ struct AsArrayCode : Code {
 };
 
 }  // namespace rblang
+
+namespace rblang {
+
+// Super.M(args) where M belongs to a host or plug-in superclass.
+struct SuperCallCode : Code {
+    SuperCallCode(Pos p, std::string from, std::string n) : Code(p), fromClass(std::move(from)), name(std::move(n)) {}
+    std::string fromClass, name;
+    RuntimeArgs args;
+    Value eval(Interp& in) override;
+};
+
+}  // namespace rblang
