@@ -46,6 +46,7 @@ TEST(TidewireSoak, PoolBeyondItsFirstBlockDeliversEverything) {
 
 TEST(TidewireSoak, TwoHundredEchoedConnections) {
     Rt();
+    std::thread([] {}).join();  // a sanitizer's helper thread starts with the first thread
     const size_t fdsBefore = Entries("/proc/self/fd");
     const size_t threadsBefore = Entries("/proc/self/task");
     const size_t socketsBefore = platform::net::OpenSocketCount();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tide_host.h"
 
@@ -42,6 +43,7 @@ bool Isolate() {
 int Child() {
     if (!Isolate()) return kCannotIsolate;
     Value ep = NewEndpoint();
+    std::thread([] {}).join();  // a sanitizer's helper thread starts with the first thread
     const size_t threads = ThreadCount();
     Set(ep, "Address", Value::Text("no-such-host.invalid"));
     Set(ep, "Port", Value::Integer(80));
