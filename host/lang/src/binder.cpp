@@ -306,6 +306,8 @@ private:
                     if (!f->isShared && passesRuntime(*f)) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
                 }
             }
+            // The runtime runs a Constructor for New: the class's own, else its superclass's.
+            for (FunctionCode* f : sc->constructors) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
             for (FunctionCode* f : eventsOf_[sc]) {
                 if (passesRuntime(*f)) spec.events.push_back({f->declaration(), in_.hostCode(f)});
             }
@@ -957,12 +959,19 @@ private:
         ScriptClass* sc = ctx_->cls;
         if (!sc || !ctx_->hasMe) fail(m.pos, "'Super' is only available in the methods of a class");
         if (m.lower == "constructor") {
+            ScriptClass* from = sc;
             for (ScriptClass* c = sc->super; c; c = c->super) {
                 if (!c->constructors.empty()) return scriptCall(c->constructors, "Super.Constructor", m.pos, args, true);
+                from = c;
             }
-            // The runtime has already run the constructors of plug-in and host superclasses.
-            if (args && !args->empty()) fail(m.pos, "the superclass of " + sc->name + " has no script Constructor taking arguments");
-            return std::make_unique<ConstCode>(m.pos, Value());
+            if (from->hostSuper.empty()) {
+                if (args && !args->empty()) fail(m.pos, "the superclass of " + sc->name + " has no Constructor taking arguments");
+                return std::make_unique<ConstCode>(m.pos, Value());
+            }
+            // A plug-in class's Constructor method, with the arguments given here.
+            auto c = std::make_unique<SuperCallCode>(m.pos, from->name, "Constructor");
+            c->args = runtimeArgs(args);
+            return c;
         }
         ScriptClass* from = sc;
         for (ScriptClass* c = sc->super; c; c = c->super) {
@@ -1014,8 +1023,7 @@ private:
                     if (count <= f->params.size() && count >= f->requiredCount()) c->constructors.push_back(f);
                 }
                 if (c->constructors.empty()) fail(n.pos, "no Constructor of " + k->name + " takes " + std::to_string(count) + " arguments");
-                c->scriptArgs = argList(n.args);
-                return c;
+                break;
             }
         }
         c->args = runtimeArgs(&n.args);

@@ -381,53 +381,24 @@ Value SharedCode::eval(Interp& in) {
 }
 
 Value NewCode::eval(Interp& in) {
+    std::vector<Value> vals, before;
+    args.eval(in, vals, before);
+    // The runtime runs the Constructor; construct() must not run one as well.
+    bool pending = in.constructorPending;
+    in.constructorPending = script != nullptr;
+    Value obj;
     try {
-        if (!constructors.empty()) {
-            std::vector<Slot> frame(16);
-            size_t n = scriptArgs.size();
-            size_t width = n + 1;
-            for (FunctionCode* f : constructors) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-            frame.resize(width);
-            for (size_t i = 0; i < n; ++i) {
-                if (scriptArgs[i]->isArray) frame[i].arr = scriptArgs[i]->evalArray(in);
-                else frame[i].v = scriptArgs[i]->eval(in);
-            }
-            FunctionCode* ctor = PickOverload(in, constructors, frame, n, pos);
-            bool pending = in.constructorPending;
-            in.constructorPending = true;
-            Value obj;
-            try {
-                obj = in.rt.newObject(className);
-            } catch (...) {
-                in.constructorPending = pending;
-                throw;
-            }
-            in.constructorPending = pending;
-            in.invoke(*ctor, obj, frame, n);
-            in.retArray.reset();
-            for (size_t i = 0; i < n; ++i) {
-                if (ctor->params[i].byRef && scriptArgs[i]->assignable() && !scriptArgs[i]->isArray)
-                    scriptArgs[i]->assign(in, std::move(frame[i].v));
-            }
-            return obj;
-        }
-        std::vector<Value> vals, before;
-        args.eval(in, vals, before);
-        bool pending = in.constructorPending;
-        in.constructorPending = false;
-        Value obj;
-        try {
-            obj = in.rt.newObject(className, vals);
-        } catch (...) {
-            in.constructorPending = pending;
-            throw;
-        }
-        in.constructorPending = pending;
-        args.writeBack(in, vals, before);
-        return obj;
+        obj = in.rt.newObject(className, vals);
     } catch (const rbhost::CallError& e) {
+        in.constructorPending = pending;
         CallFailed(in, pos, e);
+    } catch (...) {
+        in.constructorPending = pending;
+        throw;
     }
+    in.constructorPending = pending;
+    args.writeBack(in, vals, before);
+    return obj;
 }
 
 // Array operations

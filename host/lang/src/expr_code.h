@@ -167,8 +167,7 @@ struct NewCode : Code {
     std::string className;
     ScriptClass* script = nullptr;
     std::vector<FunctionCode*> constructors;  // script constructors taking this many arguments
-    std::vector<CodePtr> scriptArgs;          // when a script constructor runs
-    RuntimeArgs args;                         // otherwise
+    RuntimeArgs args;
     Value eval(Interp& in) override;
 };
 

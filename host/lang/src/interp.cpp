@@ -214,6 +214,7 @@ void Interp::construct(ScriptClass* cls, const Value& me) {
         }
     }
     constructorPending = pending;
+    // An object a plug-in made (PluginNewInstance) gets the parameterless Constructor here.
     if (pending || scriptClassOf(me) != cls) return;
     for (ScriptClass* c = cls; c; c = c->super) {
         if (c->constructors.empty()) continue;
