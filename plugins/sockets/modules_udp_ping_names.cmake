@@ -13,9 +13,9 @@ target_sources(ZPXTidewirePlugin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AppleTalkAddresses.cpp)
 
 # Tests through the host: each binary is one process with one runtime.
-foreach(t udp_endpoint)
+foreach(t udp_endpoint udp_netns ping ping_noperm names names_isolated netif appletalk udp_registration)
   rb_add_gtest(sockets_${t}_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${t}_test.cpp LIBS rb_host LABELS sockets)
-  add_dependencies(sockets_${t}_test ZPXTidewirePlugin)
+  add_dependencies(sockets_${t}_test ZPXTidewirePlugin rbhost)
 endforeach()
 
 rb_add_gtest(sockets_ping_schedule_test

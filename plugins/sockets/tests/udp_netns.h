@@ -38,7 +38,9 @@ private:
 };
 
 // Runs a shell command in the calling thread's namespace.
-inline bool Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool Sh(const std::string& command) {
+    return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0;
+}
 
 class Netns {
 public:

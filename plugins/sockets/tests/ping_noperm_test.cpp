@@ -1,0 +1,69 @@
+// A ping whose process may open neither a raw ICMP socket nor the kernel's
+// ICMP datagram socket reports Error and never pings. Runs in a child
+// process with its own network namespace, CAP_NET_RAW dropped and ICMP
+// datagram sockets allowed to no group.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "udp_host.h"
+
+using namespace udptest;
+
+namespace {
+
+constexpr int kCannotRestrict = 77;
+
+bool Restrict() {
+    if (::unshare(CLONE_NEWNET) != 0) return false;
+    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "1 0\n";
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned bit = 1u << CAP_NET_RAW;
+    data[0].effective &= ~bit;
+    data[0].permitted &= ~bit;
+    data[0].inheritable &= ~bit;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+int Child() {
+    if (!Restrict()) return kCannotRestrict;
+    Value p = Rt().newObject("LogPing");
+    if (EventsOf(p) != std::vector<std::string>{"Open"}) return 1;
+    const int32_t code = Get(p, "LastErrorCode").asInteger();
+    if (code != -1) return 2;  // access denied has no code of its own
+    Set(p, "Target", Value::Text("127.0.0.1"));
+    Set(p, "Count", Value::Integer(2));
+    Call(p, "Start");
+    for (int i = 0; i < 20; ++i) Poll();
+    if (EventsOf(p) != std::vector<std::string>{"Open", "Error(-1)"}) return 3;
+    return 0;
+}
+
+}  // namespace
+
+TEST(ICMPPing, NoSocketMeansErrorAndNoRun) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int verdict = 4;
+        try {
+            verdict = Child();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        ::_exit(verdict);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotRestrict)
+        GTEST_SKIP() << "cannot make a process here that may open no ICMP socket";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong events at construction, 2 wrong LastErrorCode, 3 the ping ran";
+}
