@@ -1,0 +1,555 @@
+#include "binder_impl.h"
+
+#include <set>
+
+#include "values.h"
+
+namespace rblang {
+namespace binding {
+
+CodePtr Binder::asArray(CodePtr c) {
+    if (c->isArray) return c;
+    if (dynamic_cast<ConstCode*>(c.get()) || dynamic_cast<BinaryCode*>(c.get()) || dynamic_cast<UnaryCode*>(c.get()))
+        return c;
+    Pos p = c->pos;
+    return std::make_unique<AsArrayCode>(p, std::move(c));
+}
+
+const Var* Binder::findLocal(const std::string& lower) const {
+    for (auto it = ctx_->scopes.rbegin(); it != ctx_->scopes.rend(); ++it) {
+        auto f = it->find(lower);
+        if (f != it->end()) return &f->second;
+    }
+    return nullptr;
+}
+
+const Var* Binder::findGlobal(const std::string& lower) const {
+    auto it = globals_.find(lower);
+    return it == globals_.end() ? nullptr : &it->second;
+}
+
+CodePtr Binder::varCode(const Var& v, Pos pos) {
+    CodePtr c;
+    switch (v.kind) {
+        case Var::Local: c = std::make_unique<LocalCode>(pos, v.slot, v.type); break;
+        case Var::Global: c = std::make_unique<GlobalCode>(pos, v.slot, v.type); break;
+        case Var::Const: return std::make_unique<ConstCode>(pos, v.value);
+    }
+    return typed(std::move(c), v.type);
+}
+
+CodePtr Binder::typed(CodePtr c, const TypeSpec& t) {
+    if (t.type == Type::Object && !t.isArray) c->klass = t.className;
+    return c;
+}
+
+bool Binder::knownClass(const std::string& cls) const {
+    return !cls.empty() && !interfaces_.count(rbhost::Lower(cls)) && !rbhost::EqualsNoCase(cls, "object");
+}
+
+CodePtr Binder::hostMember(CodePtr object, const std::string& cls, const std::string& nm, Pos pos, std::vector<ExprPtr>* args,
+                       const Builtin* ext) {
+    if (args) {
+        if (!in_.rt.hasMethod(cls, nm) && in_.rt.hasProperty(cls, nm) && args->size() == 1) {
+            // An array property of a host or plug-in class, indexed.
+            CodePtr prop = asArray(std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Property));
+            return std::make_unique<IndexCode>(pos, std::move(prop), scalar(*(*args)[0]));
+        }
+        if (!in_.rt.hasMethod(cls, nm)) fail(pos, "class " + cls + " has no method '" + nm + "'");
+        auto c = std::make_unique<MethodCallCode>(pos, std::move(object), nm);
+        c->args = runtimeArgs(args);
+        c->extension = ext;
+        return c;
+    }
+    if (in_.rt.hasProperty(cls, nm)) return std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Property);
+    if (in_.rt.hasMethod(cls, nm)) return std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Method);
+    if (in_.rt.hasConstant(cls, nm)) return runtimeConstant(cls, nm, pos);
+    fail(pos, "class " + cls + " has no property, method or constant '" + nm + "'");
+}
+
+CodePtr Binder::runtimeConstant(const std::string& cls, const std::string& nm, Pos pos) {
+    try {
+        return std::make_unique<ConstCode>(pos, in_.rt.constant(cls, nm));
+    } catch (const rbhost::CallError& e) {
+        fail(pos, e.what());
+    }
+}
+
+CodePtr Binder::fold(CodePtr code) {
+    try {
+        Value v = code->eval(in_);
+        return std::make_unique<ConstCode>(code->pos, std::move(v));
+    } catch (const rbhost::HostException&) {
+        in_.errorPlaced = false;
+        return code;
+    }
+}
+
+CodePtr Binder::expr(Expr& e) {
+    switch (e.kind) {
+        case ExprKind::Literal: return literal(static_cast<LiteralExpr&>(e));
+        case ExprKind::Name: return name(static_cast<NameExpr&>(e));
+        case ExprKind::Me:
+            if (!ctx_->hasMe) fail(e.pos, "'Me' is only available in the methods and events of a class");
+            return meCode(e.pos);
+        case ExprKind::Super: fail(e.pos, "expected 'Super.Method', found 'Super' alone");
+        case ExprKind::Member: return member(static_cast<MemberExpr&>(e), nullptr);
+        case ExprKind::Call: return call(static_cast<CallExpr&>(e));
+        case ExprKind::Unary: {
+            auto& u = static_cast<UnaryExpr&>(e);
+            CodePtr operand = scalar(*u.operand);
+            bool c = isConst(operand);
+            CodePtr code = std::make_unique<UnaryCode>(e.pos, u.op, std::move(operand));
+            return c ? fold(std::move(code)) : std::move(code);
+        }
+        case ExprKind::Binary: {
+            auto& b = static_cast<BinaryExpr&>(e);
+            CodePtr l = scalar(*b.left), r = scalar(*b.right);
+            bool c = isConst(l) && isConst(r);
+            CodePtr code = std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r));
+            return c ? fold(std::move(code)) : std::move(code);
+        }
+        case ExprKind::New: return newObject(static_cast<NewExpr&>(e));
+        case ExprKind::IsA: {
+            auto& i = static_cast<IsAExpr&>(e);
+            CodePtr operand = scalar(*i.operand);
+            return std::make_unique<IsACode>(e.pos, std::move(operand), resolveClassName(i.type, true));
+        }
+    }
+    fail(e.pos, "unexpected expression");
+}
+
+CodePtr Binder::scalar(Expr& e) {
+    CodePtr c = expr(e);
+    if (c->isArray) fail(e.pos, "expected a value, found an array");
+    return c;
+}
+
+CodePtr Binder::literal(LiteralExpr& l) {
+    Value v;
+    switch (l.lit) {
+        case LiteralExpr::Integer:
+            v = l.integer >= INT32_MIN && l.integer <= INT32_MAX ? Value::Integer(static_cast<int32_t>(l.integer))
+                                                                  : Value::Int64(l.integer);
+            break;
+        case LiteralExpr::Double: v = Value::Double(l.number); break;
+        case LiteralExpr::String: v = MakeText(l.text); break;
+        case LiteralExpr::Boolean: v = Value::Boolean(l.integer != 0); break;
+        case LiteralExpr::Color: v = Value::Color(static_cast<uint32_t>(l.integer)); break;
+        case LiteralExpr::Nil: break;
+    }
+    return std::make_unique<ConstCode>(l.pos, std::move(v));
+}
+
+CodePtr Binder::classMember(const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args, bool& found) {
+    found = false;
+    ScriptClass* sc = ctx_->cls;
+    if (!sc) return nullptr;
+    if (const Value* c = sc->findConstant(lower)) {
+        found = true;
+        if (args) fail(pos, "constant '" + nm + "' takes no arguments");
+        return std::make_unique<ConstCode>(pos, *c);
+    }
+    if (const PropertyInfo* p = sc->findProperty(lower)) {
+        found = true;
+        if (p->isShared) return indexed(typed(std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type), p->type), nm, pos, args);
+        needMe(pos, nm);
+        return indexed(propertyCode(meCode(pos), *p, pos), nm, pos, args);
+    }
+    if (const auto* ms = sc->findMethods(lower)) {
+        found = true;
+        if (ms->front()->isShared) return scriptCall(*ms, nm, pos, args, false);
+        needMe(pos, nm);
+        return dispatch(meCode(pos), nm, lower, pos, args, *ms);
+    }
+    return nullptr;
+}
+
+CodePtr Binder::indexed(CodePtr c, const std::string& nm, Pos pos, std::vector<ExprPtr>* args) {
+    if (!args) return c;
+    if (!c->isArray) fail(pos, "property '" + nm + "' takes no arguments");
+    if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
+    return std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+}
+
+CodePtr Binder::propertyCode(CodePtr object, const PropertyInfo& p, Pos pos) {
+    auto c = std::make_unique<MemberCode>(pos, std::move(object), p.name, MemberCode::Property);
+    c->isArray = p.type.isArray;
+    return typed(std::move(c), p.type);
+}
+
+CodePtr Binder::meCode(Pos pos) const {
+    auto me = std::make_unique<MeCode>(pos);
+    me->klass = ctx_->cls ? ctx_->cls->name : std::string();
+    return me;
+}
+
+void Binder::needMe(Pos pos, const std::string& nm) const {
+    if (!ctx_->hasMe) fail(pos, "'" + nm + "' needs an instance: it is not Shared");
+}
+
+void Binder::markArray(Code& c, const std::vector<FunctionCode*>& fs) {
+    c.isArray = !fs.empty() && fs.front()->result.isArray;
+    if (!fs.empty() && fs.front()->result.type == Type::Object && !fs.front()->result.isArray)
+        c.klass = fs.front()->result.className;
+}
+
+CodePtr Binder::dispatch(CodePtr object, const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args,
+                     const std::vector<FunctionCode*>& ms) {
+    auto d = std::make_unique<DispatchCode>(pos, std::move(object), nm, lower);
+    if (args) d->args = argList(*args);
+    markArray(*d, ms);
+    return d;
+}
+
+CodePtr Binder::scriptCall(const std::vector<FunctionCode*>& all, const std::string& nm, Pos pos, std::vector<ExprPtr>* args, bool viaSelf) {
+    size_t n = args ? args->size() : 0;
+    std::vector<FunctionCode*> fit;
+    for (FunctionCode* f : all) {
+        if (n <= f->params.size() && n >= f->requiredCount()) fit.push_back(f);
+    }
+    if (fit.empty()) {
+        fail(pos, nm + " takes " + arity(all) + " argument" + (arity(all) == "1" ? "" : "s") + ", found " + std::to_string(n));
+    }
+    auto c = std::make_unique<ScriptCallCode>(pos, fit);
+    c->viaSelf = viaSelf;
+    if (args) c->args = argList(*args);
+    for (size_t i = 0; i < c->args.size(); ++i) {
+        bool arr = c->args[i]->isArray;
+        bool anyWants = false, anyScalar = false;
+        for (FunctionCode* f : fit) (f->params[i].type.isArray ? anyWants : anyScalar) = true;
+        if (arr && !anyWants) fail(c->args[i]->pos, "argument " + std::to_string(i + 1) + " of " + nm + " must be a value, not an array");
+        if (!arr && !anyScalar) fail(c->args[i]->pos, "argument " + std::to_string(i + 1) + " of " + nm + " must be an array");
+    }
+    markArray(*c, fit);
+    return c;
+}
+
+std::string Binder::arity(const std::vector<FunctionCode*>& fs) {
+    std::set<size_t> counts;
+    for (FunctionCode* f : fs) {
+        for (size_t k = f->requiredCount(); k <= f->params.size(); ++k) counts.insert(k);
+    }
+    std::string r;
+    size_t i = 0;
+    for (size_t k : counts) {
+        if (i++) r += i == counts.size() ? " or " : ", ";
+        r += std::to_string(k);
+    }
+    return r;
+}
+
+std::vector<CodePtr> Binder::argList(std::vector<ExprPtr>& args) {
+    std::vector<CodePtr> r;
+    for (auto& a : args) r.push_back(expr(*a));
+    return r;
+}
+
+RuntimeArgs Binder::runtimeArgs(std::vector<ExprPtr>* args) {
+    RuntimeArgs r;
+    if (!args) return r;
+    for (auto& a : *args) {
+        r.codes.push_back(expr(*a));
+    }
+    return r;
+}
+
+bool Binder::isValueName(const std::string& lower) const {
+    if (findLocal(lower)) return true;
+    if (ctx_->cls && (ctx_->cls->findConstant(lower) || ctx_->cls->findProperty(lower) || ctx_->cls->findMethods(lower)))
+        return true;
+    return findGlobal(lower) != nullptr;
+}
+
+bool Binder::isClassName(const std::string& nm, const std::string& lower) const {
+    return classes_.count(lower) || IsBuiltinNamespace(lower) || in_.rt.findClass(nm) != nullptr;
+}
+
+CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args) {
+    if (const Var* v = findLocal(lower)) return variableUse(*v, nm, pos, args);
+    bool found = false;
+    if (CodePtr m = classMember(nm, lower, pos, args, found)) return m;
+    if (ctx_->cls && ctx_->hasMe && ctx_->cls->hasHostBase()) {
+        // Members of the plug-in or host superclass, used without Me.
+        const std::string& cn = ctx_->cls->name;
+        if ((!args && (in_.rt.hasProperty(cn, nm) || in_.rt.hasConstant(cn, nm))) || in_.rt.hasMethod(cn, nm))
+            return hostMember(meCode(pos), cn, nm, pos, args, nullptr);
+    }
+    if (const Var* v = findGlobal(lower)) return variableUse(*v, nm, pos, args);
+    if (auto it = functions_.find(lower); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
+    if (CodePtr a = arrayBuiltin(lower, pos, args)) return a;
+    if (const Builtin* b = FindBuiltin(lower)) {
+        size_t n = args ? args->size() : 0;
+        if (static_cast<int>(n) < b->minArgs || static_cast<int>(n) > b->maxArgs)
+            fail(pos, std::string(b->name) + " takes " + countText(b->minArgs, b->maxArgs) + ", found " + std::to_string(n));
+        auto c = std::make_unique<BuiltinCode>(pos, b);
+        bool allConst = true;
+        if (args) {
+            for (auto& a : *args) {
+                CodePtr code = expr(*a);
+                if (code->isArray) fail(a->pos, std::string(b->name) + " does not take an array");
+                allConst = allConst && isConst(code);
+                c->args.push_back(std::move(code));
+            }
+        }
+        if (b->pure && allConst) return fold(std::move(c));
+        return c;
+    }
+    if (in_.rt.hasGlobal(nm)) {
+        auto c = std::make_unique<GlobalCallCode>(pos, nm);
+        c->args = runtimeArgs(args);
+        return c;
+    }
+    if (isClassName(nm, lower)) {
+        if (args && args->size() == 1 && !IsBuiltinNamespace(lower)) {
+            TypeName tn;
+            tn.name = nm;
+            tn.pos = pos;
+            auto c = std::make_unique<CastCode>(pos, scalar(*(*args)[0]), resolveClassName(tn, true));
+            c->klass = c->className;
+            return c;
+        }
+        fail(pos, "'" + nm + "' is a class: expected " + nm + ".Member, " + nm + "(object) or New " + nm);
+    }
+    if (args) fail(pos, "unknown method '" + nm + "'");
+    fail(pos, "unknown name '" + nm + "'");
+}
+
+std::string Binder::countText(int lo, int hi) {
+    std::string s = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
+    return s + (hi == 1 && lo == 1 ? " argument" : " arguments");
+}
+
+CodePtr Binder::variableUse(const Var& v, const std::string& nm, Pos pos, std::vector<ExprPtr>* args) {
+    CodePtr c = varCode(v, pos);
+    if (!args) return c;
+    if (!v.type.isArray) fail(pos, "'" + nm + "' is not an array or a method: it takes no arguments");
+    if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
+    return std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+}
+
+CodePtr Binder::arrayBuiltin(const std::string& lower, Pos pos, std::vector<ExprPtr>* args) {
+    size_t n = args ? args->size() : 0;
+    auto need = [&](size_t lo, size_t hi, const char* nm) {
+        if (n < lo || n > hi) fail(pos, std::string(nm) + " takes " + countText(static_cast<int>(lo), static_cast<int>(hi)) + ", found " + std::to_string(n));
+    };
+    if (lower == "ubound") {
+        need(1, 1, "UBound");
+        auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::UBound);
+        c->array = arrayArg(*(*args)[0], "UBound");
+        return c;
+    }
+    if (lower == "join") {
+        need(1, 2, "Join");
+        auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Join);
+        c->array = arrayArg(*(*args)[0], "Join");
+        if (n > 1) c->args.push_back(scalar(*(*args)[1]));
+        return c;
+    }
+    if (lower == "split") {
+        need(1, 2, "Split");
+        auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Split);
+        for (auto& a : *args) c->args.push_back(scalar(*a));
+        c->element.type = Type::String;
+        c->isArray = true;
+        return c;
+    }
+    if (lower == "array") {
+        if (n == 0) fail(pos, "Array takes one or more values");
+        auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Make);
+        for (auto& a : *args) c->args.push_back(scalar(*a));
+        c->element = staticType(*c->args[0]);
+        c->isArray = true;
+        return c;
+    }
+    if (lower == "args") {
+        need(0, 0, "Args");
+        auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Args);
+        c->element.type = Type::String;
+        c->isArray = true;
+        return c;
+    }
+    return nullptr;
+}
+
+TypeSpec Binder::staticType(Code& c) {
+    TypeSpec t;
+    if (auto* k = dynamic_cast<ConstCode*>(&c)) t.type = k->value.type() == Type::Nil ? Type::Object : k->value.type();
+    else if (auto* l = dynamic_cast<LocalCode*>(&c)) t = l->type;
+    else if (auto* g = dynamic_cast<GlobalCode*>(&c)) t = g->type;
+    if (t.type == Type::Object) t.className.clear();  // Array(New A, New B) holds any objects
+    else if (dynamic_cast<NewCode*>(&c)) t.type = Type::Object;
+    t.isArray = false;
+    return t;
+}
+
+CodePtr Binder::arrayArg(Expr& e, const char* fn) {
+    CodePtr c = asArray(expr(e));
+    if (!c->isArray) fail(e.pos, std::string(fn) + " expects an array");
+    return c;
+}
+
+CodePtr Binder::call(CallExpr& c) {
+    Expr& callee = *c.callee;
+    if (callee.kind == ExprKind::Name) {
+        auto& n = static_cast<NameExpr&>(callee);
+        return resolveName(n.name, n.lower, n.pos, &c.args);
+    }
+    if (callee.kind == ExprKind::Member) return member(static_cast<MemberExpr&>(callee), &c.args);
+    CodePtr target = expr(callee);
+    if (target->isArray && c.args.size() == 1) return std::make_unique<IndexCode>(c.pos, std::move(target), scalar(*c.args[0]));
+    fail(c.pos, "this expression cannot take arguments");
+}
+
+CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
+    Pos pos = m.pos;
+    if (m.object->kind == ExprKind::Super) return superCall(m, args);
+    if (m.object->kind == ExprKind::Name) {
+        auto& n = static_cast<NameExpr&>(*m.object);
+        if (!isValueName(n.lower) && isClassName(n.name, n.lower)) return staticMember(n, m, args);
+    }
+    CodePtr object = expr(*m.object);
+    if (object->isArray) return arrayMethod(std::move(object), m, args);
+    ScriptClass* sc = staticClass(*object);
+    const Builtin* ext = FindBuiltin(m.lower);
+    if (ext && std::string(ext->name) == "Print") ext = nullptr;
+    if (sc) {
+        if (const auto* ms = sc->findMethods(m.lower)) {
+            if (ms->front()->isShared) return scriptCall(*ms, m.name, pos, args, false);
+            return dispatch(std::move(object), m.name, m.lower, pos, args, *ms);
+        }
+        if (const PropertyInfo* p = sc->findProperty(m.lower)) {
+            CodePtr c = p->isShared ? typed(std::make_unique<GlobalCode>(pos, p->sharedSlot, p->type), p->type)
+                                    : propertyCode(std::move(object), *p, pos);
+            return indexed(std::move(c), m.name, pos, args);
+        }
+        if (const Value* k = sc->findConstant(m.lower)) return std::make_unique<ConstCode>(pos, *k);
+        if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no member '" + m.name + "'");
+    }
+    if (knownClass(object->klass)) return hostMember(std::move(object), object->klass, m.name, pos, args, ext);
+    if (args) {
+        auto c = std::make_unique<MethodCallCode>(pos, std::move(object), m.name);
+        c->args = runtimeArgs(args);
+        c->extension = ext;
+        return c;
+    }
+    auto c = std::make_unique<MemberCode>(pos, std::move(object), m.name, MemberCode::Unknown);
+    c->extension = ext;
+    return c;
+}
+
+ScriptClass* Binder::staticClass(Code& c) const {
+    if (c.klass.empty()) return nullptr;
+    auto it = classes_.find(rbhost::Lower(c.klass));
+    return it == classes_.end() ? nullptr : it->second;
+}
+
+CodePtr Binder::staticMember(NameExpr& cls, MemberExpr& m, std::vector<ExprPtr>* args) {
+    Value k;
+    if (FindNamespaceConstant(cls.lower, m.lower, k)) {
+        if (args) fail(m.pos, cls.name + "." + m.name + " takes no arguments");
+        return std::make_unique<ConstCode>(m.pos, k);
+    }
+    if (IsBuiltinNamespace(cls.lower)) fail(m.pos, "unknown member '" + m.name + "' of " + cls.name);
+    if (auto it = classes_.find(cls.lower); it != classes_.end()) {
+        ScriptClass* sc = it->second;
+        if (const Value* c = sc->findConstant(m.lower)) {
+            if (args) fail(m.pos, "constant '" + m.name + "' takes no arguments");
+            return std::make_unique<ConstCode>(m.pos, *c);
+        }
+        if (const PropertyInfo* p = sc->findProperty(m.lower)) {
+            if (!p->isShared) fail(m.pos, "property '" + m.name + "' belongs to instances: it is not Shared");
+            return std::make_unique<GlobalCode>(m.pos, p->sharedSlot, p->type);
+        }
+        if (const auto* ms = sc->findMethods(m.lower)) {
+            if (!ms->front()->isShared) fail(m.pos, "method '" + m.name + "' belongs to instances: it is not Shared");
+            return scriptCall(*ms, m.name, m.pos, args, false);
+        }
+        if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no shared member '" + m.name + "'");
+    }
+    std::string cn = classes_.count(cls.lower) ? classes_.at(cls.lower)->name : cls.name;
+    if (!args && in_.rt.hasConstant(cn, m.name)) return runtimeConstant(cn, m.name, m.pos);
+    if (!in_.rt.hasSharedMethod(cn, m.name))
+        fail(m.pos, "class " + cn + " has no shared method" + (args ? "" : " or constant") + " '" + m.name + "'");
+    auto c = std::make_unique<SharedCode>(m.pos, cn, m.name, true);
+    c->args = runtimeArgs(args);
+    return c;
+}
+
+CodePtr Binder::superCall(MemberExpr& m, std::vector<ExprPtr>* args) {
+    ScriptClass* sc = ctx_->cls;
+    if (!sc || !ctx_->hasMe) fail(m.pos, "'Super' is only available in the methods of a class");
+    if (m.lower == "constructor") {
+        ScriptClass* from = sc;
+        for (ScriptClass* c = sc->super; c; c = c->super) {
+            if (!c->constructors.empty()) return scriptCall(c->constructors, "Super.Constructor", m.pos, args, true);
+            from = c;
+        }
+        if (from->hostSuper.empty()) {
+            if (args && !args->empty()) fail(m.pos, "the superclass of " + sc->name + " has no Constructor taking arguments");
+            return std::make_unique<ConstCode>(m.pos, Value());
+        }
+        // A plug-in class's Constructor method, with the arguments given here.
+        auto c = std::make_unique<SuperCallCode>(m.pos, from->name, "Constructor");
+        c->args = runtimeArgs(args);
+        return c;
+    }
+    ScriptClass* from = sc;
+    for (ScriptClass* c = sc->super; c; c = c->super) {
+        auto it = c->methods.find(m.lower);
+        if (it != c->methods.end()) return scriptCall(it->second, "Super." + m.name, m.pos, args, true);
+        from = c;
+    }
+    // The first host or plug-in ancestor: the runtime starts the lookup above `from`.
+    if (!from->hostSuper.empty() && in_.rt.hasMethod(from->hostSuper, m.name)) {
+        auto c = std::make_unique<SuperCallCode>(m.pos, from->name, m.name);
+        c->args = runtimeArgs(args);
+        return c;
+    }
+    fail(m.pos, "no superclass of " + sc->name + " has a method '" + m.name + "'");
+}
+
+CodePtr Binder::arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* args) {
+    size_t n = args ? args->size() : 0;
+    static const std::unordered_map<std::string, std::pair<ArrayOpCode::Kind, size_t>> ops = {
+        {"append", {ArrayOpCode::Append, 1}}, {"add", {ArrayOpCode::Append, 1}},
+        {"insert", {ArrayOpCode::Insert, 2}}, {"remove", {ArrayOpCode::Remove, 1}},
+        {"indexof", {ArrayOpCode::IndexOf, 1}}, {"ubound", {ArrayOpCode::UBound, 0}},
+        {"lastindex", {ArrayOpCode::UBound, 0}}, {"count", {ArrayOpCode::Count, 0}},
+        {"pop", {ArrayOpCode::Pop, 0}},
+    };
+    auto it = ops.find(m.lower);
+    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append, Insert, Remove, IndexOf, Pop, Ubound or Count");
+    if (n != it->second.second)
+        fail(m.pos, m.name + " takes " + std::to_string(it->second.second) + " argument" + (it->second.second == 1 ? "" : "s") + ", found " + std::to_string(n));
+    auto c = std::make_unique<ArrayOpCode>(m.pos, it->second.first);
+    c->array = std::move(array);
+    if (args) {
+        for (auto& a : *args) c->args.push_back(scalar(*a));
+    }
+    return c;
+}
+
+CodePtr Binder::newObject(NewExpr& n) {
+    std::string cls = resolveClassName(n.type, false);
+    auto c = std::make_unique<NewCode>(n.pos, cls);
+    c->klass = cls;
+    auto it = classes_.find(rbhost::Lower(n.type.name));
+    if (it != classes_.end()) {
+        c->script = it->second;
+        for (ScriptClass* k = it->second; k; k = k->super) {
+            if (k->constructors.empty()) continue;
+            size_t count = n.args.size();
+            for (FunctionCode* f : k->constructors) {
+                if (count <= f->params.size() && count >= f->requiredCount()) c->constructors.push_back(f);
+            }
+            if (c->constructors.empty()) fail(n.pos, "no Constructor of " + k->name + " takes " + std::to_string(count) + " arguments");
+            break;
+        }
+    }
+    c->args = runtimeArgs(&n.args);
+    return c;
+}
+
+}  // namespace binding
+}  // namespace rblang

@@ -1,0 +1,337 @@
+#include "binder_impl.h"
+
+#include <cctype>
+
+#include "stmt_code.h"
+#include "values.h"
+
+namespace rblang {
+namespace binding {
+
+Actions Binder::block(Block& stmts, bool keepTop) {
+    bool top = ctx_->topLevel;
+    if (!keepTop) ctx_->topLevel = false;
+    ctx_->scopes.emplace_back();
+    int next = ctx_->next;
+    Actions acts;
+    for (auto& s : stmts) {
+        ActionPtr a = statement(*s);
+        if (a) acts.push_back(std::move(a));
+    }
+    ctx_->scopes.pop_back();
+    ctx_->next = next;
+    ctx_->topLevel = top;
+    return acts;
+}
+
+Actions Binder::nested(Block& stmts) {
+    bool top = ctx_->topLevel;
+    ctx_->topLevel = false;
+    Actions a = block(stmts, false);
+    ctx_->topLevel = top;
+    return a;
+}
+
+CodePtr Binder::declareLocal(const std::string& name, const std::string& lower, Pos pos, const TypeSpec& type) {
+    Scope& s = ctx_->scopes.back();
+    if (s.count(lower)) fail(pos, "'" + name + "' is already declared in this block");
+    Var v;
+    v.kind = Var::Local;
+    v.slot = ctx_->next++;
+    v.type = type;
+    ctx_->max = std::max(ctx_->max, ctx_->next);
+    s[lower] = v;
+    return std::make_unique<LocalCode>(pos, v.slot, type);
+}
+
+ActionPtr Binder::statement(Stmt& s) {
+    switch (s.kind) {
+        case StmtKind::Dim: return dim(static_cast<DimStmt&>(s));
+        case StmtKind::Const: {
+            auto& c = static_cast<ConstStmt&>(s);
+            if (ctx_->topLevel) return nullptr;  // hoisted
+            Scope& sc = ctx_->scopes.back();
+            if (sc.count(c.lower)) fail(c.pos, "'" + c.name + "' is already declared in this block");
+            Var v;
+            v.kind = Var::Const;
+            v.value = constantValue(c);
+            sc[c.lower] = v;
+            return nullptr;
+        }
+        case StmtKind::Assign: {
+            auto& a = static_cast<AssignStmt&>(s);
+            CodePtr target = assignTarget(*a.target);
+            CodePtr value = expr(*a.value);
+            if (target->isArray) value = asArray(std::move(value));
+            if (target->isArray != value->isArray)
+                fail(a.value->pos, target->isArray ? "expected an array value" : "expected a value, found an array");
+            return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
+        }
+        case StmtKind::Call: {
+            auto& c = static_cast<CallStmt&>(s);
+            CodePtr code = expr(*c.call);
+            if (dynamic_cast<LocalCode*>(code.get()) || dynamic_cast<GlobalCode*>(code.get()) || dynamic_cast<ConstCode*>(code.get()) ||
+                dynamic_cast<IndexCode*>(code.get()))
+                fail(s.pos, "expected a statement: a value alone does nothing (assign it or call a method)");
+            return std::make_unique<EvalAction>(s.pos, std::move(code));
+        }
+        case StmtKind::If: return ifStmt(static_cast<IfStmt&>(s));
+        case StmtKind::Select: return selectStmt(static_cast<SelectStmt&>(s));
+        case StmtKind::For: return forStmt(static_cast<ForStmt&>(s));
+        case StmtKind::ForEach: return forEach(static_cast<ForEachStmt&>(s));
+        case StmtKind::While: {
+            auto& w = static_cast<WhileStmt&>(s);
+            auto a = std::make_unique<WhileAction>(s.pos);
+            a->cond = scalar(*w.cond);
+            a->body = loopBody(w.body, "while", a.get());
+            return a;
+        }
+        case StmtKind::Do: {
+            auto& d = static_cast<DoStmt&>(s);
+            auto a = std::make_unique<DoAction>(s.pos);
+            if (d.preCond) a->preCond = scalar(*d.preCond);
+            if (d.postCond) a->postCond = scalar(*d.postCond);
+            a->preUntil = d.preUntil;
+            a->postUntil = d.postUntil;
+            a->body = loopBody(d.body, "do", a.get());
+            return a;
+        }
+        case StmtKind::Exit:
+        case StmtKind::Continue: return jump(static_cast<ExitStmt&>(s));
+        case StmtKind::Return: return returnStmt(static_cast<ReturnStmt&>(s));
+        case StmtKind::Raise: return std::make_unique<RaiseAction>(s.pos, scalar(*static_cast<RaiseStmt&>(s).value));
+        case StmtKind::Try: return tryStmt(static_cast<TryStmt&>(s));
+        case StmtKind::ReDim: {
+            auto& r = static_cast<ReDimStmt&>(s);
+            CodePtr target = expr(*r.target);
+            if (!target->isArray || !target->assignable()) fail(r.target->pos, "ReDim needs an array variable");
+            TypeSpec elem;
+            if (auto* l = dynamic_cast<LocalCode*>(target.get())) elem = l->type.element();
+            if (auto* g = dynamic_cast<GlobalCode*>(target.get())) elem = g->type.element();
+            auto a = std::make_unique<ArrayDimAction>(s.pos, std::move(target), elem);
+            a->bound = scalar(*r.bounds[0]);
+            a->resize = true;
+            return a;
+        }
+    }
+    fail(s.pos, "unexpected statement");
+}
+
+CodePtr Binder::assignTarget(Expr& e) {
+    if (e.kind == ExprKind::Name) {
+        auto& n = static_cast<NameExpr&>(e);
+        bool hostMember = ctx_->cls && ctx_->hasMe && ctx_->cls->hasHostBase() &&
+                          (in_.rt.hasProperty(ctx_->cls->name, n.name) || in_.rt.hasMethod(ctx_->cls->name, n.name));
+        if (!isValueName(n.lower) && !hostMember) fail(e.pos, "unknown variable '" + n.name + "': declare it with Dim");
+    }
+    CodePtr t = expr(e);
+    if (!t->assignable()) {
+        if (dynamic_cast<ConstCode*>(t.get())) fail(e.pos, "cannot assign to a constant");
+        fail(e.pos, "cannot assign to this: expected a variable, array element or property");
+    }
+    return t;
+}
+
+ActionPtr Binder::dim(DimStmt& d) {
+    auto group = std::make_unique<IfAction>(d.pos);  // an always-taken branch holding the initialisers
+    Actions acts;
+    for (DimVar& v : d.vars) {
+        TypeSpec type = resolveType(v.type);
+        CodePtr init;
+        if (v.isNew) {
+            NewExpr n(v.pos);
+            n.type = v.type;
+            n.args = std::move(v.newArgs);
+            init = newObject(n);
+            v.newArgs = std::move(n.args);
+        } else if (v.init) {
+            init = expr(*v.init);
+            if (type.isArray) init = asArray(std::move(init));
+            if (init->isArray != type.isArray)
+                fail(v.init->pos, type.isArray ? "expected an array value" : "expected a value, found an array");
+        }
+        CodePtr bound;
+        if (type.isArray && !v.bounds.empty()) bound = scalar(*v.bounds[0]);
+        CodePtr target;
+        if (ctx_->topLevel) target = varCode(globals_.at(v.lower), v.pos);
+        else target = declareLocal(v.name, v.lower, v.pos, type);
+        if (type.isArray && !init) {
+            auto a = std::make_unique<ArrayDimAction>(v.pos, std::move(target), type.element());
+            a->bound = std::move(bound);
+            acts.push_back(std::move(a));
+        } else {
+            if (!init) init = std::make_unique<ConstCode>(v.pos, in_.defaultValue(type));
+            acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
+        }
+    }
+    if (acts.size() == 1) return std::move(acts[0]);
+    group->branches.emplace_back(std::make_unique<ConstCode>(d.pos, Value::Boolean(true)), std::move(acts));
+    return group;
+}
+
+ActionPtr Binder::ifStmt(IfStmt& s) {
+    auto a = std::make_unique<IfAction>(s.pos);
+    for (auto& b : s.branches) {
+        CodePtr cond = scalar(*b.cond);
+        a->branches.emplace_back(std::move(cond), nested(b.body));
+    }
+    a->otherwise = nested(s.otherwise);
+    return a;
+}
+
+ActionPtr Binder::selectStmt(SelectStmt& s) {
+    auto a = std::make_unique<SelectAction>(s.pos);
+    a->subject = scalar(*s.subject);
+    for (auto& c : s.clauses) {
+        SelectAction::Clause k;
+        k.isElse = c.isElse;
+        for (auto& t : c.tests) {
+            SelectAction::Test bt;
+            bt.kind = t.kind;
+            bt.op = t.op;
+            bt.a = scalar(*t.a);
+            if (t.b) bt.b = scalar(*t.b);
+            k.tests.push_back(std::move(bt));
+        }
+        k.body = nested(c.body);
+        a->clauses.push_back(std::move(k));
+    }
+    return a;
+}
+
+Actions Binder::loopBody(Block& body, const char* kind, const void* action) {
+    ctx_->loops.push_back({kind, action});
+    Actions a = nested(body);
+    ctx_->loops.pop_back();
+    return a;
+}
+
+CodePtr Binder::loopVariable(const std::string& nm, const std::string& lower, Pos pos, const TypeName& declared, TypeSpec* type) {
+    if (!declared.empty()) {
+        *type = resolveType(declared);
+        if (type->isArray) fail(declared.pos, "a loop variable cannot be an array");
+        return declareLocal(nm, lower, pos, *type);
+    }
+    const Var* v = findLocal(lower);
+    if (!v) v = findGlobal(lower);
+    if (!v) {
+        bool found = false;
+        if (CodePtr m = classMember(nm, lower, pos, nullptr, found); m && m->assignable()) {
+            type->type = Type::Nil;
+            return m;
+        }
+        fail(pos, "unknown variable '" + nm + "': declare it with Dim or write 'For " + nm + " As Integer = ...'");
+    }
+    if (v->kind == Var::Const) fail(pos, "cannot use constant '" + nm + "' as a loop variable");
+    if (v->type.isArray) fail(pos, "a loop variable cannot be an array");
+    *type = v->type;
+    return varCode(*v, pos);
+}
+
+ActionPtr Binder::forStmt(ForStmt& s) {
+    auto a = std::make_unique<ForAction>(s.pos);
+    a->from = scalar(*s.from);
+    a->to = scalar(*s.to);
+    if (s.step) a->step = scalar(*s.step);
+    a->down = s.down;
+    ctx_->scopes.emplace_back();
+    int next = ctx_->next;
+    TypeSpec type;
+    a->var = loopVariable(s.var, s.lower, s.varPos, s.declared, &type);
+    if (auto* l = dynamic_cast<LocalCode*>(a->var.get()); l && type.type == Type::Integer) a->localSlot = l->slot;
+    a->body = loopBody(s.body, "for", a.get());
+    ctx_->scopes.pop_back();
+    ctx_->next = next;
+    return a;
+}
+
+ActionPtr Binder::forEach(ForEachStmt& s) {
+    auto a = std::make_unique<ForEachAction>(s.pos);
+    a->array = asArray(expr(*s.array));
+    if (!a->array->isArray) fail(s.array->pos, "For Each needs an array after 'In'");
+    ctx_->scopes.emplace_back();
+    int next = ctx_->next;
+    TypeSpec type;
+    a->var = loopVariable(s.var, s.lower, s.varPos, s.declared, &type);
+    a->body = loopBody(s.body, "for", a.get());
+    ctx_->scopes.pop_back();
+    ctx_->next = next;
+    return a;
+}
+
+ActionPtr Binder::jump(ExitStmt& s) {
+    bool cont = s.kind == StmtKind::Continue;
+    const char* word = cont ? "Continue" : "Exit";
+    if (s.target == "sub" || s.target == "function") {
+        FunctionCode* fn = ctx_->fn;
+        if (fn && (s.target == "function") != fn->hasResult)
+            fail(s.pos, std::string("expected 'Exit ") + (fn->hasResult ? "Function" : "Sub") + "' in " + fn->name);
+        auto r = std::make_unique<ReturnAction>(s.pos);
+        if (fn) r->type = fn->result;
+        return r;
+    }
+    for (auto it = ctx_->loops.rbegin(); it != ctx_->loops.rend(); ++it) {
+        if (s.target.empty() || s.target == it->kind)
+            return std::make_unique<JumpAction>(s.pos, cont ? Flow::Continue : Flow::Exit, it->action);
+    }
+    std::string what = s.target.empty() ? "a loop" : "a " + std::string(1, static_cast<char>(std::toupper(s.target[0]))) + s.target.substr(1) + " loop";
+    fail(s.pos, std::string("'") + word + (s.target.empty() ? "" : " " + s.target) + "' outside " + what);
+}
+
+ActionPtr Binder::returnStmt(ReturnStmt& s) {
+    auto r = std::make_unique<ReturnAction>(s.pos);
+    FunctionCode* fn = ctx_->fn;
+    if (fn && fn->hasResult) {
+        if (!s.value) fail(s.pos, "expected a value after Return in Function " + fn->name);
+        r->type = fn->result;
+        r->value = expr(*s.value);
+        if (fn->result.isArray) r->value = asArray(std::move(r->value));
+        if (r->value->isArray != fn->result.isArray)
+            fail(s.value->pos, fn->result.isArray ? "Function " + fn->name + " returns an array" : "expected a value, found an array");
+    } else if (s.value) {
+        fail(s.value->pos, fn ? "Sub " + fn->name + " returns no value: use a Function" : "the main program returns no value");
+    }
+    return r;
+}
+
+ActionPtr Binder::tryStmt(TryStmt& t) {
+    auto a = std::make_unique<TryAction>(t.pos);
+    a->body = nested(t.body);
+    for (auto& c : t.catches) {
+        TryAction::Catch k;
+        ctx_->scopes.emplace_back();
+        int next = ctx_->next;
+        TypeSpec type;
+        type.type = Type::Object;
+        if (!c.type.empty()) {
+            k.className = resolveClassName(c.type, true);
+            type.className = k.className;
+        }
+        // "Catch e" names a variable for any exception; "Catch SomeException" names a class.
+        if (!c.var.empty()) {
+            if (c.type.empty() && (findLocal(c.lower) || findGlobal(c.lower)) && !isClassName(c.var, c.lower)) {
+                const Var* v = findLocal(c.lower);
+                if (!v) v = findGlobal(c.lower);
+                k.var = varCode(*v, c.pos);
+            } else if (c.type.empty() && isClassName(c.var, c.lower)) {
+                // "Catch OutOfBoundsException": a class, no variable.
+                TypeName tn;
+                tn.name = c.var;
+                tn.pos = c.pos;
+                k.className = resolveClassName(tn, true);
+            } else {
+                k.var = declareLocal(c.var, c.lower, c.pos, type);
+            }
+        }
+        k.body = nested(c.body);
+        ctx_->scopes.pop_back();
+        ctx_->next = next;
+        a->catches.push_back(std::move(k));
+    }
+    a->hasFinally = t.hasFinally;
+    if (t.hasFinally) a->finally = nested(t.finally);
+    return a;
+}
+
+}  // namespace binding
+}  // namespace rblang
