@@ -264,13 +264,13 @@ void Binder::registerWithRuntime() {
         }
         for (auto& [lower, fs] : sc->methods) {
             for (FunctionCode* f : fs) {
-                if (!f->isShared && passesRuntime(*f)) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
+                if (!f->isShared) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
             }
         }
         // The runtime runs a Constructor for New: the class's own, else its superclass's.
         for (FunctionCode* f : sc->constructors) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
         for (FunctionCode* f : eventsOf_[sc]) {
-            if (passesRuntime(*f)) spec.events.push_back({f->declaration(), in_.hostCode(f)});
+            spec.events.push_back({f->declaration(), in_.hostCode(f)});
         }
         Interp* in = &in_;
         spec.construct = [in, sc](const Value& self) {
@@ -290,7 +290,6 @@ void Binder::registerWithRuntime() {
         }
     }
     for (auto& f : out_->functions) {
-        if (!passesRuntime(*f)) continue;
         try {
             in_.rt.defineGlobal(f->declaration(), in_.hostCode(f.get()));
         } catch (const rbhost::CallError& e) {

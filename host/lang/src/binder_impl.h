@@ -66,7 +66,6 @@ private:
     // Top-level Dims are globals that Subs and classes see; top-level Consts too.
     void hoistGlobals();
     void registerWithRuntime();
-    static bool passesRuntime(const FunctionCode&) { return true; }
 
     // Where an array is expected: a value that is not statically one (a
     // plug-in's result) is looked at when the program runs.

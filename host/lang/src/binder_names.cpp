@@ -359,6 +359,13 @@ CodePtr Binder::arrayBuiltin(const std::string& lower, Pos pos, std::vector<Expr
         auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Make);
         for (auto& a : *args) c->args.push_back(scalar(*a));
         c->element = staticType(*c->args[0]);
+        // Array(1, 2.5) holds Doubles.
+        for (size_t i = 1; i < c->args.size(); ++i) {
+            TypeSpec t = staticType(*c->args[i]);
+            bool mixed = t.type != c->element.type && (t.type == Type::Double || t.type == Type::Single) &&
+                         (c->element.type == Type::Integer || c->element.type == Type::Int64);
+            if (mixed) c->element.type = Type::Double;
+        }
         c->isArray = true;
         return c;
     }
