@@ -202,6 +202,13 @@ rbhost::HostCode Interp::hostCode(FunctionCode* f) {
 }
 
 void Interp::construct(ScriptClass* cls, const Value& me) {
+    // Initial values may create objects whose initial values create objects ...
+    if (depth >= kMaxDepth) raise(kStackOverflow, "more than " + std::to_string(kMaxDepth) + " nested calls");
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(++x) {}
+        ~Depth() { --d; }
+    } nesting(depth);
     bool pending = constructorPending;
     constructorPending = false;
     for (const PropertyInfo& p : cls->properties) {
