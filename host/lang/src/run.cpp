@@ -122,6 +122,9 @@ int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std:
                 status = kStatusError;
             } catch (const QuitRequest& q) {
                 status = q.status;
+            } catch (const std::exception& f) {
+                err << path << ": error: " << f.what() << "\n";
+                status = kStatusError;
             }
         } else {
             err << (in.errorPlaced ? Place(path, in.errorPos) + ": " : std::string()) << "uncaught exception "
@@ -130,7 +133,8 @@ int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std:
         }
     } catch (const QuitRequest& q) {
         status = q.status;
-    } catch (const rbhost::CallError& e) {
+    } catch (const std::exception& e) {
+        // A call the runtime refused outside any statement, or the machine ran out of memory.
         err << path << ": error: " << e.what() << "\n";
         status = kStatusError;
     }
