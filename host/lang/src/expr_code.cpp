@@ -174,7 +174,7 @@ namespace {
 
 // Picks the overload whose parameter types fit the arguments best.
 FunctionCode* PickOverload(Interp& in, const std::vector<FunctionCode*>& cands, const std::vector<Slot>& frame,
-                           size_t given, Pos pos) {
+                           size_t given) {
     if (cands.size() == 1) return cands[0];
     FunctionCode* best = nullptr;
     int bestScore = -1;
@@ -202,11 +202,9 @@ FunctionCode* PickOverload(Interp& in, const std::vector<FunctionCode*>& cands, 
         }
     }
     if (!best) in.raise(kTypeMismatch, "no overload of " + cands[0]->name + " takes these argument types");
-    (void)pos;
     return best;
 }
 
-std::vector<Slot> MakeFrame(const FunctionCode& f) { return std::vector<Slot>(std::max<size_t>(f.slotCount, f.params.size()) + 1); }
 
 [[noreturn]] void CallFailed(Interp& in, Pos pos, const rbhost::CallError& e) { in.fatal(pos, e.what()); }
 
@@ -221,7 +219,7 @@ Value ScriptCallCode::call(Interp& in) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
     }
-    FunctionCode* f = PickOverload(in, candidates, frame, n, pos);
+    FunctionCode* f = PickOverload(in, candidates, frame, n);
     Value me = viaSelf ? in.self : Value();
     Value r = in.invoke(*f, me, frame, n);
     for (size_t i = 0; i < n; ++i) {
@@ -542,7 +540,7 @@ Value DispatchCode::call(Interp& in) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
     }
-    FunctionCode* f = PickOverload(in, cached, frame, args.size(), pos);
+    FunctionCode* f = PickOverload(in, cached, frame, args.size());
     Value r = in.invoke(*f, o, frame, args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;

@@ -130,9 +130,8 @@ void Parser::expectEnd(const std::string& word, Pos open) {
     if (!isWord("end")) {
         fail(at(), want + " to close the block opened at line " + std::to_string(open.line));
     }
-    const Token& e = take();
+    take();
     if (!acceptWord(word)) fail(at(), want + " to close the block opened at line " + std::to_string(open.line));
-    (void)e;
     expectEndOfStatement();
 }
 

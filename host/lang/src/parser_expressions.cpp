@@ -128,11 +128,10 @@ ExprPtr Parser::powOperand() {
 }
 
 ExprPtr Parser::member(ExprPtr object) {
-    const Token& dot = take();
+    take();  // '.'
     const Token& n = at();
     if (n.kind != Tok::Word) fail(n, "a member name after '.'");
     take();
-    (void)dot;
     return std::make_unique<MemberExpr>(n.pos, std::move(object), n.text, n.lower);
 }
 
@@ -143,9 +142,7 @@ ExprPtr Parser::postfix() {
         if (isSym(".")) {
             e = member(std::move(e));
         } else if (isSym("(")) {
-            Pos p = at().pos;
             auto c = std::make_unique<CallExpr>(e->pos, std::move(e));
-            (void)p;
             args(c->args);
             e = std::move(c);
         } else {
