@@ -433,7 +433,10 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
         if (const Value* k = sc->findConstant(m.lower)) return std::make_unique<ConstCode>(pos, *k);
         if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no member '" + m.name + "'");
     }
-    if (knownClass(object->klass)) return hostMember(std::move(object), object->klass, m.name, pos, args, ext);
+    if (knownClass(object->klass)) {
+        std::string cls = object->klass;
+        return hostMember(std::move(object), cls, m.name, pos, args, ext);
+    }
     if (args) {
         auto c = std::make_unique<MethodCallCode>(pos, std::move(object), m.name);
         c->args = runtimeArgs(args);
