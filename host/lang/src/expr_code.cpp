@@ -122,24 +122,27 @@ Value IsACode::eval(Interp& in) { return Value::Boolean(in.isA(operand->eval(in)
 
 // Arrays
 
-Value& IndexCode::element(Interp& in) {
-    ArrayRef a = array->evalArray(in);
+Value& IndexCode::element(Interp& in, ArrayRef& holder) {
+    holder = array->evalArray(in);
     Value i = index->eval(in);
     if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
-    if (!a) in.raise(kNilObject, "the array is Nil");
+    if (!holder) in.raise(kNilObject, "the array is Nil");
+    const std::vector<Value>& items = *holder->items;
     int64_t k = i.type() == Type::Integer || i.type() == Type::Int64 ? i.asInt64() : static_cast<int64_t>(i.asDouble());
-    if (k < 0 || k >= static_cast<int64_t>(a->items->size()))
-        in.raise(kOutOfBounds, "index " + std::to_string(k) + " is outside 0 to " + std::to_string(static_cast<int64_t>(a->items->size()) - 1));
-    return (*a->items)[static_cast<size_t>(k)];
+    if (k < 0 || k >= static_cast<int64_t>(items.size()))
+        in.raise(kOutOfBounds, "index " + std::to_string(k) + " is outside 0 to " + std::to_string(static_cast<int64_t>(items.size()) - 1));
+    return (*holder->items)[static_cast<size_t>(k)];
 }
 
-Value IndexCode::eval(Interp& in) { return element(in); }
+Value IndexCode::eval(Interp& in) {
+    ArrayRef holder;
+    return element(in, holder);
+}
 
 void IndexCode::assign(Interp& in, Value v) {
-    ArrayRef a = array->evalArray(in);
-    if (!a) in.raise(kNilObject, "the array is Nil");
-    Value c = in.coerce(std::move(v), a->element);
-    element(in) = std::move(c);
+    ArrayRef holder;
+    Value& slot = element(in, holder);
+    slot = in.coerce(std::move(v), holder->element);
 }
 
 // Calls into the runtime

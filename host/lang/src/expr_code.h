@@ -79,7 +79,8 @@ struct IndexCode : Code {
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
     bool takesByRef() const override { return true; }
-    Value& element(Interp& in);
+    // The element, valid while `holder` keeps its array.
+    Value& element(Interp& in, ArrayRef& holder);
 };
 
 // Arguments of a call into the runtime: ByRef results come back into the
