@@ -231,11 +231,17 @@ bool Compare(Interp& in, Op op, const Value& a, const Value& b) {
     } else if (ta == Type::String && tb == Type::String) {
         const rbhost::Str& x = a.asStr();
         const rbhost::Str& y = b.asStr();
-        if (x.get() == y.get()) c = 0;
-        else if (IsRawBytes(a) || IsRawBytes(b) || x.encoding() == y.encoding())
+        if (x.get() == y.get()) {
+            c = 0;
+        } else if (IsRawBytes(a) || IsRawBytes(b)) {
+            // Bytes without an encoding compare exactly: "a" and "A" are different bytes.
+            int k = x.bytes().compare(y.bytes());
+            c = k < 0 ? -1 : k > 0 ? 1 : 0;
+        } else if (x.encoding() == y.encoding()) {
             c = CompareText(x.bytes(), y.bytes());
-        else
+        } else {
             c = CompareText(Utf8Of(in, a), Utf8Of(in, b));
+        }
     } else if ((ta == Type::Boolean && tb == Type::Boolean) || (ta == Type::Color && tb == Type::Color) ||
                ((ta == Type::Object || ta == Type::Nil) && (tb == Type::Object || tb == Type::Nil))) {
         if (op != Op::Eq && op != Op::Ne) Mismatch(in, OpText(op), a, b);
