@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build,
 # the address and undefined-behaviour sanitizer build, the thread sanitizer
-# build for the threaded libraries, and each fuzz target for a bounded time.
+# build, and each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,9 +15,9 @@ echo "== address and undefined-behaviour sanitizers"
 scripts/build.sh build-asan -DRB_SANITIZE=address -DRB_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE 'fuzz|soak'
 
-echo "== thread sanitizer (threaded libraries)"
+echo "== thread sanitizer"
 scripts/build.sh build-tsan -DRB_SANITIZE=thread -DRB_BENCH=OFF
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L 'tsan'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -LE 'fuzz|soak'
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DRB_FUZZ=ON -DRB_BENCH=OFF
