@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "format.h"
 #include "interp.h"
 #include "text_util.h"
 #include "values.h"
@@ -421,6 +422,15 @@ Value BStrComp(Interp& in, Args& a) {
     return Int32(c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
+Value BFormat(Interp& in, Args& a) {
+    double v = Num(in, a, 0, "Format");
+    return MakeText(FormatNumber(v, Utf8Of(in, Text(in, a, 1, "Format"))));
+}
+Value BCDbl(Interp& in, Args& a) {
+    if (a[0].isNumber()) return Value::Double(a[0].asDouble());
+    return BVal(in, a);
+}
+
 Value BQuit(Interp& in, Args& a) {
     int status = a.empty() ? 0 : static_cast<int>(Int(in, a, 0, "Quit"));
     throw QuitRequest{status};
@@ -445,6 +455,8 @@ const std::vector<Builtin> kBuiltins = {
     {"Str", 1, 1, BStr, true},
     {"CStr", 1, 1, BCStr, true},
     {"Val", 1, 1, BVal, true},
+    {"CDbl", 1, 1, BCDbl, true},
+    {"Format", 2, 2, BFormat, true},
     {"Hex", 1, 1, BHex, true},
     {"Oct", 1, 1, BOct, true},
     {"Bin", 1, 1, BBin, true},
