@@ -108,7 +108,9 @@ private:
 
     // Expressions
 
+    // An expression that gives a value; exprAny also takes calls of Subs (call statements).
     CodePtr expr(Expr& e);
+    CodePtr exprAny(Expr& e);
     CodePtr scalar(Expr& e);
     CodePtr literal(LiteralExpr& l);
 

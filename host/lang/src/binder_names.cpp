@@ -1,5 +1,6 @@
 #include "binder_impl.h"
 
+#include <algorithm>
 #include <set>
 
 #include "values.h"
@@ -86,6 +87,12 @@ CodePtr Binder::fold(CodePtr code) {
 }
 
 CodePtr Binder::expr(Expr& e) {
+    CodePtr c = exprAny(e);
+    if (c->noValue) fail(e.pos, "this calls a Sub, which gives no value: call it as a statement");
+    return c;
+}
+
+CodePtr Binder::exprAny(Expr& e) {
     switch (e.kind) {
         case ExprKind::Literal: return literal(static_cast<LiteralExpr&>(e));
         case ExprKind::Name: return name(static_cast<NameExpr&>(e));
@@ -199,6 +206,7 @@ CodePtr Binder::dispatch(CodePtr object, const std::string& nm, const std::strin
     auto d = std::make_unique<DispatchCode>(pos, std::move(object), nm, lower);
     if (args) d->args = argList(*args);
     markArray(*d, ms);
+    d->noValue = std::none_of(ms.begin(), ms.end(), [](const FunctionCode* f) { return f->hasResult; });
     return d;
 }
 
@@ -222,6 +230,7 @@ CodePtr Binder::scriptCall(const std::vector<FunctionCode*>& all, const std::str
         if (!arr && !anyScalar) fail(c->args[i]->pos, "argument " + std::to_string(i + 1) + " of " + nm + " must be an array");
     }
     markArray(*c, fit);
+    c->noValue = std::none_of(fit.begin(), fit.end(), [](const FunctionCode* f) { return f->hasResult; });
     return c;
 }
 
@@ -293,6 +302,8 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
             }
         }
         if (b->pure && allConst) return fold(std::move(c));
+        std::string bn = b->name;
+        c->noValue = bn == "Print" || bn == "DoEvents" || bn == "Quit";
         return c;
     }
     if (in_.rt.hasGlobal(nm)) {
@@ -533,6 +544,7 @@ CodePtr Binder::arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* 
     if (n != it->second.second)
         fail(m.pos, m.name + " takes " + std::to_string(it->second.second) + " argument" + (it->second.second == 1 ? "" : "s") + ", found " + std::to_string(n));
     auto c = std::make_unique<ArrayOpCode>(m.pos, it->second.first);
+    c->noValue = c->kind == ArrayOpCode::Append || c->kind == ArrayOpCode::Insert || c->kind == ArrayOpCode::Remove;
     c->array = std::move(array);
     if (args) {
         for (auto& a : *args) c->args.push_back(scalar(*a));

@@ -69,7 +69,7 @@ ActionPtr Binder::statement(Stmt& s) {
         }
         case StmtKind::Call: {
             auto& c = static_cast<CallStmt&>(s);
-            CodePtr code = expr(*c.call);
+            CodePtr code = exprAny(*c.call);
             if (dynamic_cast<LocalCode*>(code.get()) || dynamic_cast<GlobalCode*>(code.get()) || dynamic_cast<ConstCode*>(code.get()) ||
                 dynamic_cast<IndexCode*>(code.get()))
                 fail(s.pos, "expected a statement: a value alone does nothing (assign it or call a method)");

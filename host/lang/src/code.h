@@ -51,6 +51,7 @@ struct Code {
     Pos pos;
     bool isArray = false;  // evaluate with evalArray
     std::string klass;     // the class an object value is declared as; "" when not known
+    bool noValue = false;  // a call of a Sub: only a statement may make it
     virtual Value eval(Interp& in) = 0;
     virtual ArrayRef evalArray(Interp& in);
     virtual bool assignable() const { return false; }
