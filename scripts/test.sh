@@ -13,7 +13,7 @@ ctest --test-dir build --output-on-failure -j"$jobs" -LE fuzz
 
 echo "== address and undefined-behaviour sanitizers"
 scripts/build.sh build-asan -DRB_SANITIZE=address -DRB_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE 'fuzz|soak'
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE 'fuzz|soak'
 
 echo "== thread sanitizer"
 scripts/build.sh build-tsan -DRB_SANITIZE=thread -DRB_BENCH=OFF
