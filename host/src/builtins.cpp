@@ -88,6 +88,7 @@ void RegisterBuiltinClasses(Runtime::Impl& impl) {
                              "UnsupportedOperationException", "UnsupportedFormatException",
                              "InvalidArgumentException", "KeyNotFoundException", "IOException",
                              "OutOfMemoryException", "StackOverflowException", "IllegalCastException",
+                             "DivisionByZeroException",
                              "EndOfLineException"})
         NewBuiltinClass(impl, name, "RuntimeException");
 
@@ -95,7 +96,7 @@ void RegisterBuiltinClasses(Runtime::Impl& impl) {
     RegisterFolderItemClass(impl);
     RegisterArrayClass(impl);
     // Classes that plug-ins extend or subclass; their libraries give them members.
-    NewBuiltinClass(impl, "Picture", "Object");
+    RegisterPictureClass(impl);
     NewBuiltinClass(impl, "Graphics", "Object");
     NewBuiltinClass(impl, "Window", "Object");
     NewBuiltinClass(impl, "Movie", "Object");

@@ -174,6 +174,7 @@ void RegisterBuiltinClasses(Runtime::Impl& impl);
 void RegisterMemoryBlockClass(Runtime::Impl& impl);
 void RegisterFolderItemClass(Runtime::Impl& impl);
 void RegisterArrayClass(Runtime::Impl& impl);
+void RegisterPictureClass(Runtime::Impl& impl);
 
 // Entry table served by the resolver (entries.cpp)
 void* ResolveHostEntry(const char* name);

@@ -48,7 +48,8 @@ std::vector<const MethodInfo*> CollectMethods(ClassInfo* cls, std::string_view n
 HostException::HostException(Value exception, std::string className, std::string message)
     : std::runtime_error(message.empty() ? className : className + ": " + message),
       exception_(std::move(exception)),
-      className_(std::move(className)) {}
+      className_(std::move(className)),
+      message_(std::move(message)) {}
 
 Runtime::Runtime(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
@@ -141,7 +142,11 @@ Value Runtime::newObject(std::string_view className, std::vector<Value>& args) {
     for (ClassInfo* c = cls; c; c = c->super) chain.push_back(c);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         if ((*it)->construct) (*it)->construct(self);
-    auto ctors = CollectMethods(cls, "Constructor", [](const MethodInfo&) { return true; });
+    // The nearest class that declares constructors hides those of its superclasses.
+    std::vector<const MethodInfo*> ctors;
+    for (ClassInfo* c = cls; c && ctors.empty(); c = c->super)
+        for (const auto& m : c->methods)
+            if (EqualsNoCase(m.decl.name, "Constructor")) ctors.push_back(&m);
     if (!ctors.empty()) {
         const MethodInfo* m = ChooseOverload(ctors, args, cls->name + ".Constructor");
         InvokeMethod(*impl_, *m, &self, args);

@@ -28,10 +28,12 @@ public:
     HostException(Value exception, std::string className, std::string message = {});
     const Value& exception() const { return exception_; }
     const std::string& className() const { return className_; }
+    const std::string& message() const { return message_; }
 
 private:
     Value exception_;
     std::string className_;
+    std::string message_;
 };
 
 // A call that cannot be made: unknown class, method or property, no overload
