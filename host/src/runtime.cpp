@@ -1,6 +1,7 @@
 #include "rbhost/runtime.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,10 @@ HostException::HostException(Value exception, std::string className, std::string
       message_(std::move(message)) {}
 
 Runtime::Runtime(Options options) : impl_(std::make_unique<Impl>()) {
+    // Strings of megabytes come and go with every call: keep their memory in
+    // the heap instead of mapping and faulting in fresh pages each time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     impl_->options = std::move(options);
     if (impl_->options.pluginDir.empty()) impl_->options.pluginDir = DefaultPluginDir();
     gCurrent = this;
