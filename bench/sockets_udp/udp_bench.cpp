@@ -1,0 +1,158 @@
+// Datagrams per second on 127.0.0.1: one UDPEndpointZPX sending to another,
+// host code polling TidePollZPX and reading each datagram's Data in its
+// DatagramReceived handler, against a pair of plain non-blocking sockets
+// moving the same datagrams in the same run. Sends go in bursts small enough
+// for the receiver's socket buffer, so nothing is dropped.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "rbhost/runtime.h"
+
+namespace {
+
+using rbhost::Value;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBurstBytes = 32 * 1024;  // well inside the receiver's socket buffer
+constexpr int kMaxBurst = 32;
+constexpr int kRounds = 3;  // best of
+
+int Burst(size_t size) { return std::max(1, std::min(kMaxBurst, static_cast<int>(kBurstBytes / size))); }
+
+int64_t gReceived = 0;
+int64_t gBytes = 0;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+uint16_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+rbhost::Runtime& Rt() {
+    static rbhost::Runtime* rt = [] {
+        rbhost::Options o;
+        o.pluginDir = std::string(std::getenv("RB_BUILD_DIR")) + "/plugins";
+        auto* r = new rbhost::Runtime(o);
+        r->loadPlugin("ZPXTidewirePlugin");
+        rbhost::ScriptClassSpec spec;
+        spec.name = "BenchUDP";
+        spec.superName = "UDPEndpointZPX";
+        spec.events.push_back({"DatagramReceived(data as UDPDatagramZPX)",
+                               [](const Value&, std::vector<Value>& args) -> Value {
+                                   ++gReceived;
+                                   gBytes += static_cast<int64_t>(
+                                       rbhost::Runtime::current().getProperty(args[0], "Data").bytes().size());
+                                   return Value();
+                               }});
+        r->defineClass(spec);
+        return r;
+    }();
+    return *rt;
+}
+
+double EndpointPair(int count, size_t size, int poolSize) {
+    rbhost::Runtime& rt = Rt();
+    rt.callGlobal("SetUDPDatagramPoolSizeZPX", {Value::Integer(poolSize)});
+    Value sender = rt.newObject("BenchUDP");
+    Value receiver = rt.newObject("BenchUDP");
+    const uint16_t port = FreePort();
+    rt.callMethod(sender, "Open", {Value::Integer(0)});
+    rt.callMethod(receiver, "Open", {Value::Integer(port)});
+    for (int i = 0; i < 4; ++i) rt.callGlobal("TidePollZPX");  // the Bound events
+    Value datagram = rt.newObject("UDPDatagramZPX");
+    rt.setProperty(datagram, "Data", Value::Bytes(std::string(size, 'u')));
+    rt.setProperty(datagram, "Address", Value::Text("127.0.0.1"));
+    rt.setProperty(datagram, "Port", Value::Integer(port));
+    std::vector<Value> writeArgs{datagram};
+    gReceived = 0;
+    gBytes = 0;
+    const auto start = Clock::now();
+    for (int sent = 0; sent < count;) {
+        for (int i = 0; i < Burst(size) && sent < count; ++i, ++sent) rt.callMethod(sender, "Write", writeArgs);
+        const auto limit = Clock::now() + std::chrono::seconds(5);
+        while (gReceived < sent && Clock::now() < limit) rt.callGlobal("TidePollZPX");
+    }
+    const double s = Seconds(start);
+    if (gReceived != count || gBytes != static_cast<int64_t>(count) * static_cast<int64_t>(size)) {
+        std::fprintf(stderr, "endpoint pair lost datagrams: %lld of %d\n", static_cast<long long>(gReceived), count);
+        std::exit(1);
+    }
+    rt.callGlobal("SetUDPDatagramPoolSizeZPX", {Value::Integer(0)});
+    return count / s;
+}
+
+double PlainPair(int count, size_t size) {
+    const int tx = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const int rx = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string payload(size, 'p');
+    std::vector<char> buffer(65535);
+    int received = 0;
+    const auto start = Clock::now();
+    for (int sent = 0; sent < count;) {
+        for (int i = 0; i < Burst(size) && sent < count; ++i, ++sent)
+            ::sendto(tx, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        const auto limit = Clock::now() + std::chrono::seconds(5);
+        while (received < sent && Clock::now() < limit) {
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof from;
+            if (::recvfrom(rx, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen) > 0)
+                ++received;
+        }
+    }
+    const double s = Seconds(start);
+    ::close(tx);
+    ::close(rx);
+    if (received != count) {
+        std::fprintf(stderr, "plain pair lost datagrams: %d of %d\n", received, count);
+        std::exit(1);
+    }
+    return count / s;
+}
+
+template <class F>
+double Best(F f) {
+    double best = 0;
+    for (int i = 0; i < kRounds; ++i) best = std::max(best, f());
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    const int kCount = std::getenv("UDP_BENCH_COUNT") ? std::atoi(std::getenv("UDP_BENCH_COUNT")) : 100000;
+    std::printf("UDP on 127.0.0.1, %d datagrams in bursts of up to %d (at most %d bytes), best of %d\n", kCount,
+                kMaxBurst, kBurstBytes, kRounds);
+    std::printf("%8s %16s %16s %16s %8s\n", "bytes", "endpoints pool 0", "endpoints 1024", "plain sockets",
+                "ratio");
+    for (size_t size : {16u, 512u, 1400u, 8192u}) {
+        const double pool0 = Best([&] { return EndpointPair(kCount, size, 0); });
+        const double pool = Best([&] { return EndpointPair(kCount, size, 1024); });
+        const double plain = Best([&] { return PlainPair(kCount, size); });
+        std::printf("%8zu %14.0f/s %14.0f/s %14.0f/s %7.2fx\n", size, pool0, pool, plain,
+                    plain / std::max(pool0, pool));
+    }
+    return 0;
+}
