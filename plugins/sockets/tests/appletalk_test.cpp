@@ -27,7 +27,9 @@ void DefineLoggingSubclasses() {
         {"LogBrowser", "AppleTalkBrowserZPX", {"Open()", "Close()", "QueryComplete()", "Error(errCode as Integer)"}},
     };
     for (const Spec& s : specs) {
-        rbhost::ScriptClassSpec c{.name = s.name, .superName = s.super};
+        rbhost::ScriptClassSpec c;
+        c.name = s.name;
+        c.superName = s.super;
         for (const char* e : s.events) c.events.push_back({e, Logger(std::string(e).substr(0, std::string(e).find('(')), 0)});
         Rt().defineClass(c);
     }

@@ -123,10 +123,11 @@ void ExpectScanMatchesIp() {
         EXPECT_EQ(Text(ip), MultiString(addresses));
         EXPECT_EQ(ip.asStr().encoding(), 0x0500u);
         EXPECT_EQ(Text(Get(n, "IPNetmask")), MultiString(masks));
-        if (gateways.empty())
+        if (gateways.empty()) {
             EXPECT_TRUE(NilString(Get(n, "IPGatewayAddress")));
-        else
+        } else {
             EXPECT_EQ(Text(Get(n, "IPGatewayAddress")), MultiString(gateways));
+        }
         Value broadcast = Get(n, "IPBroadcastAddress");
         EXPECT_EQ(Text(broadcast), BroadcastOf(addresses[0], masks[0]));
         EXPECT_EQ(broadcast.asStr().encoding(), 0x0600u);
@@ -166,7 +167,9 @@ TEST(NetworkInterface, ScanInsideATestNamespace) {
         EXPECT_EQ(Global("NetworkInterfaceZPX", {Value::Integer(0)}).object(), va.object());  // the same object
     }
     // Objects of an earlier scan keep what they had.
-    if (!before.isNil()) EXPECT_FALSE(Get(before, "IPAddress").bytes().empty());
+    if (!before.isNil()) {
+        EXPECT_FALSE(Get(before, "IPAddress").bytes().empty());
+    }
     ExpectScanMatchesIp();
 }
 

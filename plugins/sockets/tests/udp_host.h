@@ -69,12 +69,16 @@ inline rbhost::Runtime& Rt() {
         o.pluginDir = std::string(std::getenv("RB_BUILD_DIR")) + "/plugins";
         auto* r = new rbhost::Runtime(o);
         r->loadPlugin("ZPXTidewirePlugin");
-        rbhost::ScriptClassSpec udp{.name = "LogUDP", .superName = "UDPEndpointZPX"};
+        rbhost::ScriptClassSpec udp;
+        udp.name = "LogUDP";
+        udp.superName = "UDPEndpointZPX";
         for (const char* e : {"Open", "Close", "Bound"}) udp.events.push_back({std::string(e) + "()", Logger(e, 0)});
         udp.events.push_back({"Error(errCode as Integer)", Logger("Error", 1)});
         udp.events.push_back({"DatagramReceived(data as UDPDatagramZPX)", DatagramLogger()});
         r->defineClass(udp);
-        rbhost::ScriptClassSpec ping{.name = "LogPing", .superName = "ICMPPingZPX"};
+        rbhost::ScriptClassSpec ping;
+        ping.name = "LogPing";
+        ping.superName = "ICMPPingZPX";
         for (const char* e : {"Open", "Close", "Complete"}) ping.events.push_back({std::string(e) + "()", Logger(e, 0)});
         ping.events.push_back({"Sent(id as Integer)", Logger("Sent", 1)});
         ping.events.push_back({"Failed(id as Integer)", Logger("Failed", 1)});
