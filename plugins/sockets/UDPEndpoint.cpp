@@ -234,8 +234,10 @@ void PostUDPError(UDPEndpointData* d, int32_t code) {
     Post(d, kUDPErrorEvent, code);
 }
 
-void PostDatagramReceived(UDPEndpointData* d, HostObject datagram) {
-    if (!Post(d, kDatagramReceivedEvent, 0, datagram)) bridge::REALUnlockObject(datagram);
+bool PostDatagramReceived(UDPEndpointData* d, HostObject datagram) {
+    if (Post(d, kDatagramReceivedEvent, 0, datagram)) return true;
+    bridge::REALUnlockObject(datagram);
+    return false;
 }
 
 void PostResend(UDPEndpointData* d, HostObject datagram) {

@@ -36,7 +36,7 @@ struct UDPEndpointData {
 // Posting, kind 2. A record that cannot be had drops the event; a datagram
 // it would have carried is given back.
 void PostUDPError(UDPEndpointData* d, int32_t code);
-void PostDatagramReceived(UDPEndpointData* d, HostObject datagram);  // takes over the reference
+bool PostDatagramReceived(UDPEndpointData* d, HostObject datagram);  // takes over the reference
 void PostResend(UDPEndpointData* d, HostObject datagram);            // takes a reference of its own
 void PostBound(UDPEndpointData* d);
 

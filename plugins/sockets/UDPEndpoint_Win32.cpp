@@ -110,15 +110,18 @@ void ReceivePending(UDPEndpointData* d) {
             if (!SilentReceiveError(err)) PostUDPError(d, MapSocketError(err));
             return;
         }
+        // Without an object or an event record to carry it the packet is
+        // dropped, and the rest wait in the socket for a later poll: a flood
+        // never keeps one poll draining without end.
         auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
         HostObject datagram = block ? UDPDatagramPool().Take() : nullptr;
-        if (!datagram) {  // no object to carry it: the packet is dropped
+        if (!datagram) {
             std::free(block);
-            continue;
+            return;
         }
         std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
         FillReceived(datagram, block, static_cast<int32_t>(n), from.address, ntohs(from.port));
-        PostDatagramReceived(d, datagram);
+        if (!PostDatagramReceived(d, datagram)) return;
     }
 }
 
