@@ -53,7 +53,7 @@ std::unique_ptr<Netns> SilentNamespace(std::string* why) {
 }  // namespace
 
 TEST(ICMPPing, CountedRunToLoopback) {
-    Value p = NewPing("127.0.0.1", 3, 30, 2000);
+    Value p = NewPing("127.0.0.1", 3, 100, 2000);
     EXPECT_EQ(EventsOf(p), (std::vector<std::string>{"Open"}));
     EXPECT_EQ(Get(p, "LastErrorCode").asInteger(), 0);
     Call(p, "Start");
@@ -91,8 +91,8 @@ TEST(ICMPPing, CountZeroCompletesAtTheNextPollWithoutARequest) {
 }
 
 TEST(ICMPPing, TwoPingsCountOnlyTheirOwnReplies) {
-    Value a = NewPing("127.0.0.1", 2, 20, 2000);
-    Value b = NewPing("127.0.0.1", 2, 20, 2000);
+    Value a = NewPing("127.0.0.1", 2, 100, 2000);
+    Value b = NewPing("127.0.0.1", 2, 100, 2000);
     Call(a, "Start");
     Call(b, "Start");
     ASSERT_TRUE(PollUntil([&] { return Count(EventsOf(a), "Complete") + Count(EventsOf(b), "Complete") == 2; }));
