@@ -33,7 +33,10 @@ R Guard(F f, R fallback = R{}) {
 }
 
 void RegisterPluginVersion(int32_t v) {
-    if (I().loading) I().loading->interfaceVersion = v;
+    Guard([&] {
+        if (I().loading) I().loading->interfaceVersion = v;
+        return 0;
+    });
 }
 void PluginRegisterClass(ClassDefinition* d) { Guard([&] { RegisterClassFromRecord(I(), d); return 0; }); }
 void PluginRegisterClassExtension(ClassExtensionDefinition* d) {
@@ -60,9 +63,11 @@ void REALLockObject(HostObject o) { RetainObject(o); }
 void REALUnlockObject(HostObject o) { ReleaseObject(o); }
 void RuntimeRaiseException(HostObject e) {
     if (!e) return;
-    Runtime::Impl& impl = I();
-    Value v = Value::Object(Obj::Retain(e));
-    impl.pending = std::make_unique<HostException>(v, e->cls->name);
+    Guard([&] {
+        Value v = Value::Object(Obj::Retain(e));
+        I().pending = std::make_unique<HostException>(v, e->cls->name);
+        return 0;
+    });
 }
 
 HostString REALBuildString(const void* bytes, int32_t length) {
@@ -78,9 +83,9 @@ void REALSetStringEncoding(HostString s, uint32_t code) {
 HostString REALConvertString(HostString s, uint32_t code) { return ConvertHostString(s, code); }
 uint32_t REALGetFontEncoding(const char*) { return rbsdk::kEncodingUTF8; }
 
-double REALGetRBVersion() { return I().options.hostVersion; }
+double REALGetRBVersion() { return Guard([] { return I().options.hostVersion; }); }
 void REALYieldToRB() { Guard([] { Runtime::current().yield(); return 0; }); }
-bool REALinRuntime() { return I().options.inRuntime; }
+bool REALinRuntime() { return Guard([] { return I().options.inRuntime; }); }
 
 HostString REALpathFromFolderItem(HostFolderItem item) {
     auto* st = BuiltinOf<FolderItemState>(item);
@@ -121,17 +126,21 @@ bool REALGetPropValueInt(HostObject o, const char* name, int32_t* value) {
     });
 }
 
+std::vector<Value>* ItemsOf(HostArray a) {
+    return a ? Guard([&] { return Runtime::current().arrayItems(Value::Object(Obj::Retain(a))); }) : nullptr;
+}
+
 int32_t RuntimeUBound(HostArray a) {
-    auto* items = Runtime::current().arrayItems(Value::Object(Obj::Retain(a)));
+    auto* items = ItemsOf(a);
     return items ? static_cast<int32_t>(items->size()) - 1 : -1;
 }
 int32_t RuntimeDirectReadIntArray(HostArray a, int32_t i) {
-    auto* items = Runtime::current().arrayItems(Value::Object(Obj::Retain(a)));
+    auto* items = ItemsOf(a);
     if (!items || i < 0 || static_cast<size_t>(i) >= items->size()) return 0;
     return (*items)[i].asInteger();
 }
 HostObject RuntimeDirectReadObjectArray(HostArray a, int32_t i) {
-    auto* items = Runtime::current().arrayItems(Value::Object(Obj::Retain(a)));
+    auto* items = ItemsOf(a);
     if (!items || i < 0 || static_cast<size_t>(i) >= items->size()) return nullptr;
     Obj o = (*items)[i].asObj();
     return o.release();
