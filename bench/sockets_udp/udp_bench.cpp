@@ -51,17 +51,17 @@ rbhost::Runtime& Rt() {
         o.pluginDir = std::string(std::getenv("RB_BUILD_DIR")) + "/plugins";
         auto* r = new rbhost::Runtime(o);
         r->loadPlugin("ZPXTidewirePlugin");
-        rbhost::ScriptClassSpec spec;
-        spec.name = "BenchUDP";
-        spec.superName = "UDPEndpointZPX";
-        spec.events.push_back({"DatagramReceived(data as UDPDatagramZPX)",
+        rbhost::ScriptClassSpec desc;
+        desc.name = "BenchUDP";
+        desc.superName = "UDPEndpointZPX";
+        desc.events.push_back({"DatagramReceived(data as UDPDatagramZPX)",
                                [](const Value&, std::vector<Value>& args) -> Value {
                                    ++gReceived;
                                    gBytes += static_cast<int64_t>(
                                        rbhost::Runtime::current().getProperty(args[0], "Data").bytes().size());
                                    return Value();
                                }});
-        r->defineClass(spec);
+        r->defineClass(desc);
         return r;
     }();
     return *rt;

@@ -59,17 +59,17 @@ void Runtime::defineGlobal(const std::string& declaration, HostCode code) {
     impl_->globals.push_back(std::move(g));
 }
 
-ClassInfo* Runtime::defineClass(ScriptClassSpec spec) {
-    if (findClass(spec.name)) throw CallError("class " + spec.name + " is already defined");
+ClassInfo* Runtime::defineClass(ScriptClassSpec desc) {
+    if (findClass(desc.name)) throw CallError("class " + desc.name + " is already defined");
     auto cls = std::make_unique<ClassInfo>();
-    cls->name = spec.name;
+    cls->name = desc.name;
     cls->kind = ClassKind::Script;
-    cls->superName = spec.superName;
-    cls->super = spec.superName.empty() ? findClass("Object") : findClass(spec.superName);
-    if (!cls->super) throw CallError("unknown superclass " + spec.superName + " of " + spec.name);
-    if (cls->super->kind == ClassKind::Interface) throw CallError(spec.superName + " is an interface");
-    cls->interfaces = spec.interfaces;
-    for (auto& m : spec.methods) {
+    cls->superName = desc.superName;
+    cls->super = desc.superName.empty() ? findClass("Object") : findClass(desc.superName);
+    if (!cls->super) throw CallError("unknown superclass " + desc.superName + " of " + desc.name);
+    if (cls->super->kind == ClassKind::Interface) throw CallError(desc.superName + " is an interface");
+    cls->interfaces = desc.interfaces;
+    for (auto& m : desc.methods) {
         MethodInfo info;
         info.declarationText = m.declaration;
         info.decl = ParseDeclaration(m.declaration);
@@ -77,11 +77,11 @@ ClassInfo* Runtime::defineClass(ScriptClassSpec spec) {
         info.owner = cls.get();
         cls->methods.push_back(std::move(info));
     }
-    for (auto& e : spec.events) {
+    for (auto& e : desc.events) {
         Declaration d = ParseDeclaration(e.declaration);
         cls->scriptEvents[Lower(d.name)] = std::move(e.code);
     }
-    for (const auto& p : spec.properties) {
+    for (const auto& p : desc.properties) {
         PropertyInfo info;
         info.declarationText = p;
         Declaration d = ParseDeclaration(p);
@@ -91,7 +91,7 @@ ClassInfo* Runtime::defineClass(ScriptClassSpec spec) {
         info.owner = cls.get();
         cls->properties.push_back(std::move(info));
     }
-    cls->construct = std::move(spec.construct);
+    cls->construct = std::move(desc.construct);
     impl_->layoutClass(cls.get());
     return impl_->addClass(std::move(cls));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "registration_listing.h"
 #include "json.h"
 #include "literals.h"
 #include "rbhost/runtime.h"

@@ -134,19 +134,19 @@ TEST(HostObjects, PropertiesConstantsMethodsAndShared) {
 
 TEST(HostCode, EventsInterfacesLoadedMethodsAndArrays) {
     int seen = 0;
-    rbhost::ScriptClassSpec spec;
-    spec.name = "MyThing";
-    spec.superName = "BridgeThingZPX";
-    spec.events.push_back({"Bumped(n as Integer) as Boolean", [&](const Value& self, std::vector<Value>& a) {
+    rbhost::ScriptClassSpec desc;
+    desc.name = "MyThing";
+    desc.superName = "BridgeThingZPX";
+    desc.events.push_back({"Bumped(n as Integer) as Boolean", [&](const Value& self, std::vector<Value>& a) {
                                seen = a[0].asInteger();
                                EXPECT_EQ(Rt().className(self), "MyThing");
                                return Value::Boolean(seen == 3);
                            }});
-    spec.methods.push_back({"Step(x as Integer) as Integer", [](const Value&, std::vector<Value>& a) {
+    desc.methods.push_back({"Step(x as Integer) as Integer", [](const Value&, std::vector<Value>& a) {
                                 return Value::Integer(a[0].asInteger() + 1000);
                             }});
-    spec.interfaces.push_back("ICounter");
-    Rt().defineClass(spec);
+    desc.interfaces.push_back("ICounter");
+    Rt().defineClass(desc);
     Rt().declareInterface("ICounter", {"Step(x as Integer) as Integer"});
 
     Value t = Rt().newObject("MyThing", {Value::Integer(1)});
@@ -169,13 +169,13 @@ TEST(HostCode, EventsInterfacesLoadedMethodsAndArrays) {
 }
 
 TEST(HostCode, ExceptionFromHostCodeReachesTheCallerAfterThePlugin) {
-    rbhost::ScriptClassSpec spec;
-    spec.name = "Raiser";
-    spec.superName = "BridgeThingZPX";
-    spec.events.push_back({"Bumped(n as Integer) as Boolean", [](const Value&, std::vector<Value>&) -> Value {
+    rbhost::ScriptClassSpec desc;
+    desc.name = "Raiser";
+    desc.superName = "BridgeThingZPX";
+    desc.events.push_back({"Bumped(n as Integer) as Boolean", [](const Value&, std::vector<Value>&) -> Value {
                                Rt().raise("NilObjectException", "inside");
                            }});
-    Rt().defineClass(spec);
+    Rt().defineClass(desc);
     Value t = Rt().newObject("Raiser", {Value::Integer(1)});
     try {
         Rt().callMethod(t, "Bump");

@@ -114,7 +114,7 @@ public:
 
     // Host code
     void defineGlobal(const std::string& declaration, HostCode code);
-    ClassInfo* defineClass(ScriptClassSpec spec);
+    ClassInfo* defineClass(ScriptClassSpec desc);
     void declareInterface(const std::string& name, const std::vector<std::string>& methodDeclarations);
     // Called by REALYieldToRB and by host code's DoEvents.
     void setYieldHandler(std::function<void()> handler);

@@ -255,25 +255,25 @@ void Binder::registerWithRuntime() {
         fail(prog_.interfaces.front()->pos, std::string("the runtime refused the interfaces: ") + e.what());
     }
     for (ScriptClass* sc : classOrder_) {
-        rbhost::ScriptClassSpec spec;
-        spec.name = sc->name;
-        spec.superName = sc->super ? sc->super->name : sc->hostSuper;
-        spec.interfaces = sc->interfaces;
+        rbhost::ScriptClassSpec desc;
+        desc.name = sc->name;
+        desc.superName = sc->super ? sc->super->name : sc->hostSuper;
+        desc.interfaces = sc->interfaces;
         for (const PropertyInfo& p : sc->properties) {
-            if (!p.isShared) spec.properties.push_back(p.name + " as " + p.type.text());
+            if (!p.isShared) desc.properties.push_back(p.name + " as " + p.type.text());
         }
         for (auto& [lower, fs] : sc->methods) {
             for (FunctionCode* f : fs) {
-                if (!f->isShared) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
+                if (!f->isShared) desc.methods.push_back({f->declaration(), in_.hostCode(f)});
             }
         }
         // The runtime runs a Constructor for New: the class's own, else its superclass's.
-        for (FunctionCode* f : sc->constructors) spec.methods.push_back({f->declaration(), in_.hostCode(f)});
+        for (FunctionCode* f : sc->constructors) desc.methods.push_back({f->declaration(), in_.hostCode(f)});
         for (FunctionCode* f : eventsOf_[sc]) {
-            spec.events.push_back({f->declaration(), in_.hostCode(f)});
+            desc.events.push_back({f->declaration(), in_.hostCode(f)});
         }
         Interp* in = &in_;
-        spec.construct = [in, sc](const Value& self) {
+        desc.construct = [in, sc](const Value& self) {
             try {
                 in->construct(sc, self);
             } catch (const rbhost::HostException&) {
@@ -284,7 +284,7 @@ void Binder::registerWithRuntime() {
             }
         };
         try {
-            in_.rt.defineClass(std::move(spec));
+            in_.rt.defineClass(std::move(desc));
         } catch (const rbhost::CallError& e) {
             fail(sc->pos, "class " + sc->name + ": " + e.what());
         }

@@ -20,13 +20,13 @@ std::string Group(const std::string& digits) {
 
 }  // namespace
 
-std::string FormatNumber(double value, std::string_view spec) {
+std::string FormatNumber(double value, std::string_view pattern) {
     // Sections: positive;negative;zero.
     std::string_view sections[3];
     size_t count = 0, from = 0;
-    for (size_t i = 0; i <= spec.size() && count < 3; ++i) {
-        if (i == spec.size() || spec[i] == ';') {
-            sections[count++] = spec.substr(from, i - from);
+    for (size_t i = 0; i <= pattern.size() && count < 3; ++i) {
+        if (i == pattern.size() || pattern[i] == ';') {
+            sections[count++] = pattern.substr(from, i - from);
             from = i + 1;
         }
     }

@@ -1,4 +1,4 @@
-// Format(number, spec): the host's picture format for numbers ("#,##0.00",
+// Format(number, pattern): the host's picture format for numbers ("#,##0.00",
 // "0.0%", "-#.##;(#.##)").
 #pragma once
 #include <string>
@@ -6,6 +6,6 @@
 
 namespace rblang {
 
-std::string FormatNumber(double value, std::string_view spec);
+std::string FormatNumber(double value, std::string_view pattern);
 
 }  // namespace rblang

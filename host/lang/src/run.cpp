@@ -71,10 +71,10 @@ int LoadAll(rbhost::Runtime& rt, std::ostream& err) {
 // Exceptions the interpreter raises that the runtime does not define.
 void DefineInterpreterExceptions(rbhost::Runtime& rt) {
     if (rt.findClass(kDivideByZero)) return;
-    rbhost::ScriptClassSpec spec;
-    spec.name = kDivideByZero;
-    spec.superName = kRuntimeException;
-    rt.defineClass(std::move(spec));
+    rbhost::ScriptClassSpec desc;
+    desc.name = kDivideByZero;
+    desc.superName = kRuntimeException;
+    rt.defineClass(std::move(desc));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ void DefineLoggingSubclasses() {
     static bool done = false;
     if (done) return;
     done = true;
-    struct Spec {
+    struct ClassCase {
         const char* name;
         const char* super;
         std::vector<const char*> events;
-    } specs[] = {
+    } classCases[] = {
         {"LogADSP", "ADSPEndpointZPX",
          {"Open()", "Close()", "Connected()", "Disconnected()", "DataAvailable()", "Error(errCode as Integer)",
           "SendComplete()"}},
@@ -26,7 +26,7 @@ void DefineLoggingSubclasses() {
          {"Open()", "Close()", "DatagramReceived(data as DDPDatagramZPX)", "Error(errCode as Integer)", "Bound()"}},
         {"LogBrowser", "AppleTalkBrowserZPX", {"Open()", "Close()", "QueryComplete()", "Error(errCode as Integer)"}},
     };
-    for (const Spec& s : specs) {
+    for (const ClassCase& s : classCases) {
         rbhost::ScriptClassSpec c;
         c.name = s.name;
         c.superName = s.super;

@@ -1,5 +1,5 @@
 // `rbhost inspect`: what a plug-in announced and registered, as the host keeps it.
-#include "inspect.h"
+#include "registration_listing.h"
 
 #include <sstream>
 
