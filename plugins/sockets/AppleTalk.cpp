@@ -11,8 +11,8 @@
 namespace tidewire {
 namespace {
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
-void* Std() { return rbsdk::StandardAccessor(); }
+using bridge::Fn;
+using bridge::Std;
 
 int32_t Zero(HostObject, intptr_t) { return 0; }
 void IgnoreInteger(HostObject, intptr_t, int32_t) {}

@@ -12,7 +12,7 @@
 namespace tidewire {
 namespace {
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
+using bridge::Fn;
 
 int32_t Zero(HostObject, intptr_t) { return 0; }
 void IgnoreInteger(HostObject, intptr_t, int32_t) {}

@@ -96,7 +96,7 @@ void UDPDatagramDestructor(HostObject o) {
     if (auto* u = bridge::InstanceData<UDPDatagramData>(gUDPDatagramClass, o)) ReplaceString(u->address, nullptr);
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
+using bridge::Fn;
 
 PropertyDefinition gDatagramProperties[] = {
     {nullptr, "Length", "Length as Integer", Fn(&GetLength), nullptr, 0, 0},

@@ -72,7 +72,7 @@ void SetUDPPoolSize(int32_t n) { UDPDatagramPool().SetSize(n); }
 int32_t GetDDPPoolSize() { return DDPDatagramPool().Size(); }
 void SetDDPPoolSize(int32_t n) { DDPDatagramPool().SetSize(n); }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
+using bridge::Fn;
 
 MethodDefinition gPoolMethods[] = {
     {Fn(&GetDatagramCount), nullptr, "GetDatagramCountZPX as Integer", 0},

@@ -228,8 +228,8 @@ void Destructor(HostObject o) {
     d->~PingData();
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
-void* Std() { return rbsdk::StandardAccessor(); }
+using bridge::Fn;
+using bridge::Std;
 
 PropertyDefinition gProperties[] = {
     {nullptr, "Timeout", "Timeout as Integer", Std(), Std(), offsetof(PingData, timeout), 0},

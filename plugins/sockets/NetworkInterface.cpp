@@ -171,7 +171,7 @@ void Destructor(HostObject o) {
     }
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
+using bridge::Fn;
 
 PropertyDefinition gProperties[] = {
     {nullptr, "IPAddress", "IPAddress as String", Fn(&GetField), nullptr, kIPAddress, 0},

@@ -153,7 +153,7 @@ void SetNumber(HostObject o, intptr_t param, int32_t v) {
     }
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
+using bridge::Fn;
 
 PropertyDefinition gProperties[] = {
     {nullptr, "BOF", "BOF as Boolean", Fn(&GetFlag), nullptr, 0, 0},

@@ -607,8 +607,8 @@ void Destructor(HostObject o) {
     d->~TCPEndpointData();
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
-void* Std() { return rbsdk::StandardAccessor(); }
+using bridge::Fn;
+using bridge::Std;
 
 PropertyDefinition gProperties[] = {
     {nullptr, "Address", "Address as String", Fn(&GetString), Fn(&SetString), kAddressParam, 0},

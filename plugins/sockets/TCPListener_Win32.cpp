@@ -324,8 +324,8 @@ void ListenerDestructor(HostObject o) {
     d->~TCPListenerData();
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
-void* Std() { return rbsdk::StandardAccessor(); }
+using bridge::Fn;
+using bridge::Std;
 
 MethodDefinition gRequestMethods[] = {
     {Fn(&Refuse), nullptr, "Refuse", 0},

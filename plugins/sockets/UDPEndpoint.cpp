@@ -194,8 +194,8 @@ void Destructor(HostObject o) {
     if (gLiveEndpoints == 0) UDPDatagramPool().Empty();
 }
 
-void* Fn(auto f) { return reinterpret_cast<void*>(f); }
-void* Std() { return rbsdk::StandardAccessor(); }
+using bridge::Fn;
+using bridge::Std;
 
 PropertyDefinition gProperties[] = {
     {nullptr, "LocalPort", "LocalPort as Integer", Std(), Std(), offsetof(UDPEndpointData, localPort), 0},

@@ -9,10 +9,7 @@ namespace {
 
 using namespace zpxstrings;
 
-template <typename F>
-void* Fn(F* f) {
-    return reinterpret_cast<void*>(f);
-}
+using bridge::Fn;
 
 constexpr uint32_t kMethodFlags = 4;
 

@@ -27,6 +27,15 @@ void RegisterGlobalMethods(MethodDefinition (&methods)[N]) {
     RegisterGlobalMethods(methods, N);
 }
 
+// The address of a plug-in function as a registration record holds it.
+template <typename F>
+void* Fn(F* function) {
+    return reinterpret_cast<void*>(function);
+}
+
+// A property accessor slot served by the host's standard accessor.
+inline void* Std() { return rbsdk::StandardAccessor(); }
+
 // Instance data of `obj` for the class registered with `def`.
 template <typename T>
 T* InstanceData(const ClassDefinition& def, HostObject obj) {

@@ -92,29 +92,26 @@ HostString Finish(HostObject self) {
 
 int32_t PaddingBlockSize(HostObject) { return aes::kBlockSize; }
 
-template <typename Fn>
-void* Address(Fn fn) {
-    return reinterpret_cast<void*>(fn);
-}
+using bridge::Fn;
 
 MethodDefinition gEcbMethods[] = {
-    {Address(&ConstructWithKey<EcbClass>), nullptr, "Constructor(key as String)", kMethodFlags},
-    {Address(&Process<EcbClass, true>), nullptr, "Encrypt(data as String) as String", kMethodFlags},
-    {Address(&Process<EcbClass, false>), nullptr, "Decrypt(data as String) as String", kMethodFlags},
-    {Address(&Finish<EcbClass, true>), nullptr, "FinishEncrypt() as String", kMethodFlags},
-    {Address(&Finish<EcbClass, false>), nullptr, "FinishDecrypt() as String", kMethodFlags},
-    {Address(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
+    {Fn(&ConstructWithKey<EcbClass>), nullptr, "Constructor(key as String)", kMethodFlags},
+    {Fn(&Process<EcbClass, true>), nullptr, "Encrypt(data as String) as String", kMethodFlags},
+    {Fn(&Process<EcbClass, false>), nullptr, "Decrypt(data as String) as String", kMethodFlags},
+    {Fn(&Finish<EcbClass, true>), nullptr, "FinishEncrypt() as String", kMethodFlags},
+    {Fn(&Finish<EcbClass, false>), nullptr, "FinishDecrypt() as String", kMethodFlags},
+    {Fn(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
 };
 
 MethodDefinition gCbcMethods[] = {
-    {Address(&ConstructWithKey<CbcClass>), nullptr, "Constructor(key as String)", kMethodFlags},
-    {Address(&ConstructWithKeyAndIv), nullptr, "Constructor(key as String,iv as String)",
+    {Fn(&ConstructWithKey<CbcClass>), nullptr, "Constructor(key as String)", kMethodFlags},
+    {Fn(&ConstructWithKeyAndIv), nullptr, "Constructor(key as String,iv as String)",
      kMethodFlags},
-    {Address(&Process<CbcClass, true>), nullptr, "Encrypt(data as String) as String", kMethodFlags},
-    {Address(&Process<CbcClass, false>), nullptr, "Decrypt(data as String) as String", kMethodFlags},
-    {Address(&Finish<CbcClass, true>), nullptr, "FinishEncrypt() as String", kMethodFlags},
-    {Address(&Finish<CbcClass, false>), nullptr, "FinishDecrypt() as String", kMethodFlags},
-    {Address(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
+    {Fn(&Process<CbcClass, true>), nullptr, "Encrypt(data as String) as String", kMethodFlags},
+    {Fn(&Process<CbcClass, false>), nullptr, "Decrypt(data as String) as String", kMethodFlags},
+    {Fn(&Finish<CbcClass, true>), nullptr, "FinishEncrypt() as String", kMethodFlags},
+    {Fn(&Finish<CbcClass, false>), nullptr, "FinishDecrypt() as String", kMethodFlags},
+    {Fn(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
 };
 
 template <typename Cls, uint32_t N>
