@@ -6,11 +6,11 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "child_verdict.h"
 #include "udp_host.h"
 
 using namespace udptest;
@@ -49,21 +49,9 @@ int Child() {
 }  // namespace
 
 TEST(ICMPPing, NoSocketMeansErrorAndNoRun) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int verdict = 4;
-        try {
-            verdict = Child();
-        } catch (...) {
-        }
-        std::fflush(nullptr);
-        ::_exit(verdict);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotRestrict)
+    const int verdict = ChildVerdict(Child);
+    ASSERT_GE(verdict, 0) << "the child did not exit";
+    if (verdict == kCannotRestrict)
         GTEST_SKIP() << "cannot make a process here that may open no ICMP socket";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong events at construction, 2 wrong LastErrorCode, 3 the ping ran";
+    EXPECT_EQ(verdict, 0) << "1 wrong events at construction, 2 wrong LastErrorCode, 3 the ping ran";
 }

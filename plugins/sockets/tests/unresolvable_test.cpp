@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "child_verdict.h"
 #include "tide_host.h"
 
 using namespace tidetest;
@@ -57,22 +57,10 @@ int Child() {
 }  // namespace
 
 TEST(TCPEndpoint, UnresolvableNameIsBadAddress) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int verdict = 4;
-        try {
-            verdict = Child();
-        } catch (...) {
-        }
-        std::fflush(nullptr);
-        ::_exit(verdict);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotIsolate)
+    const int verdict = ChildVerdict(Child);
+    ASSERT_GE(verdict, 0) << "the child did not exit";
+    if (verdict == kCannotIsolate)
         GTEST_SKIP() << "no private mount and network namespace here: the unresolvable-name case needs one "
                         "so that its lookup cannot leave the machine";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 Connect returned true, 2 a thread remained, 3 wrong events";
+    EXPECT_EQ(verdict, 0) << "1 Connect returned true, 2 a thread remained, 3 wrong events";
 }
