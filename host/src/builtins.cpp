@@ -58,7 +58,7 @@ void AddBuiltinGlobal(Runtime::Impl& impl, const std::string& declaration, HostC
     g->m.declarationText = declaration;
     g->m.decl = ParseDeclaration(declaration);
     g->m.code = std::move(code);
-    impl.globalsByName.emplace(Lower(g->m.decl.name), g.get());
+    impl.globalsByName[Lower(g->m.decl.name)].push_back(&g->m);
     impl.globals.push_back(std::move(g));
 }
 

@@ -151,14 +151,7 @@ Value InvokeMethod(Runtime::Impl& impl, const MethodInfo& m, const Value* self,
     FillDefaults(m, args);
     if (m.function) {
         if (!m.cif) m.cif = MakeSignature(ParamsOf(m.decl, self != nullptr), ResultOf(m.decl));
-        if (!self) return CallC(impl, m.function, *m.cif, args);
-        std::vector<Value> all;
-        all.reserve(args.size() + 1);
-        all.push_back(*self);
-        for (auto& a : args) all.push_back(std::move(a));
-        Value r = CallC(impl, m.function, *m.cif, all);
-        for (size_t i = 0; i < args.size(); ++i) args[i] = std::move(all[i + 1]);
-        return r;
+        return CallC(impl, m.function, *m.cif, self, args);
     }
     if (m.code) {
         static const Value kNil;
@@ -176,11 +169,9 @@ Value InvokeSetter(Runtime::Impl& impl, const MethodInfo& m, const Value& self,
             ps.push_back(CParam::Of(m.decl.result));
             m.setterCif = MakeSignature(std::move(ps), CParam());
         }
-        std::vector<Value> all;
-        all.push_back(self);
-        for (auto& a : args) all.push_back(a);
+        std::vector<Value> all(args);
         all.push_back(std::move(value));
-        CallC(impl, m.setter, *m.setterCif, all);
+        CallC(impl, m.setter, *m.setterCif, &self, all);
         return Value();
     }
     if (m.setterCode) {

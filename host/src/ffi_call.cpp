@@ -271,32 +271,50 @@ std::vector<CParam> ParamsOf(const Declaration& d, bool withSelf) {
 
 CParam ResultOf(const Declaration& d) { return CParam::Of(d.result); }
 
-Value CallC(Runtime::Impl& impl, void* fn, FfiSignature& sig, std::vector<Value>& values) {
+Value CallC(Runtime::Impl& impl, void* fn, FfiSignature& sig, const Value* self, std::vector<Value>& values) {
     if (!fn) throw CallError("no function");
+    const size_t first = self ? 1 : 0;
     const size_t n = sig.params.size();
-    if (values.size() != n) throw CallError("wrong argument count");
-    std::vector<Slot> slots(n);
-    std::vector<Slot> refSlots(n);
-    std::vector<void*> argp(n);
+    if (values.size() + first != n) throw CallError("wrong argument count");
+    // Most calls have a few arguments: their slots live on the stack.
+    constexpr size_t kInline = 12;
+    Slot inlineSlots[kInline], inlineRefs[kInline];
+    void* inlineArgs[kInline];
+    std::vector<Slot> heapSlots, heapRefs;
+    std::vector<void*> heapArgs;
+    Slot* slots = inlineSlots;
+    Slot* refSlots = inlineRefs;
+    void** argp = inlineArgs;
+    if (n > kInline) {
+        heapSlots.resize(n);
+        heapRefs.resize(n);
+        heapArgs.resize(n);
+        slots = heapSlots.data();
+        refSlots = heapRefs.data();
+        argp = heapArgs.data();
+    }
+    auto valueAt = [&](size_t i) -> const Value& { return (self && i == 0) ? *self : values[i - first]; };
     for (size_t i = 0; i < n; ++i) {
         const CParam& p = sig.params[i];
+        slots[i] = Slot{};
         if (p.byRef) {
             CParam plain = CParam::Of(p.type);
-            Store(plain, values[i], refSlots[i]);
+            refSlots[i] = Slot{};
+            Store(plain, valueAt(i), refSlots[i]);
             // The callee may replace a string or object: it gets its own reference.
             if (plain.type.type == Type::String) RetainString(static_cast<HostString>(refSlots[i].p));
             else if (HoldsReference(plain)) RetainObject(static_cast<HostObject>(refSlots[i].p));
             slots[i].p = &refSlots[i];
         } else {
-            Store(p, values[i], slots[i]);
+            Store(p, valueAt(i), slots[i]);
         }
         argp[i] = &slots[i];
     }
     Slot ret{};
-    ffi_call(&sig.cif, FFI_FN(fn), &ret, argp.data());
-    for (size_t i = 0; i < n; ++i) {
+    ffi_call(&sig.cif, FFI_FN(fn), &ret, argp);
+    for (size_t i = first; i < n; ++i) {
         const CParam& p = sig.params[i];
-        if (p.byRef) values[i] = Load(CParam::Of(p.type), &refSlots[i], true);
+        if (p.byRef) values[i - first] = Load(CParam::Of(p.type), &refSlots[i], true);
     }
     Value result = LoadResult(sig.result, ret);
     ThrowPending(impl);

@@ -31,9 +31,10 @@ struct FfiSignature {
 
 std::shared_ptr<FfiSignature> MakeSignature(std::vector<CParam> params, CParam result);
 
-// Calls fn with the values converted to the signature's C types. ByRef
-// values are written back. Throws CallError on a type that cannot pass.
-Value CallC(Runtime::Impl& impl, void* fn, FfiSignature& sig, std::vector<Value>& values);
+// Calls fn with self (when given, the signature's first parameter) and the
+// values converted to the signature's C types. ByRef values are written back.
+// Throws CallError on a type that cannot pass.
+Value CallC(Runtime::Impl& impl, void* fn, FfiSignature& sig, const Value* self, std::vector<Value>& values);
 
 // A C function with the signature that forwards to host code. The address
 // lives for the process.

@@ -55,7 +55,7 @@ void Runtime::defineGlobal(const std::string& declaration, HostCode code) {
     g->m.declarationText = declaration;
     g->m.decl = ParseDeclaration(declaration);
     g->m.code = std::move(code);
-    impl_->globalsByName.emplace(Lower(g->m.decl.name), g.get());
+    impl_->globalsByName[Lower(g->m.decl.name)].push_back(&g->m);
     impl_->globals.push_back(std::move(g));
 }
 

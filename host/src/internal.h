@@ -139,7 +139,8 @@ struct Runtime::Impl {
     std::unordered_map<std::string, ClassInfo*> classes;        // lower-case name
     std::unordered_map<const EventDefinition*, EventInfo*> eventsByDef;
     std::vector<std::unique_ptr<GlobalMethod>> globals;
-    std::unordered_multimap<std::string, GlobalMethod*> globalsByName;  // lower-case
+    // Lower-case name to its overloads, in registration order.
+    std::unordered_map<std::string, std::vector<const MethodInfo*>> globalsByName;
     std::unordered_map<std::string, InterfaceInfo> interfaces;         // lower-case
     std::function<void()> yieldHandler;
     // Exception raised by a plug-in (or by host code called from one) that

@@ -138,8 +138,8 @@ Value Runtime::getProperty(const Value& self, std::string_view name) {
     if (!p->def || !p->def->getter) throw CallError("property " + p->name + " cannot be read");
     if (rbsdk::IsStandardAccessor(p->def->getter)) return ReadField(*p, o);
     if (!p->getCif) p->getCif = MakeSignature({CParam::Self(), CParam::Param()}, CParam::Of(p->type));
-    std::vector<Value> args{self, Value::Int64(p->def->param)};
-    return CallC(*impl_, p->def->getter, *p->getCif, args);
+    std::vector<Value> args{Value::Int64(p->def->param)};
+    return CallC(*impl_, p->def->getter, *p->getCif, &self, args);
 }
 
 void Runtime::setProperty(const Value& self, std::string_view name, Value value) {
@@ -166,8 +166,8 @@ void Runtime::setProperty(const Value& self, std::string_view name, Value value)
     }
     if (!p->setCif)
         p->setCif = MakeSignature({CParam::Self(), CParam::Param(), CParam::Of(p->type)}, CParam());
-    std::vector<Value> args{self, Value::Int64(p->def->param), std::move(value)};
-    CallC(*impl_, p->def->setter, *p->setCif, args);
+    std::vector<Value> args{Value::Int64(p->def->param), std::move(value)};
+    CallC(*impl_, p->def->setter, *p->setCif, &self, args);
 }
 
 }  // namespace rbhost

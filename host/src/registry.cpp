@@ -187,7 +187,7 @@ void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def) {
     r.flags = g->m.flags;
     r.hasSetter = g->m.setter != nullptr;
     impl.loading->registrations.push_back(r);
-    impl.globalsByName.emplace(Lower(g->m.decl.name), g.get());
+    impl.globalsByName[Lower(g->m.decl.name)].push_back(&g->m);
     impl.globals.push_back(std::move(g));
 }
 

@@ -119,16 +119,9 @@ const PluginInfo& Runtime::loadPlugin(const std::string& nameOrPath) {
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>&& args) { return callGlobal(name, args); }
 
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args) {
-    std::vector<const MethodInfo*> candidates;
-    auto range = impl_->globalsByName.equal_range(Lower(name));
-    for (auto it = range.first; it != range.second; ++it) candidates.push_back(&it->second->m);
-    // Registration order decides ties between equally good overloads.
-    std::sort(candidates.begin(), candidates.end());
-    std::vector<const MethodInfo*> ordered;
-    for (const auto& g : impl_->globals)
-        for (const MethodInfo* c : candidates)
-            if (&g->m == c) ordered.push_back(c);
-    const MethodInfo* m = ChooseOverload(ordered, args, name);
+    auto it = impl_->globalsByName.find(Lower(name));
+    if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
+    const MethodInfo* m = ChooseOverload(it->second, args, name);
     return InvokeMethod(*impl_, *m, nullptr, args);
 }
 
