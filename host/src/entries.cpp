@@ -10,14 +10,6 @@
 
 namespace rbhost {
 
-void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
-void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def);
-void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def);
-void* EventInstanceFor(Runtime::Impl& impl, HostObject obj, const EventDefinition* def);
-void* InterfaceRoutineFor(Runtime::Impl& impl, HostObject obj, const char* iface, const char* method);
-void* ObjectMethodFor(Runtime::Impl& impl, HostObject obj, const char* prototype);
-void* GlobalMethodFor(Runtime::Impl& impl, const char* prototype);
-
 namespace {
 
 Runtime::Impl& I() { return Runtime::current().impl(); }

@@ -177,6 +177,17 @@ void RegisterFolderItemClass(Runtime::Impl& impl);
 void RegisterArrayClass(Runtime::Impl& impl);
 void RegisterPictureClass(Runtime::Impl& impl);
 
+// Records a plug-in registers (registry.cpp)
+void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
+void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def);
+void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def);
+
+// Host code handed to plug-ins as C function pointers (hostcode.cpp)
+void* EventInstanceFor(Runtime::Impl& impl, HostObject obj, const EventDefinition* def);
+void* InterfaceRoutineFor(Runtime::Impl& impl, HostObject obj, const char* iface, const char* method);
+void* ObjectMethodFor(Runtime::Impl& impl, HostObject obj, const char* prototype);
+void* GlobalMethodFor(Runtime::Impl& impl, const char* prototype);
+
 // Entry table served by the resolver (entries.cpp)
 void* ResolveHostEntry(const char* name);
 

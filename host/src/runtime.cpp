@@ -6,12 +6,9 @@
 
 #include <filesystem>
 
-#include "ffi_call.h"
 #include "internal.h"
 
 namespace rbhost {
-
-void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
 
 namespace {
 
