@@ -2,6 +2,8 @@
 // purged with their target, nothing delivered from inside a handler.
 #include <gtest/gtest.h>
 
+#include "inspect_listing.h"
+
 #include <cstdio>
 
 #include "MapSocketError.h"
@@ -115,19 +117,7 @@ TEST(TidewireErrors, Messages) {
 }
 
 TEST(TidewireRegistration, InspectShowsTheEntrySequence) {
-    const std::string cmd = std::string(std::getenv("RB_BUILD_DIR")) + "/bin/rbhost inspect ZPXTidewirePlugin";
-    FILE* out = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::vector<std::string> top;
-    char line[512];
-    while (std::fgets(line, sizeof line, out)) {
-        std::string l(line);
-        if (l.rfind("global ", 0) != 0 && l.rfind("class ", 0) != 0) continue;
-        l = l.substr(0, std::min(l.find(" ["), l.find(" (")));
-        while (!l.empty() && (l.back() == ' ' || l.back() == '\n')) l.pop_back();
-        top.push_back(l);
-    }
-    EXPECT_EQ(::pclose(out), 0);
+    const std::vector<std::string> top = InspectedRegistrations();
     ASSERT_FALSE(top.empty());
     EXPECT_EQ(top.front(), "global TideErrorToStringZPX(errCode as Integer) as String");
     // This deliverable's other modules register between these, in their places.

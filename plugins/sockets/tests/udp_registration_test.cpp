@@ -2,25 +2,16 @@
 // the order of its entry sequence.
 #include <gtest/gtest.h>
 
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "inspect_listing.h"
+
 TEST(TidewireRegistration, CompleteEntrySequence) {
-    const std::string cmd = std::string(std::getenv("RB_BUILD_DIR")) + "/bin/rbhost inspect ZPXTidewirePlugin";
-    FILE* out = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::vector<std::string> top;
-    char line[512];
-    while (std::fgets(line, sizeof line, out)) {
-        std::string l(line);
-        if (l.rfind("global ", 0) != 0 && l.rfind("class ", 0) != 0) continue;
-        l = l.substr(0, std::min(l.find(" ["), l.find(" (")));
-        while (!l.empty() && (l.back() == ' ' || l.back() == '\n')) l.pop_back();
-        top.push_back(l);
-    }
-    EXPECT_EQ(::pclose(out), 0);
+    const std::vector<std::string> top = InspectedRegistrations();
     EXPECT_EQ(top, (std::vector<std::string>{
                        "global TideErrorToStringZPX(errCode as Integer) as String",
                        "class ConnectionRequestZPX",
