@@ -16,13 +16,15 @@ enum class StreamState { Idle, Connecting, Connected, Failed, Listening };
 struct EventState;
 
 struct SocketRecord {
-    explicit SocketRecord(int descriptor, bool isStream) : fd(descriptor), stream(isStream) {}
+    SocketRecord(int descriptor, bool isStream, bool countsInput)
+        : fd(descriptor), stream(isStream), inq(countsInput) {}
     ~SocketRecord();  // closes the descriptor once nobody uses it any more
     SocketRecord(const SocketRecord&) = delete;
     SocketRecord& operator=(const SocketRecord&) = delete;
 
     const int fd;
     const bool stream;
+    const bool inq;  // receives report the bytes left (TCP_INQ)
 
     std::mutex lock;  // guards everything below
     bool closed = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,7 +31,11 @@ std::unordered_map<Socket, std::shared_ptr<SocketRecord>> gTable;
 Socket gNextHandle = 0x1000;
 
 Socket AddSocket(int fd, bool stream) {
-    auto rec = std::make_shared<SocketRecord>(fd, stream);
+    // With TCP_INQ each receive also says how many bytes are left, so a full
+    // receive needs no second call to learn it.
+    int on = 1;
+    const bool inq = stream && ::setsockopt(fd, IPPROTO_TCP, TCP_INQ, &on, sizeof on) == 0;
+    auto rec = std::make_shared<SocketRecord>(fd, stream, inq);
     std::unique_lock guard(gTableLock);
     const Socket handle = gNextHandle++;
     gTable.emplace(handle, std::move(rec));
@@ -245,18 +250,43 @@ Socket Accept(Socket s, IPv4Endpoint* remote) {
     return handle;
 }
 
+namespace {
+
+// One receive; *left becomes the count of bytes still waiting, or -1 when
+// the kernel did not say.
+ssize_t ReceiveCounting(const SocketRecord& rec, void* buffer, size_t length, int* left) {
+    *left = -1;
+    if (!rec.inq) return ::recv(rec.fd, buffer, length, 0);
+    iovec io{buffer, length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(rec.fd, &msg, 0);
+    if (n < 0) return n;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+        if (c->cmsg_level == IPPROTO_TCP && c->cmsg_type == TCP_CM_INQ && c->cmsg_len >= CMSG_LEN(sizeof(int)))
+            std::memcpy(left, CMSG_DATA(c), sizeof(int));
+    return n;
+}
+
+}  // namespace
+
 long Receive(Socket s, void* buffer, size_t length, ReadEvent after) {
     auto rec = FindSocket(s);
     if (!rec) return kSocketError;
     ssize_t n;
+    int left;
     do {
-        n = ::recv(rec->fd, buffer, length, 0);
+        n = ReceiveCounting(*rec, buffer, length, &left);
     } while (n < 0 && errno == EINTR);
     const int err = errno;
-    int waiting = 0;
-    if (n > 0 && static_cast<size_t>(n) == length && after == ReadEvent::LeaveWhileBytesWait && ::ioctl(rec->fd, FIONREAD, &waiting) == 0 &&
-        waiting > 0)
-        return static_cast<long>(n);
+    if (n > 0 && static_cast<size_t>(n) == length && after == ReadEvent::LeaveWhileBytesWait) {
+        if (left < 0 && ::ioctl(rec->fd, FIONREAD, &left) != 0) left = 0;
+        if (left > 0) return static_cast<long>(n);
+    }
     std::shared_ptr<EventState> wake;
     {
         std::lock_guard guard(rec->lock);
