@@ -133,19 +133,23 @@ void Observe(SocketRecord& rec, short revents) {
                 Record(rec, kEventWrite, kWriteIndex, 0);
             if (!(revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) return;
             const bool readable = (rec.mask & kEventRead) && (rec.enabled & kEventRead);
-            if (Unread(rec.fd) > 0) {
+            auto bytesWait = [&] {
                 if (readable)
                     Record(rec, kEventRead, kReadIndex, 0);
                 else if (revents & POLLERR)
                     RecordClose(rec);  // reset: the unread bytes are gone with it
                 else
                     rec.parked = true;  // FD_CLOSE waits until the bytes are read
-                return;
-            }
+            };
+            if (Unread(rec.fd) > 0) return bytesWait();
             if (!hangup) {
+                // No bytes, yet poll saw some: another thread received them.
+                // Only an end of stream here is the peer's close; bytes that
+                // arrived meanwhile are bytes.
                 char probe;
                 const ssize_t n = ::recv(rec.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+                if (n > 0) return bytesWait();
             }
             RecordClose(rec);
             return;

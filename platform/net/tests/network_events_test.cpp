@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,4 +227,33 @@ TEST(NetEvents, AFullReceiveMayLeaveReadOffWhileBytesWait) {
     EXPECT_EQ(Receive(p.server, buf, 4, ReadEvent::LeaveWhileBytesWait), 4);
     Send(p.client, "g", 1);  // nothing was left: FD_READ came back
     EXPECT_TRUE(WaitAndTake(ev.h, p.server).events & kEventRead);
+}
+
+// A thread that receives by itself (as an endpoint's host thread does) can
+// take the bytes poll saw before the waiter looks at them; bytes that arrive
+// just after must still read as bytes, never as the peer's close.
+TEST(NetEvents, BytesTakenByAnotherThreadNeverLookLikeAClose) {
+    Listener l;
+    Pair p(l);
+    Event ev;
+    SelectEvents(p.server, ev.h, kEventRead | kEventClose);
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        while (std::chrono::steady_clock::now() < until) Send(p.client, "x", 1);
+        sending = false;
+    });
+    std::thread reader([&] {
+        char buf[64];
+        while (sending) Receive(p.server, buf, sizeof buf);
+    });
+    uint32_t seen = 0;
+    while (sending) {
+        NetworkEvents got;
+        if (WaitForEvents(ev.h, 10) == WaitResult::Signalled && TakeNetworkEvents(p.server, ev.h, &got) == 0)
+            seen |= got.events;
+    }
+    sender.join();
+    reader.join();
+    EXPECT_FALSE(seen & kEventClose);
 }
