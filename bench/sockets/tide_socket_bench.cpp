@@ -1,7 +1,10 @@
 // Moves 256 MiB over loopback through a TCPEndpointZPX pair, host code
-// polling in a loop, and through a plain blocking socket pair in the same
-// run; then counts connections a TCPListenerZPX accepts per second.
+// polling in a loop, through a plain blocking socket pair (two threads) and
+// through one thread making the endpoint pair's copies itself, in the same
+// run; then counts connections a TCPListenerZPX accepts per second. A run
+// whose endpoints fail or disconnect mid-transfer stops with status 1.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -92,6 +95,41 @@ double PlainPair(size_t chunk) {
     return mibps;
 }
 
+// The same work as the endpoint pair, done by one thread with no library:
+// send a buffer's worth, receive into a buffer of that size, copy what came
+// into a fresh string. Shows what one thread doing every copy can reach.
+double OneThreadPair(size_t chunk) {
+    uint16_t port;
+    const int l = PlainListen(&port);
+    const int c = PlainConnect(port);
+    const int s = ::accept(l, nullptr, nullptr);
+    for (int fd : {c, s}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const std::string block(chunk, 'o');
+    std::vector<char> input(chunk);
+    size_t sent = 0, got = 0, pending = 0;  // pending: bytes of the current block not yet taken
+    const auto start = Clock::now();
+    while (got < kTotal) {
+        if (pending == 0 && sent < kTotal) pending = std::min(chunk, kTotal - sent);
+        if (pending > 0) {
+            const ssize_t n = ::send(c, block.data() + (chunk - pending), pending, MSG_NOSIGNAL);
+            if (n > 0) {
+                pending -= static_cast<size_t>(n);
+                sent += static_cast<size_t>(n);
+            }
+        }
+        const ssize_t n = ::recv(s, input.data(), input.size(), 0);
+        if (n > 0) {
+            const std::string copy(input.data(), static_cast<size_t>(n));
+            got += copy.size();
+        }
+    }
+    const double mibps = MiBps(got, Seconds(start));
+    ::close(c);
+    ::close(s);
+    ::close(l);
+    return mibps;
+}
+
 struct Pair {
     Value listener, client, server;
 };
@@ -117,12 +155,14 @@ Pair EndpointPair(int32_t capacity, size_t* received) {
 Value gPendingServer;  // the endpoint the listener's handler accepts into
 size_t* gReceived = nullptr;
 bool gCanWrite = false;
+bool gTransferring = false;  // a disconnection now is a failure of the run
 
 double EndpointThroughput(int32_t capacity) {
     size_t received = 0;
     gReceived = &received;
     Pair p = EndpointPair(capacity, &received);
     gPendingServer = p.server;
+    gTransferring = true;
     while (!Rt().getProperty(p.server, "Connected").asBoolean() ||
            !Rt().getProperty(p.client, "Connected").asBoolean())
         Poll();
@@ -142,6 +182,7 @@ double EndpointThroughput(int32_t capacity) {
         Poll();
     }
     const double mibps = MiBps(received, Seconds(start));
+    gTransferring = false;
     Rt().callMethod(p.client, "Disconnect");
     Rt().callMethod(p.server, "Disconnect");
     gPendingServer = Value();
@@ -176,6 +217,17 @@ void DefineClasses() {
     ep.superName = "TCPEndpointZPX";
     ep.events.push_back({"DataAvailable()", [](const Value& self, std::vector<Value>&) -> Value {
                              *gReceived += Rt().callMethod(self, "ReadAll").bytes().size();
+                             return Value();
+                         }});
+    ep.events.push_back({"Error(errCode as Integer)", [](const Value&, std::vector<Value>& args) -> Value {
+                             std::fprintf(stderr, "endpoint error %lld\n", static_cast<long long>(args[0].asInteger()));
+                             std::exit(1);
+                         }});
+    ep.events.push_back({"Disconnected()", [](const Value&, std::vector<Value>&) -> Value {
+                             if (gTransferring) {
+                                 std::fprintf(stderr, "endpoint disconnected during the transfer\n");
+                                 std::exit(1);
+                             }
                              return Value();
                          }});
     ep.events.push_back({"SendComplete()", [](const Value&, std::vector<Value>&) -> Value {
@@ -218,17 +270,21 @@ int main(int argc, char** argv) {
     // Loopback throughput on a shared machine varies from run to run: each
     // figure is the median of five runs, endpoint and plain runs interleaved.
     constexpr int kRuns = 5;
-    std::printf("%-34s %12s %12s %8s\n", "256 MiB over loopback (median of 5)", "endpoint", "plain", "ratio");
+    // "plain" is the two-thread blocking pair the goal is measured against;
+    // "one thread" does the endpoint pair's copies on one thread, for context.
+    std::printf("%-30s %10s %10s %7s %11s %7s\n", "256 MiB, MiB/s (median of 5)", "endpoint", "plain", "ratio",
+                "one thread", "ratio");
     for (int32_t capacity : {16 << 10, 1 << 20}) {
-        std::vector<double> plain, ours;
+        std::vector<double> plain, ours, single;
         for (int i = 0; i < kRuns; ++i) {
             plain.push_back(PlainPair(static_cast<size_t>(capacity)));
             ours.push_back(EndpointThroughput(capacity));
+            single.push_back(OneThreadPair(static_cast<size_t>(capacity)));
         }
-        std::sort(plain.begin(), plain.end());
-        std::sort(ours.begin(), ours.end());
-        const double p = plain[kRuns / 2], o = ours[kRuns / 2];
-        std::printf("buffers of %-7d bytes            %8.0f MiB/s %6.0f MiB/s %7.0f%%\n", capacity, o, p, 100.0 * o / p);
+        for (auto* v : {&plain, &ours, &single}) std::sort(v->begin(), v->end());
+        const double p = plain[kRuns / 2], o = ours[kRuns / 2], t = single[kRuns / 2];
+        std::printf("buffers of %-7d bytes      %10.0f %10.0f %6.0f%% %11.0f %6.0f%%\n", capacity, o, p, 100.0 * o / p, t,
+                    100.0 * o / t);
     }
     std::printf("connections accepted per second     %8.0f\n", AcceptsPerSecond(2000));
     return 0;
