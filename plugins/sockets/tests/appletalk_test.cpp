@@ -1,44 +1,12 @@
 // The AppleTalk classes: registered, inert, and keeping only what they store.
 #include <gtest/gtest.h>
 
-#include "udp_host.h"
+#include "socket_host.h"
 
-using namespace udptest;
+using namespace sockettest;
 
-namespace {
-
-// Host-code subclasses implementing every event, so any event raised would be seen.
-void DefineLoggingSubclasses() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    struct ClassCase {
-        const char* name;
-        const char* super;
-        std::vector<const char*> events;
-    } classCases[] = {
-        {"LogADSP", "ADSPEndpointZPX",
-         {"Open()", "Close()", "Connected()", "Disconnected()", "DataAvailable()", "Error(errCode as Integer)",
-          "SendComplete()"}},
-        {"LogADSPListener", "ADSPListenerZPX",
-         {"Open()", "Close()", "NewConnection(req as ConnectionRequestZPX)", "Error(errCode as Integer)", "Bound()"}},
-        {"LogDDP", "DDPEndpointZPX",
-         {"Open()", "Close()", "DatagramReceived(data as DDPDatagramZPX)", "Error(errCode as Integer)", "Bound()"}},
-        {"LogBrowser", "AppleTalkBrowserZPX", {"Open()", "Close()", "QueryComplete()", "Error(errCode as Integer)"}},
-    };
-    for (const ClassCase& s : classCases) {
-        rbhost::ScriptClassSpec c;
-        c.name = s.name;
-        c.superName = s.super;
-        for (const char* e : s.events) c.events.push_back({e, Logger(std::string(e).substr(0, std::string(e).find('(')), 0)});
-        Rt().defineClass(c);
-    }
-}
-
-}  // namespace
-
+// The Log subclasses implement every event, so any event raised would be seen.
 TEST(AppleTalk, EndpointsDoNothingAndRaiseNoEvent) {
-    DefineLoggingSubclasses();
     std::vector<Value> objects;
     {
         Value adsp = Rt().newObject("LogADSP");

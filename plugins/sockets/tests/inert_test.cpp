@@ -4,23 +4,23 @@
 
 #include "platform/net/socket_errors.h"
 #include "platform/net/sockets.h"
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 TEST(TidewireInert, NoStartNoRuntimeNoDelivery) {
     platform::net::FailNetworkingStartForTesting(platform::net::kErrSystemNotReady);
     HostOptions().inRuntime = false;
 
     Value ep = NewEndpoint();
-    EXPECT_EQ(LogOf(ep), (std::vector<std::string>{"Open"}));
+    EXPECT_EQ(EventsOf(ep), (std::vector<std::string>{"Open"}));
     EXPECT_EQ(Get(ep, "LastErrorCode").asInteger(), -2);
     Set(ep, "Address", Value::Text("127.0.0.1"));
     Set(ep, "Port", Value::Integer(9));
     EXPECT_FALSE(Call(ep, "Connect").asBoolean());  // no network work without the library
 
     Value li = NewListener();
-    EXPECT_TRUE(LogOf(li).empty());  // no Open when the library did not start
+    EXPECT_TRUE(EventsOf(li).empty());  // no Open when the library did not start
     EXPECT_EQ(Get(li, "LastErrorCode").asInteger(), -2);
     EXPECT_FALSE(Call(li, "Listen", {Value::Integer(0)}).asBoolean());
 
@@ -29,6 +29,6 @@ TEST(TidewireInert, NoStartNoRuntimeNoDelivery) {
     EXPECT_EQ(Get(later, "LastErrorCode").asInteger(), -2);
 
     for (int i = 0; i < 10; ++i) Poll();
-    EXPECT_EQ(LogOf(ep).size(), 1u);
-    EXPECT_TRUE(LogOf(li).empty());
+    EXPECT_EQ(EventsOf(ep).size(), 1u);
+    EXPECT_TRUE(EventsOf(li).empty());
 }

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "udp_host.h"
+#include "socket_host.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 namespace {
 

@@ -2,9 +2,9 @@
 // would need a name server are in names_isolated_test.cpp.
 #include <gtest/gtest.h>
 
-#include "udp_host.h"
+#include "socket_host.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 TEST(NameResolution, NamesFromTheHostsFile) {
     Value a = Global("DomainNameToAddressZPX", {Value::Text("localhost")});

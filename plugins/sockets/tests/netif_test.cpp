@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "udp_host.h"
+#include "child_verdict.h"
+#include "socket_host.h"
 #include "udp_netns.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 namespace {
 
@@ -190,33 +190,21 @@ TEST(NetworkInterface, PropertiesOfANewObjectAreNil) {
 // all-ones address. Needs a private mount namespace for the resolver file,
 // so it runs in a child process.
 TEST(NetworkInterface, EmptyNameServerReadsAsAllOnes) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int verdict = 77;
-        if (::unshare(CLONE_NEWNS | CLONE_NEWNET) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount("/dev/null", "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0 &&
-            Sh("ip link add va type veth peer name vb && ip addr add 10.3.0.1/8 dev va")) {
-            verdict = 0;
-            try {
-                Global("RescanNetworkInterfacesZPX");
-                if (Global("NetworkInterfaceCountZPX").asInteger() != 1) verdict = 1;
-                else if (Text(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPPrimaryDNS")) != "255.255.255.255")
-                    verdict = 2;
-                else if (Text(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPBroadcastAddress")) !=
-                         "10.255.255.255")
-                    verdict = 3;
-            } catch (...) {
-                verdict = 4;
-            }
-        }
-        std::fflush(nullptr);
-        ::_exit(verdict);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount and network namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong count, 2 wrong name server, 3 wrong broadcast, 4 exception";
+    const int verdict = ChildVerdict([] {
+        if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("/dev/null", "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+            !Sh("ip link add va type veth peer name vb && ip addr add 10.3.0.1/8 dev va"))
+            return 77;
+        Global("RescanNetworkInterfacesZPX");
+        if (Global("NetworkInterfaceCountZPX").asInteger() != 1) return 1;
+        if (Text(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPPrimaryDNS")) != "255.255.255.255")
+            return 2;
+        if (Text(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPBroadcastAddress")) != "10.255.255.255")
+            return 3;
+        return 0;
+    });
+    ASSERT_GE(verdict, 0) << "the child did not exit";
+    if (verdict == 77) GTEST_SKIP() << "no private mount and network namespace here";
+    EXPECT_EQ(verdict, 0) << "1 wrong count, 2 wrong name server, 3 wrong broadcast, 4 exception";
 }

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "child_verdict.h"
-#include "udp_host.h"
+#include "socket_host.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 namespace {
 

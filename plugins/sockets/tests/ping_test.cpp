@@ -4,10 +4,10 @@
 
 #include <regex>
 
-#include "udp_host.h"
+#include "socket_host.h"
 #include "udp_netns.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 namespace {
 

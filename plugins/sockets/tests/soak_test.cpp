@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/net/sockets.h"
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(TidewireSoak, PoolBeyondItsFirstBlockDeliversEverything) {
     int delivered = 0;
     ASSERT_TRUE(PollUntil([&] {
         delivered = 0;
-        for (const Value& e : endpoints) delivered += Count(LogOf(e), "Error(-3154)");
+        for (const Value& e : endpoints) delivered += Count(EventsOf(e), "Error(-3154)");
         return delivered == 1100;
     }));
 }
@@ -89,7 +89,7 @@ TEST(TidewireSoak, TwoHundredEchoedConnections) {
         }
         ASSERT_TRUE(PollUntil([&] {
             int connected = 0;
-            for (const Client& c : clients) connected += Count(LogOf(c.ep), "Connected");
+            for (const Client& c : clients) connected += Count(EventsOf(c.ep), "Connected");
             return connected == kConnections && servers.size() == static_cast<size_t>(kConnections);
         }));
         for (Client& c : clients) Call(c.ep, "Write", {Value::Bytes(c.sent)});
@@ -108,15 +108,15 @@ TEST(TidewireSoak, TwoHundredEchoedConnections) {
         std::map<std::string, int> states;  // what a failing run looked like
         for (const Client& c : clients) {
             good += c.received == c.sent;
-            if (c.received != c.sent) ++states[LogOf(c.ep).back() + " " + std::to_string(c.received.size())];
+            if (c.received != c.sent) ++states[EventsOf(c.ep).back() + " " + std::to_string(c.received.size())];
         }
         for (const auto& [state, n] : states) ADD_FAILURE() << n << " clients ended at " << state;
         EXPECT_TRUE(finished);
         EXPECT_EQ(good, kConnections) << "connections whose echo differs from what they sent";
         EXPECT_EQ(servers.size(), static_cast<size_t>(kConnections));
-        for (Client& c : clients) Events().hooks.erase(c.ep.object());
-        for (Value& s : servers) Events().hooks.erase(s.object());
-        Events().hooks.erase(listener.object());
+        for (Client& c : clients) Logged().hooks.erase(c.ep.object());
+        for (Value& s : servers) Logged().hooks.erase(s.object());
+        Logged().hooks.erase(listener.object());
     }
     EXPECT_EQ(platform::net::OpenSocketCount(), socketsBefore);
     EXPECT_EQ(Entries("/proc/self/task"), threadsBefore);

@@ -1,9 +1,9 @@
 // SuperStreamZPX through the host: byte orders, strings, substreams, ranges.
 #include <gtest/gtest.h>
 
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 namespace {
 

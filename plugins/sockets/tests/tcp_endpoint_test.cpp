@@ -1,9 +1,9 @@
 // TCPEndpointZPX against plain loopback peers.
 #include <gtest/gtest.h>
 
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 namespace {
 
@@ -18,12 +18,12 @@ struct Connected {
         Set(ep, "Port", Value::Integer(listener.port));
         EXPECT_TRUE(Call(ep, "Connect").asBoolean());
         peer = listener.AcceptOne(&peerSidePort);
-        EXPECT_TRUE(PollUntil([&] { return Count(LogOf(ep), "Connected") == 1; }));
+        EXPECT_TRUE(PollUntil([&] { return Count(EventsOf(ep), "Connected") == 1; }));
     }
     ~Connected() {
         if (peer >= 0) ::close(peer);
     }
-    std::vector<std::string>& log() { return LogOf(ep); }
+    std::vector<std::string>& log() { return EventsOf(ep); }
 };
 
 int32_t Prop(const Value& ep, const char* name) { return Get(ep, name).asInteger(); }
@@ -39,8 +39,8 @@ TEST(TCPEndpoint, ConnectWithoutPortOrAddressQueuesMissingAddress) {
     EXPECT_FALSE(Call(noAddress, "Connect").asBoolean());
     Poll();
     Poll();
-    EXPECT_EQ(LogOf(ep).back(), "Error(-3154)");
-    EXPECT_EQ(LogOf(noAddress).back(), "Error(-3154)");
+    EXPECT_EQ(EventsOf(ep).back(), "Error(-3154)");
+    EXPECT_EQ(EventsOf(noAddress).back(), "Error(-3154)");
 }
 
 TEST(TCPEndpoint, RefusedConnectionIsAnErrorAndStaysConnecting) {
@@ -48,14 +48,14 @@ TEST(TCPEndpoint, RefusedConnectionIsAnErrorAndStaysConnecting) {
     Set(ep, "Address", Value::Text("127.0.0.1"));
     Set(ep, "Port", Value::Integer(UnusedPort()));
     EXPECT_TRUE(Call(ep, "Connect").asBoolean());
-    ASSERT_TRUE(PollUntil([&] { return LogOf(ep).size() >= 2; }));
-    EXPECT_EQ(LogOf(ep), (std::vector<std::string>{"Open", "Error(-3260)"}));
+    ASSERT_TRUE(PollUntil([&] { return EventsOf(ep).size() >= 2; }));
+    EXPECT_EQ(EventsOf(ep), (std::vector<std::string>{"Open", "Error(-3260)"}));
     EXPECT_EQ(Prop(ep, "LastErrorCode"), -3260);
     EXPECT_FALSE(Get(ep, "Connected").asBoolean());
     for (int i = 0; i < 20; ++i) Poll();
-    EXPECT_EQ(LogOf(ep).size(), 2u);  // no Connected, no Disconnected
+    EXPECT_EQ(EventsOf(ep).size(), 2u);  // no Connected, no Disconnected
     Call(ep, "Disconnect");
-    EXPECT_EQ(LogOf(ep).size(), 2u);  // it never was connected
+    EXPECT_EQ(EventsOf(ep).size(), 2u);  // it never was connected
 }
 
 TEST(TCPEndpoint, NamesFromTheHostsFileResolve) {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/sockets.h"
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 namespace {
 
@@ -15,16 +15,16 @@ struct Listening {
         EXPECT_TRUE(Call(li, "Listen", {Value::Integer(0)}).asBoolean());
         port = Get(li, "Port").asInteger();
     }
-    std::vector<std::string>& log() { return LogOf(li); }
+    std::vector<std::string>& log() { return EventsOf(li); }
 };
 
 }  // namespace
 
 TEST(TCPListener, ListenOnPortZeroBindsAndCallsBoundAtOnce) {
     Value li = NewListener();
-    EXPECT_EQ(LogOf(li), (std::vector<std::string>{"Open"}));
+    EXPECT_EQ(EventsOf(li), (std::vector<std::string>{"Open"}));
     EXPECT_TRUE(Call(li, "Listen", {Value::Integer(0)}).asBoolean());
-    EXPECT_EQ(LogOf(li), (std::vector<std::string>{"Open", "Bound"}));
+    EXPECT_EQ(EventsOf(li), (std::vector<std::string>{"Open", "Bound"}));
     EXPECT_GT(Get(li, "Port").asInteger(), 0);
     EXPECT_TRUE(Get(li, "Listening").asBoolean());
     Call(li, "Stop");
@@ -39,7 +39,7 @@ TEST(TCPListener, PortInUseIsAddressInUse) {
     EXPECT_FALSE(Get(li, "Listening").asBoolean());
     EXPECT_EQ(Get(li, "LastErrorCode").asInteger(), -3247);
     Poll();
-    EXPECT_EQ(LogOf(li).back(), "Error(-3247)");
+    EXPECT_EQ(EventsOf(li).back(), "Error(-3247)");
 }
 
 TEST(TCPListener, RequestsCarryTheClientAndEmptyAfterTheHandler) {
@@ -59,7 +59,7 @@ TEST(TCPListener, RequestsCarryTheClientAndEmptyAfterTheHandler) {
     EXPECT_EQ(Call(kept, "Address").bytes(), "0.0.0.0");  // back in the free list, emptied
     EXPECT_EQ(RecvUpTo(client, 1), "");  // neither accepted nor refused: closed
     ::close(client);
-    Events().hooks.erase(l.li.object());
+    Logged().hooks.erase(l.li.object());
 }
 
 TEST(TCPListener, AcceptedRequestBecomesAConnectedEndpoint) {
@@ -72,18 +72,18 @@ TEST(TCPListener, AcceptedRequestBecomesAConnectedEndpoint) {
         EXPECT_FALSE(Call(NewEndpoint(), "Accept", {args[0]}).asBoolean());  // already taken
     });
     const int client = PlainConnect(static_cast<uint16_t>(l.port));
-    ASSERT_TRUE(PollUntil([&] { return !server.isNil() && Count(LogOf(server), "Connected") == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return !server.isNil() && Count(EventsOf(server), "Connected") == 1; }));
     EXPECT_EQ(Get(server, "RemoteAddress").bytes(), "127.0.0.1");
     EXPECT_TRUE(Get(server, "Connected").asBoolean());
     SendAll(client, "ping");
-    ASSERT_TRUE(PollUntil([&] { return Count(LogOf(server), "DataAvailable") == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return Count(EventsOf(server), "DataAvailable") == 1; }));
     EXPECT_EQ(Call(server, "ReadAll").bytes(), "ping");
     Call(server, "Write", {Value::Bytes("pong")});
     EXPECT_EQ(RecvUpTo(client, 4), "pong");
     ::close(client);
-    ASSERT_TRUE(PollUntil([&] { return Count(LogOf(server), "Disconnected") == 1; }));
+    ASSERT_TRUE(PollUntil([&] { return Count(EventsOf(server), "Disconnected") == 1; }));
     EXPECT_TRUE(Get(server, "RemoteAddress").asStr().isNil());
-    Events().hooks.erase(l.li.object());
+    Logged().hooks.erase(l.li.object());
 }
 
 TEST(TCPListener, RefusedRequestCannotBeAccepted) {
@@ -97,11 +97,11 @@ TEST(TCPListener, RefusedRequestCannotBeAccepted) {
         done = true;
     });
     const int client = PlainConnect(static_cast<uint16_t>(l.port));
-    ASSERT_TRUE(PollUntil([&] { return done && LogOf(ep).size() == 2; }));
-    EXPECT_EQ(LogOf(ep).back(), "Error(-4)");
+    ASSERT_TRUE(PollUntil([&] { return done && EventsOf(ep).size() == 2; }));
+    EXPECT_EQ(EventsOf(ep).back(), "Error(-4)");
     EXPECT_EQ(RecvUpTo(client, 1), "");
     ::close(client);
-    Events().hooks.erase(l.li.object());
+    Logged().hooks.erase(l.li.object());
 }
 
 TEST(TCPListener, TwentyClientsAgainstSixteenRequests) {
@@ -118,7 +118,7 @@ TEST(TCPListener, TwentyClientsAgainstSixteenRequests) {
     ASSERT_TRUE(PollUntil([&] { return addresses.size() == 20; }));
     for (const auto& a : addresses) EXPECT_EQ(a, "127.0.0.1");
     for (int c : clients) ::close(c);
-    Events().hooks.erase(l.li.object());
+    Logged().hooks.erase(l.li.object());
 }
 
 TEST(TCPListener, StopKeepsQueuedConnections) {

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "MapSocketError.h"
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 namespace {
 
@@ -25,9 +25,9 @@ void QueueThreeErrors(const Value& ep) {
 
 TEST(TidewireEvents, OnlyDirectEventsRunWithoutPolling) {
     Value ep = NewEndpoint();
-    EXPECT_EQ(LogOf(ep), (std::vector<std::string>{"Open"}));
+    EXPECT_EQ(EventsOf(ep), (std::vector<std::string>{"Open"}));
     QueueThreeErrors(ep);
-    EXPECT_EQ(LogOf(ep).size(), 1u);
+    EXPECT_EQ(EventsOf(ep).size(), 1u);
     EXPECT_EQ(Get(ep, "LastErrorCode").asInteger(), -3154);
 }
 
@@ -39,10 +39,10 @@ TEST(TidewireEvents, OneEventPerPollInPostedOrder) {
         {"Open", "Error(-3154)", "Error(-4)", "Error(-3154)"}};
     for (const auto& w : want) {
         Poll();
-        EXPECT_EQ(LogOf(ep), w);
+        EXPECT_EQ(EventsOf(ep), w);
     }
     Poll();
-    EXPECT_EQ(LogOf(ep).size(), 4u);
+    EXPECT_EQ(EventsOf(ep).size(), 4u);
 }
 
 TEST(TidewireEvents, DestroyedTargetNeverSeesItsEvents) {
@@ -51,11 +51,11 @@ TEST(TidewireEvents, DestroyedTargetNeverSeesItsEvents) {
     QueueThreeErrors(a);
     QueueThreeErrors(b);
     a = Value();  // destruction purges a's three records
-    EXPECT_EQ(Events().byObject[gone], (std::vector<std::string>{"Open", "Close"}));
+    EXPECT_EQ(Logged().events[gone], (std::vector<std::string>{"Open", "Close"}));
     for (int i = 0; i < 3; ++i) Poll();
-    EXPECT_EQ(LogOf(b).size(), 4u);
-    EXPECT_EQ(Events().byObject[gone].size(), 2u);
-    Events().byObject.erase(gone);
+    EXPECT_EQ(EventsOf(b).size(), 4u);
+    EXPECT_EQ(Logged().events[gone].size(), 2u);
+    Logged().events.erase(gone);
 }
 
 TEST(TidewireEvents, PollingFromAHandlerDoesNothing) {
@@ -64,12 +64,12 @@ TEST(TidewireEvents, PollingFromAHandlerDoesNothing) {
     size_t seenInside = 0;
     OnEvent(ep, [&](const std::string&, const Value& self, std::vector<Value>&) {
         Poll();
-        seenInside = LogOf(self).size();
+        seenInside = EventsOf(self).size();
     });
     Poll();
     EXPECT_EQ(seenInside, 2u);  // Open and the one error: the inner poll delivered nothing
-    EXPECT_EQ(LogOf(ep).size(), 2u);
-    Events().hooks.erase(ep.object());
+    EXPECT_EQ(EventsOf(ep).size(), 2u);
+    Logged().hooks.erase(ep.object());
 }
 
 TEST(TidewireEvents, HandlerMayDropTheLastReference) {
@@ -82,12 +82,12 @@ TEST(TidewireEvents, HandlerMayDropTheLastReference) {
     });
     Poll();
     EXPECT_TRUE(ep.isNil());
-    EXPECT_EQ(Events().byObject[raw], (std::vector<std::string>{"Open", "Error(-3154)", "Close"}));
+    EXPECT_EQ(Logged().events[raw], (std::vector<std::string>{"Open", "Error(-3154)", "Close"}));
     Poll();
     Poll();
-    EXPECT_EQ(Events().byObject[raw].size(), 3u);
-    Events().hooks.erase(raw);
-    Events().byObject.erase(raw);
+    EXPECT_EQ(Logged().events[raw].size(), 3u);
+    Logged().hooks.erase(raw);
+    Logged().events.erase(raw);
 }
 
 TEST(TidewireEvents, MapSocketErrorTable) {

@@ -1,9 +1,9 @@
 // UDPEndpointZPX and its datagrams on 127.0.0.1, through the host.
 #include <gtest/gtest.h>
 
-#include "udp_host.h"
+#include "socket_host.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace udptest {
+namespace sockettest {
 
 inline int OpenOwnNetns() { return ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC); }
 
@@ -106,4 +106,4 @@ struct NetnsPair {
     }
 };
 
-}  // namespace udptest
+}  // namespace sockettest

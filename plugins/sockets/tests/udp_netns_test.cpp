@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
-#include "udp_host.h"
+#include "socket_host.h"
 #include "udp_netns.h"
 
-using namespace udptest;
+using namespace sockettest;
 
 namespace {
 

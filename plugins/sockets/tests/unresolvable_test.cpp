@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "child_verdict.h"
-#include "tide_host.h"
+#include "socket_host.h"
 
-using namespace tidetest;
+using namespace sockettest;
 
 namespace {
 
@@ -50,7 +50,7 @@ int Child() {
     if (Call(ep, "Connect").asBoolean()) return 1;
     if (ThreadCount() != threads) return 2;  // no peer thread remains
     Poll();
-    if (LogOf(ep) != std::vector<std::string>{"Open", "Error(-3150)"}) return 3;
+    if (EventsOf(ep) != std::vector<std::string>{"Open", "Error(-3150)"}) return 3;
     return 0;
 }
 
