@@ -133,11 +133,11 @@ inline rbhost::Runtime& Rt() {
         auto* r = new rbhost::Runtime(o);
         r->loadPlugin("ZPXTidewirePlugin");
         for (const LoggingClass& c : LoggingClasses()) {
-            rbhost::ScriptClassSpec spec;
-            spec.name = c.name;
-            spec.superName = c.super;
-            for (const char* e : c.events) spec.events.push_back({e, LoggerFor(e)});
-            r->defineClass(spec);
+            rbhost::ScriptClassSpec logging;
+            logging.name = c.name;
+            logging.superName = c.super;
+            for (const char* e : c.events) logging.events.push_back({e, LoggerFor(e)});
+            r->defineClass(logging);
         }
         return r;
     }();

@@ -2,7 +2,7 @@
 // purged with their target, nothing delivered from inside a handler.
 #include <gtest/gtest.h>
 
-#include "inspect_listing.h"
+#include "registered_names.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect_listing.h"
+#include "registered_names.h"
 
 TEST(TidewireRegistration, CompleteEntrySequence) {
     const std::vector<std::string> top = InspectedRegistrations();
