@@ -1,4 +1,4 @@
-#include "builtins.h"
+#include "builtin_classes.h"
 
 namespace rbhost {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "builtins.h"
+#include "builtin_classes.h"
 
 namespace rbhost {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "builtins.h"
+#include "builtin_classes.h"
 
 namespace rbhost {
 namespace {

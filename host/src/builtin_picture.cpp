@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "builtin_folderitem.h"
-#include "builtins.h"
+#include "builtin_classes.h"
 
 namespace rbhost {
 namespace {

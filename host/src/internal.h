@@ -170,14 +170,14 @@ void RetainString(HostString s);
 void ReleaseString(HostString s);
 HostString ConvertHostString(HostString s, uint32_t code);  // new reference or null
 
-// Built-in classes (builtins_*.cpp)
+// Built-in classes (builtin_*.cpp)
 void RegisterBuiltinClasses(Runtime::Impl& impl);
 void RegisterMemoryBlockClass(Runtime::Impl& impl);
 void RegisterFolderItemClass(Runtime::Impl& impl);
 void RegisterArrayClass(Runtime::Impl& impl);
 void RegisterPictureClass(Runtime::Impl& impl);
 
-// Records a plug-in registers (registry.cpp)
+// Records a plug-in registers (plugin_registrations.cpp)
 void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
 void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def);
 void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def);

@@ -9,9 +9,7 @@
 #include "json.h"
 #include "literals.h"
 #include "rbhost/runtime.h"
-#ifdef RBHOST_WITH_LANG
 #include "rblang/run.h"
-#endif
 
 namespace {
 
@@ -198,12 +196,7 @@ int main(int argc, char** argv) {
     if (cmd == "inspect") return Inspect(argc, argv);
     if (cmd == "call") return Call(argc, argv);
     if (cmd == "run") {
-#ifdef RBHOST_WITH_LANG
         return rblang::RunCommand(argc - 2, argv + 2);
-#else
-        std::cerr << "rbhost run: this build has no host-program language\n";
-        return kUsageError;
-#endif
     }
     std::cerr << "rbhost: unknown command " << cmd << "\n" << kUsage;
     return kUsageError;

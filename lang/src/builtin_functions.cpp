@@ -1,4 +1,4 @@
-#include "builtins.h"
+#include "builtin_functions.h"
 
 #include <cctype>
 #include <chrono>

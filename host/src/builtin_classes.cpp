@@ -1,6 +1,6 @@
 // The host's own classes: Object, the exceptions, and the classes that
 // plug-ins extend before their libraries bring more of them.
-#include "builtins.h"
+#include "builtin_classes.h"
 
 namespace rbhost {
 

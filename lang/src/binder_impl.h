@@ -10,7 +10,7 @@
 
 #include "ast.h"
 #include "binder.h"
-#include "builtins.h"
+#include "builtin_functions.h"
 #include "code.h"
 #include "expr_code.h"
 #include "interp.h"

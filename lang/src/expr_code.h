@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ast.h"
-#include "builtins.h"
+#include "builtin_functions.h"
 #include "code.h"
 
 namespace rblang {
