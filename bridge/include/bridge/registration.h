@@ -36,10 +36,11 @@ void* Fn(F* function) {
 // A property accessor slot served by the host's standard accessor.
 inline void* Std() { return rbsdk::StandardAccessor(); }
 
-// Instance data of `obj` for the class registered with `def`.
+// Instance data of `obj` for the class registered with `def`; null until the
+// host has laid the class out (a system-use word of 0 would be the header).
 template <typename T>
 T* InstanceData(const ClassDefinition& def, HostObject obj) {
-    if (!obj) return nullptr;
+    if (!obj || def.forSystemUse == 0) return nullptr;
     return reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + def.forSystemUse);
 }
 
