@@ -40,7 +40,7 @@ HostObject PluginNewInstance(const char* name) {
     return Guard([&]() -> HostObject {
         if (!name) return nullptr;
         ClassInfo* cls = Runtime::current().findClass(name);
-        if (!cls || cls->kind == ClassKind::Interface) return nullptr;
+        if (!cls || cls->kind == ClassKind::Interface || cls->awaitingSuper) return nullptr;
         HostObjectRecord* o = AllocateObject(cls);
         if (!o) return nullptr;
         Value self = Value::Object(Obj::Adopt(o));

@@ -37,6 +37,14 @@ ClosureTarget WithSelf(std::function<Value(const Value& self, std::vector<Value>
     };
 }
 
+// "Process", or "Process(row as Integer) as Integer": the name before any '('.
+std::string_view DeclaredName(const char* text) {
+    std::string_view v = text ? text : "";
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    v = v.substr(0, v.find_first_of("( "));
+    return v;
+}
+
 bool SameParamTypes(const Declaration& a, const Declaration& b) {
     if (a.params.size() != b.params.size()) return false;
     for (size_t i = 0; i < a.params.size(); ++i) {
@@ -67,6 +75,7 @@ ClassInfo* Runtime::defineClass(ScriptClassSpec desc) {
     cls->superName = desc.superName;
     cls->super = desc.superName.empty() ? findClass("Object") : findClass(desc.superName);
     if (!cls->super) throw CallError("unknown superclass " + desc.superName + " of " + desc.name);
+    RequireUsable(*impl_, cls->super);
     if (cls->super->kind == ClassKind::Interface) throw CallError(desc.superName + " is an interface");
     cls->interfaces = desc.interfaces;
     for (auto& m : desc.methods) {
@@ -135,7 +144,15 @@ void* EventInstanceFor(Runtime::Impl& impl, HostObject obj, const EventDefinitio
     auto it = impl.eventsByDef.find(def);
     if (it == impl.eventsByDef.end()) return nullptr;
     const EventInfo* ev = it->second;
+    // The nearest class below the event's owner that implements it wins:
+    // host code by name, a plug-in subclass through its event-instance rows.
     for (ClassInfo* c = obj->cls; c && c != ev->owner; c = c->super) {
+        if (c->kind == ClassKind::Plugin) {
+            for (const auto& row : c->eventInstances)
+                if (row.implementation && EqualsNoCase(DeclaredName(row.name), ev->decl.name))
+                    return row.implementation;
+            continue;
+        }
         if (c->kind != ClassKind::Script) continue;
         auto h = c->scriptEvents.find(Lower(ev->decl.name));
         if (h == c->scriptEvents.end()) continue;

@@ -85,6 +85,9 @@ public:
     std::vector<ConstantInfo> constants;
     std::vector<std::string> interfaces;
     std::vector<EventInstanceDefinition> eventInstances;
+    // A plug-in class whose superclass has not been registered yet: not laid
+    // out (its system-use word is still 0) and not usable until it arrives.
+    bool awaitingSuper = false;
     std::unordered_map<std::string, HostCode> scriptEvents;  // lower-case name
     std::function<void(const Value& self)> construct;        // script
     // Makes the built-in state of a new object of this class (built-ins).
@@ -147,6 +150,10 @@ struct Runtime::Impl {
     // takes effect when the outermost plug-in call returns.
     std::unique_ptr<HostException> pending;
     int pluginDepth = 0;
+    // Plug-in classes waiting for their superclass, and extensions waiting
+    // for the class they extend, in registration order.
+    std::vector<ClassInfo*> awaitingSuper;
+    std::vector<ClassInfo*> awaitingTarget;  // the extension's name is its target
     std::mutex closureLock;
     std::map<std::string, void*> closures;  // cache key -> code address
 
@@ -181,6 +188,8 @@ void RegisterPictureClass(Runtime::Impl& impl);
 void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
 void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def);
 void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def);
+// Throws CallError naming the missing superclass when `cls` still waits for one.
+void RequireUsable(const Runtime::Impl& impl, const ClassInfo* cls);
 
 // Host code handed to plug-ins as C function pointers (hostcode.cpp)
 void* EventInstanceFor(Runtime::Impl& impl, HostObject obj, const EventDefinition* def);

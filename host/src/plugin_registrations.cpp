@@ -107,15 +107,59 @@ void AddMembers(Runtime::Impl& impl, ClassInfo* cls, const ClassDefinition* def,
         cls->sharedMethods = MethodsOf(def->sharedMethods, def->sharedMethodCount, oldForm, cls);
 }
 
-ClassInfo* ClassOrStub(Runtime::Impl& impl, const std::string& name) {
+ClassInfo* Find(Runtime::Impl& impl, const std::string& name) {
     auto it = impl.classes.find(Lower(name));
-    if (it != impl.classes.end()) return it->second;
-    auto cls = std::make_unique<ClassInfo>();
-    cls->name = name;
-    cls->kind = ClassKind::Builtin;
-    cls->super = impl.classes.at("object");
-    impl.layoutClass(cls.get());
-    return impl.addClass(std::move(cls));
+    return it == impl.classes.end() ? nullptr : it->second;
+}
+
+// The host writes the layout into the plug-in's own (writable) record.
+void LayOut(Runtime::Impl& impl, ClassInfo* cls, ClassInfo* super) {
+    cls->super = super;
+    cls->awaitingSuper = false;
+    impl.layoutClass(cls);
+    const_cast<ClassDefinition*>(cls->def)->forSystemUse = cls->dataOffset;
+}
+
+void MergeExtension(ClassInfo* target, const ClassInfo* ext) {
+    for (auto m : ext->methods) {
+        m.owner = target;
+        target->methods.push_back(std::move(m));
+    }
+    for (auto p : ext->properties) {
+        p.owner = target;
+        target->properties.push_back(std::move(p));
+    }
+    for (auto& c : ext->constants) target->constants.push_back(c);
+    for (auto& m : ext->sharedMethods) target->sharedMethods.push_back(m);
+}
+
+// A class has become usable: lay out the classes that waited for it as their
+// superclass (and theirs in turn), and merge the extensions that waited for it.
+void Arrived(Runtime::Impl& impl, ClassInfo* arrived) {
+    std::vector<ClassInfo*> ready{arrived};
+    while (!ready.empty()) {
+        ClassInfo* parent = ready.back();
+        ready.pop_back();
+        auto& waiting = impl.awaitingSuper;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (!EqualsNoCase((*it)->superName, parent->name)) {
+                ++it;
+                continue;
+            }
+            LayOut(impl, *it, parent);
+            ready.push_back(*it);
+            it = waiting.erase(it);
+        }
+        auto& exts = impl.awaitingTarget;
+        for (auto it = exts.begin(); it != exts.end();) {
+            if (!EqualsNoCase((*it)->name, parent->name)) {
+                ++it;
+                continue;
+            }
+            MergeExtension(parent, *it);
+            it = exts.erase(it);
+        }
+    }
 }
 
 }  // namespace
@@ -131,22 +175,27 @@ void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def) {
     cls->flags = def->flags;
     cls->dataSize = def->dataSize;
     cls->superName = def->superName ? def->superName : "";
-    cls->super = cls->superName.empty() ? impl.classes.at("object")
-                                        : ClassOrStub(impl, cls->superName);
     AddMembers(impl, cls.get(), def, false);
-    impl.layoutClass(cls.get());
-    def->forSystemUse = cls->dataOffset;
+    ClassInfo* super = cls->superName.empty() ? impl.classes.at("object") : Find(impl, cls->superName);
+    // A superclass from a plug-in that loads later: the class waits for it.
+    if (super && !super->awaitingSuper && super->kind != ClassKind::Interface)
+        LayOut(impl, cls.get(), super);
+    else
+        cls->awaitingSuper = true;
     ClassInfo* c = impl.addClass(std::move(cls));
     for (auto& e : c->events) impl.eventsByDef[e.def] = &e;
     PluginInfo::Registration r;
     r.kind = PluginInfo::Registration::Class;
     r.cls = c;
     impl.loading->registrations.push_back(r);
+    if (c->awaitingSuper)
+        impl.awaitingSuper.push_back(c);
+    else
+        Arrived(impl, c);
 }
 
 void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def) {
     if (!def || !def->name || !impl.loading) return;
-    ClassInfo* target = ClassOrStub(impl, def->name);
     // The extension's own members, as registered, for inspection...
     auto ext = std::make_unique<ClassInfo>();
     ext->name = def->name;
@@ -155,23 +204,34 @@ void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* 
     ext->plugin = impl.loading;
     ext->flags = def->flags;
     AddMembers(impl, ext.get(), def, true);
-    // ...and merged into the class they extend.
-    for (auto m : ext->methods) {
-        m.owner = target;
-        target->methods.push_back(std::move(m));
-    }
-    for (auto p : ext->properties) {
-        p.owner = target;
-        target->properties.push_back(std::move(p));
-    }
-    for (auto& c : ext->constants) target->constants.push_back(c);
-    for (auto& m : ext->sharedMethods) target->sharedMethods.push_back(m);
+    // ...and merged into the class they extend, now or when it arrives.
+    ClassInfo* target = Find(impl, def->name);
+    if (target && !target->awaitingSuper)
+        MergeExtension(target, ext.get());
+    else
+        impl.awaitingTarget.push_back(ext.get());
     PluginInfo::Registration r;
     r.kind = PluginInfo::Registration::Extension;
     r.cls = ext.get();
-    r.extendedClass = target->name;
+    r.extendedClass = target ? target->name : ext->name;
     impl.classStore.push_back(std::move(ext));
     impl.loading->registrations.push_back(r);
+}
+
+void RequireUsable(const Runtime::Impl& impl, const ClassInfo* cls) {
+    if (!cls || !cls->awaitingSuper) return;
+    // Name the first class of the chain that was never registered.
+    const ClassInfo* c = cls;
+    std::string missing = c->superName;
+    for (int depth = 0; depth < 1000; ++depth) {
+        auto it = impl.classes.find(Lower(missing));
+        if (it == impl.classes.end() || !it->second->awaitingSuper) break;
+        c = it->second;
+        missing = c->superName;
+    }
+    std::string msg = "class " + cls->name + " cannot be used: its superclass " + missing;
+    if (c != cls) msg = "class " + cls->name + " cannot be used: superclass " + missing + " of " + c->name;
+    throw CallError(msg + " was never registered");
 }
 
 void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def) {

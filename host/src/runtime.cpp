@@ -130,6 +130,7 @@ Value Runtime::newObject(std::string_view className, std::vector<Value>& args) {
     ClassInfo* cls = findClass(className);
     if (!cls) throw CallError("unknown class " + std::string(className));
     if (cls->kind == ClassKind::Interface) throw CallError("cannot create an instance of interface " + cls->name);
+    RequireUsable(*impl_, cls);
     HostObjectRecord* raw = AllocateObject(cls);
     if (!raw) raise("OutOfMemoryException");
     Value self = Value::Object(Obj::Adopt(raw));
@@ -178,6 +179,7 @@ void Runtime::callSetter(const Value& self, std::string_view name, std::vector<V
 Value Runtime::callShared(std::string_view className, std::string_view name, std::vector<Value>& args) {
     ClassInfo* cls = findClass(className);
     if (!cls) throw CallError("unknown class " + std::string(className));
+    RequireUsable(*impl_, cls);
     std::vector<const MethodInfo*> candidates;
     for (ClassInfo* c = cls; c; c = c->super)
         for (const auto& m : c->sharedMethods)
