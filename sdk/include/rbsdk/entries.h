@@ -1,68 +1,13 @@
-// Signatures of the host entries a plug-in can resolve by name. The host
-// serves these names through the resolver; the bridge wraps each one.
+// The host entries a plug-in can resolve by name, in one list. Each line of
+// RB_HOST_ENTRIES is X(name, result, (parameters), (argument names)); the
+// list makes the `<name>Fn` signature types here, the bridge's wrappers and
+// the host's table, so a name or signature that differs between the two sides
+// does not compile. Add an entry by adding its line; never reorder.
 #pragma once
 #include <cstdint>
 
 #include "rbsdk/records.h"
 #include "rbsdk/values.h"
-
-extern "C" {
-
-// Registration.
-using RegisterPluginVersionFn = void (*)(int32_t version);
-using PluginRegisterClassFn = void (*)(ClassDefinition* def);
-using PluginRegisterClassExtensionFn = void (*)(ClassExtensionDefinition* def);
-using PluginRegisterMethodFn = void (*)(MethodDefinition* def);
-
-// Objects. PluginNewInstance returns a new object holding one reference.
-using PluginNewInstanceFn = HostObject (*)(const char* className);
-using REALLockObjectFn = void (*)(HostObject obj);
-using REALUnlockObjectFn = void (*)(HostObject obj);
-using RuntimeRaiseExceptionFn = void (*)(HostObject exception);
-
-// Strings. REALBuildString and REALConvertString return a new string holding
-// one reference (its code is 0xFFFF after REALBuildString). REALBuildString
-// with null bytes makes a zero-filled string of that length for the caller
-// to write into; a negative length gives nil.
-using REALBuildStringFn = HostString (*)(const void* bytes, int32_t length);
-using REALLockStringFn = void (*)(HostString s);
-using REALUnlockStringFn = void (*)(HostString s);
-using REALGetStringEncodingFn = uint32_t (*)(HostString s);
-using REALSetStringEncodingFn = void (*)(HostString s, uint32_t code);
-using REALConvertStringFn = HostString (*)(HostString s, uint32_t code);
-using REALGetFontEncodingFn = uint32_t (*)(const char* fontName);
-
-// Host.
-using REALGetRBVersionFn = double (*)();
-using REALYieldToRBFn = void (*)();
-using REALinRuntimeFn = bool (*)();
-
-// Folder items. Both return a new held value or null.
-using REALpathFromFolderItemFn = HostString (*)(HostFolderItem item);
-using FolderItemFromPathFn = HostFolderItem (*)(HostString path);
-
-// Memory blocks. PtrToMemoryBlock wraps memory it does not own (size -1).
-using newMemoryBlockFn = HostMemoryBlock (*)(int32_t size);
-using memoryBlockGetPtrFn = void* (*)(HostMemoryBlock block);
-using memoryBlockGetSizeFn = int32_t (*)(HostMemoryBlock block);
-using PtrToMemoryBlockFn = HostMemoryBlock (*)(void* address);
-
-// Calls into host code. The returned addresses are functions of the host
-// whose C signature follows the declaration (object first for events,
-// interface routines and object methods); null when host code has none.
-using GetEventInstanceFn = void* (*)(HostObject obj, EventDefinition* event);
-using GetInterfaceRoutineFn = void* (*)(HostObject obj, const char* interfaceName,
-                                        const char* methodName);
-using REALLoadGlobalMethodFn = void* (*)(const char* moduleName, const char* prototype);
-using REALLoadObjectMethodFn = void* (*)(HostObject obj, const char* prototype);
-using REALGetPropValueIntFn = bool (*)(HostObject obj, const char* propName, int32_t* value);
-
-// Arrays. RuntimeDirectReadObjectArray returns a held reference (or null).
-using RuntimeUBoundFn = int32_t (*)(HostArray array);
-using RuntimeDirectReadIntArrayFn = int32_t (*)(HostArray array, int32_t index);
-using RuntimeDirectReadObjectArrayFn = HostObject (*)(HostArray array, int32_t index);
-
-}  // extern "C"
 
 extern "C" {
 
@@ -77,23 +22,87 @@ struct PictureDescription {
     int32_t depth;
     int32_t transparent;
 };
-using newPictureFn = HostPicture (*)(int32_t width, int32_t height, int32_t depth);
-using lockPictureDescriptionFn = bool (*)(HostPicture pic, PictureDescription* desc);
-using unlockPictureDescriptionFn = void (*)(HostPicture pic);
-using REALLockPictureDescriptionFn = bool (*)(HostPicture pic, PictureDescription* desc,
-                                              int32_t kind);
-// Hands the bitmap (a platform/gdi handle) to the host; returns a new held picture.
-using REALBuildPictureFromDIBFn = HostPicture (*)(uint32_t bitmap, bool handOver);
-using drawPicturePrimitiveFn = void (*)(uint32_t deviceContext, HostPicture pic,
-                                        const int32_t* rect, int32_t flags);
-using pluginPictureGraphicsGetterFn = HostGraphics (*)(HostPicture pic);
-using REALGraphicsDCFn = uint32_t (*)(HostGraphics g);
 
-// Movies. Movie and controller values are 32-bit movietoolbox handles.
-using REALenterMoviesFn = int32_t (*)();
-using getMovieMovieFn = uint32_t (*)(HostMovie movie);
-using REALSetMovieMovieFn = void (*)(HostMovie movie, uint32_t qtMovie);
-using getMoviePlayerControllerFn = uint32_t (*)(HostObject player);
+}  // extern "C"
+
+// Contracts the signatures do not tell:
+// - PluginNewInstance, REALBuildString, REALConvertString, FolderItemFromPath,
+//   REALpathFromFolderItem, newMemoryBlock, PtrToMemoryBlock, newPicture,
+//   REALBuildPictureFromDIB and RuntimeDirectReadObjectArray return a new
+//   reference (or nil) that the caller gives back.
+// - REALBuildString makes a raw-bytes string (code 0xFFFF); null bytes give a
+//   zero-filled string of that length to write into; a negative length, nil.
+// - PtrToMemoryBlock wraps memory it does not own (size -1).
+// - GetEventInstance, GetInterfaceRoutine, REALLoadGlobalMethod and
+//   REALLoadObjectMethod return host functions whose C signature follows the
+//   declaration (object first for events, interface routines and object
+//   methods); null when host code has none.
+// - Bitmap, device-context, movie and controller values are 32-bit handles
+//   of platform/ or movietoolbox/, never addresses.
+#define RB_HOST_ENTRIES(X)                                                                        \
+    /* Registration */                                                                            \
+    X(RegisterPluginVersion, void, (int32_t version), (version))                                  \
+    X(PluginRegisterClass, void, (ClassDefinition * def), (def))                                  \
+    X(PluginRegisterClassExtension, void, (ClassExtensionDefinition * def), (def))                \
+    X(PluginRegisterMethod, void, (MethodDefinition * def), (def))                                \
+    /* Objects and exceptions */                                                                  \
+    X(PluginNewInstance, HostObject, (const char* className), (className))                        \
+    X(REALLockObject, void, (HostObject obj), (obj))                                              \
+    X(REALUnlockObject, void, (HostObject obj), (obj))                                            \
+    X(RuntimeRaiseException, void, (HostObject exception), (exception))                           \
+    /* Strings */                                                                                 \
+    X(REALBuildString, HostString, (const void* bytes, int32_t length), (bytes, length))          \
+    X(REALLockString, void, (HostString s), (s))                                                  \
+    X(REALUnlockString, void, (HostString s), (s))                                                \
+    X(REALGetStringEncoding, uint32_t, (HostString s), (s))                                       \
+    X(REALSetStringEncoding, void, (HostString s, uint32_t code), (s, code))                      \
+    X(REALConvertString, HostString, (HostString s, uint32_t code), (s, code))                    \
+    X(REALGetFontEncoding, uint32_t, (const char* fontName), (fontName))                          \
+    /* The host */                                                                                \
+    X(REALGetRBVersion, double, (), ())                                                           \
+    X(REALYieldToRB, void, (), ())                                                                \
+    X(REALinRuntime, bool, (), ())                                                                \
+    /* Folder items and memory blocks */                                                          \
+    X(REALpathFromFolderItem, HostString, (HostFolderItem item), (item))                          \
+    X(FolderItemFromPath, HostFolderItem, (HostString path), (path))                              \
+    X(newMemoryBlock, HostMemoryBlock, (int32_t size), (size))                                    \
+    X(memoryBlockGetPtr, void*, (HostMemoryBlock block), (block))                                 \
+    X(memoryBlockGetSize, int32_t, (HostMemoryBlock block), (block))                              \
+    X(PtrToMemoryBlock, HostMemoryBlock, (void* address), (address))                              \
+    /* Host code */                                                                               \
+    X(GetEventInstance, void*, (HostObject obj, EventDefinition * event), (obj, event))           \
+    X(GetInterfaceRoutine, void*, (HostObject obj, const char* interfaceName, const char* methodName), \
+      (obj, interfaceName, methodName))                                                           \
+    X(REALLoadGlobalMethod, void*, (const char* moduleName, const char* prototype), (moduleName, prototype)) \
+    X(REALLoadObjectMethod, void*, (HostObject obj, const char* prototype), (obj, prototype))     \
+    X(REALGetPropValueInt, bool, (HostObject obj, const char* propName, int32_t* value),          \
+      (obj, propName, value))                                                                     \
+    /* Arrays */                                                                                  \
+    X(RuntimeUBound, int32_t, (HostArray array), (array))                                         \
+    X(RuntimeDirectReadIntArray, int32_t, (HostArray array, int32_t index), (array, index))       \
+    X(RuntimeDirectReadObjectArray, HostObject, (HostArray array, int32_t index), (array, index)) \
+    /* Pictures */                                                                                \
+    X(newPicture, HostPicture, (int32_t width, int32_t height, int32_t depth), (width, height, depth)) \
+    X(lockPictureDescription, bool, (HostPicture pic, PictureDescription * desc), (pic, desc))    \
+    X(unlockPictureDescription, void, (HostPicture pic), (pic))                                   \
+    X(REALLockPictureDescription, bool, (HostPicture pic, PictureDescription * desc, int32_t kind), \
+      (pic, desc, kind))                                                                          \
+    X(REALBuildPictureFromDIB, HostPicture, (uint32_t bitmap, bool handOver), (bitmap, handOver)) \
+    X(drawPicturePrimitive, void, (uint32_t deviceContext, HostPicture pic, const int32_t* rect, int32_t flags), \
+      (deviceContext, pic, rect, flags))                                                          \
+    X(pluginPictureGraphicsGetter, HostGraphics, (HostPicture pic), (pic))                        \
+    X(REALGraphicsDC, uint32_t, (HostGraphics g), (g))                                            \
+    /* Movies */                                                                                  \
+    X(REALenterMovies, int32_t, (), ())                                                           \
+    X(getMovieMovie, uint32_t, (HostMovie movie), (movie))                                        \
+    X(REALSetMovieMovie, void, (HostMovie movie, uint32_t qtMovie), (movie, qtMovie))             \
+    X(getMoviePlayerController, uint32_t, (HostObject player), (player))
+
+extern "C" {
+
+#define RB_ENTRY_TYPE(name, result, params, args) using name##Fn = result(*) params;
+RB_HOST_ENTRIES(RB_ENTRY_TYPE)
+#undef RB_ENTRY_TYPE
 
 // The one export of every plug-in.
 void REALPluginMain(HostResolver resolver);

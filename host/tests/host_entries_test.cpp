@@ -1,0 +1,39 @@
+// Which entries of the one list the host serves. Those it cannot serve yet
+// (the picture and movie services are still to come) are named here, so an
+// entry that starts or stops being served shows up as a change to this list.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "internal.h"
+
+namespace {
+
+const std::set<std::string> kNotServedYet = {
+    "newPicture",           "lockPictureDescription",      "unlockPictureDescription",
+    "REALLockPictureDescription", "REALBuildPictureFromDIB", "drawPicturePrimitive",
+    "pluginPictureGraphicsGetter", "REALGraphicsDC",        "getMovieMovie",
+    "REALSetMovieMovie",    "getMoviePlayerController",
+};
+
+TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
+    std::set<std::string> served, notServed;
+#define RB_SORT(name, result, params, args) \
+    (rbhost::ResolveHostEntry(#name) ? served : notServed).insert(#name);
+    RB_HOST_ENTRIES(RB_SORT)
+#undef RB_SORT
+    EXPECT_EQ(notServed, kNotServedYet);
+    std::string listing;
+    for (const auto& name : served) listing += " " + name;
+    std::cout << served.size() << " entries served:" << listing << "\n";
+    EXPECT_EQ(served.size(), 33u);
+}
+
+TEST(HostEntries, NamesOutsideTheListAreUnknown) {
+    for (const char* name : {"", "REALBuildStringX", "realbuildstring", "REALPluginMain"})
+        EXPECT_EQ(rbhost::ResolveHostEntry(name), nullptr) << name;
+    EXPECT_EQ(rbhost::ResolveHostEntry(nullptr), nullptr);
+}
+
+}  // namespace
