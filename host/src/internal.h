@@ -188,7 +188,9 @@ void RegisterPictureClass(Runtime::Impl& impl);
 void RegisterClassFromRecord(Runtime::Impl& impl, ClassDefinition* def);
 void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* def);
 void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def);
-// Throws CallError naming the missing superclass when `cls` still waits for one.
+// Why `cls` cannot be used yet (it waits for a superclass that never
+// arrived), naming the missing class; "" when it can. RequireUsable throws it.
+std::string UnusableReason(const Runtime::Impl& impl, const ClassInfo* cls);
 void RequireUsable(const Runtime::Impl& impl, const ClassInfo* cls);
 
 // Host code handed to plug-ins as C function pointers (hostcode.cpp)

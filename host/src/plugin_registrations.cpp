@@ -218,8 +218,8 @@ void RegisterExtensionFromRecord(Runtime::Impl& impl, ClassExtensionDefinition* 
     impl.loading->registrations.push_back(r);
 }
 
-void RequireUsable(const Runtime::Impl& impl, const ClassInfo* cls) {
-    if (!cls || !cls->awaitingSuper) return;
+std::string UnusableReason(const Runtime::Impl& impl, const ClassInfo* cls) {
+    if (!cls || !cls->awaitingSuper) return "";
     // Name the first class of the chain that was never registered.
     const ClassInfo* c = cls;
     std::string missing = c->superName;
@@ -229,9 +229,17 @@ void RequireUsable(const Runtime::Impl& impl, const ClassInfo* cls) {
         c = it->second;
         missing = c->superName;
     }
-    std::string msg = "class " + cls->name + " cannot be used: its superclass " + missing;
-    if (c != cls) msg = "class " + cls->name + " cannot be used: superclass " + missing + " of " + c->name;
-    throw CallError(msg + " was never registered");
+    std::string msg = "class " + cls->name + " cannot be used: ";
+    msg += c == cls ? "its superclass " + missing : "superclass " + missing + " of " + c->name;
+    return msg + " was never registered";
+}
+
+void RequireUsable(const Runtime::Impl& impl, const ClassInfo* cls) {
+    if (std::string why = UnusableReason(impl, cls); !why.empty()) throw CallError(why);
+}
+
+std::string Runtime::unusableReason(std::string_view className) const {
+    return UnusableReason(*impl_, findClass(className));
 }
 
 void RegisterGlobalFromRecord(Runtime::Impl& impl, MethodDefinition* def) {

@@ -68,6 +68,7 @@ TypeSpec Binder::resolveType(const TypeName& t) {
         return r;
     }
     if (in_.rt.findClass(t.name)) {
+        if (std::string why = in_.rt.unusableReason(t.name); !why.empty()) fail(t.pos, why);
         r.className = t.name;
         return r;
     }
@@ -112,6 +113,7 @@ void Binder::declareClasses() {
             } else if (interfaces_.count(lower)) {
                 fail(d->super.pos, "'" + d->super.name + "' is an interface: write 'Implements " + d->super.name + "'");
             } else if (in_.rt.findClass(d->super.name) || lower == "object") {
+                if (std::string why = in_.rt.unusableReason(d->super.name); !why.empty()) fail(d->super.pos, why);
                 sc->hostSuper = d->super.name;
             } else {
                 fail(d->super.pos, "unknown superclass '" + d->super.name + "'");

@@ -108,6 +108,9 @@ public:
 
     // Classes
     ClassInfo* findClass(std::string_view name) const;  // case-insensitive
+    // "" when the class can be used; else why not (a plug-in class whose
+    // superclass was never registered), naming the missing class.
+    std::string unusableReason(std::string_view className) const;
     const std::vector<ClassInfo*>& classesInOrder() const;
     bool isA(const Value& v, std::string_view className) const;
     std::string className(const Value& v) const;
