@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
@@ -54,11 +55,11 @@ HostObject ThingMake(int32_t n) {
 }
 
 PropertyDefinition gThingProps[] = {
-    {nullptr, "Count", "Count as Integer", rbsdk::StandardAccessor(), rbsdk::StandardAccessor(), offsetof(ThingData, count), 0},
-    {nullptr, "Ratio", "Ratio as Double", rbsdk::StandardAccessor(), rbsdk::StandardAccessor(), offsetof(ThingData, ratio), 2},
-    {nullptr, "Name", "Name as String", rbsdk::StandardAccessor(), rbsdk::StandardAccessor(), offsetof(ThingData, name), 6},
-    {nullptr, "Flag", "Flag as Boolean", rbsdk::StandardAccessor(), nullptr, offsetof(ThingData, flag), 0},
-    {nullptr, "Doubled", "Doubled as Integer", reinterpret_cast<void*>(&DoubledGet), reinterpret_cast<void*>(&DoubledSet), 7, 0},
+    Property("Count as Integer", Std(), Std(), offsetof(ThingData, count)),
+    Property("Ratio as Double", Std(), Std(), offsetof(ThingData, ratio), 2),
+    Property("Name as String", Std(), Std(), offsetof(ThingData, name), 6),
+    Property("Flag as Boolean", Std(), nullptr, offsetof(ThingData, flag)),
+    Property("Doubled as Integer", reinterpret_cast<void*>(&DoubledGet), reinterpret_cast<void*>(&DoubledSet), 7),
 };
 MethodDefinition gThingMethods[] = {
     {reinterpret_cast<void*>(&ThingStart), nullptr, "Constructor(start as Integer)", 4},
@@ -73,19 +74,23 @@ ConstantDefinition gThingConstants[] = {
     {"kName as String", "\"thing\"", 0},
 };
 
-ClassDefinition gThingClass = {
-    rbsdk::kClassRecordVersion, "BridgeThingZPX", nullptr, sizeof(ThingData), 0,
-    &ThingConstructor, &ThingDestructor,
-    gThingProps, sizeof gThingProps / sizeof gThingProps[0],
-    gThingMethods, sizeof gThingMethods / sizeof gThingMethods[0],
-    gThingEvents, 1, nullptr, 0, "ICounter", nullptr, nullptr,
-    gThingConstants, 2, 4, nullptr, nullptr, gThingShared, 1};
+ClassDefinition gThingClass = MakeClassDefinition({
+    .name = "BridgeThingZPX",
+    .dataSize = sizeof(ThingData),
+    .constructor = &ThingConstructor,
+    .destructor = &ThingDestructor,
+    .properties = gThingProps,
+    .methods = gThingMethods,
+    .events = gThingEvents,
+    .interfaces = "ICounter",
+    .constants = gThingConstants,
+    .flags = 4,
+    .sharedMethods = gThingShared,
+});
 
 bool IsTest(HostFolderItem) { return true; }
 MethodDefinition gFolderMethods[] = {{reinterpret_cast<void*>(&IsTest), nullptr, "IsTestZPX() as Boolean", 0}};
-ClassExtensionDefinition gFolderExtension = {
-    rbsdk::kClassRecordVersion, "folderitem", nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-    gFolderMethods, 1, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0};
+ClassExtensionDefinition gFolderExtension = MakeClassDefinition({.name = "folderitem", .methods = gFolderMethods});
 
 HostString Echo(HostString s) {
     if (s) REALLockString(s);
