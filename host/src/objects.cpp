@@ -102,8 +102,23 @@ void RetainObject(HostObjectRecord* o) {
 
 void ReleaseObject(HostObjectRecord* o) {
     if (!o) return;
-    if (o->refs.fetch_sub(1, std::memory_order_acq_rel) == 1 && o->magic == kObjectMagic)
-        DestroyObject(o);
+    if (o->refs.fetch_sub(1, std::memory_order_acq_rel) != 1 || o->magic != kObjectMagic) return;
+    // Destroying an object releases what it holds, which may be the last
+    // reference to more objects: a linked list of any length. Those wait in
+    // this thread's queue instead of recursing, so the stack stays flat.
+    thread_local std::vector<HostObjectRecord*>* draining = nullptr;
+    if (draining) {
+        draining->push_back(o);
+        return;
+    }
+    std::vector<HostObjectRecord*> queue{o};
+    draining = &queue;
+    while (!queue.empty()) {
+        HostObjectRecord* next = queue.back();
+        queue.pop_back();
+        DestroyObject(next);
+    }
+    draining = nullptr;
 }
 
 bool IsHostObject(const void* p) {
