@@ -2,6 +2,8 @@
 // plug-ins extend before their libraries bring more of them.
 #include "builtin_classes.h"
 
+#include "builtin_timer.h"
+
 namespace rbhost {
 
 struct ExceptionState : BuiltinState {
@@ -95,6 +97,7 @@ void RegisterBuiltinClasses(Runtime::Impl& impl) {
     RegisterMemoryBlockClass(impl);
     RegisterFolderItemClass(impl);
     RegisterArrayClass(impl);
+    RegisterTimerClasses(impl);
     // Classes that plug-ins extend or subclass; their libraries give them members.
     RegisterPictureClass(impl);
     NewBuiltinClass(impl, "Graphics", "Object");

@@ -5,6 +5,7 @@
 
 #include "ffi_call.h"
 #include "internal.h"
+#include "rbhost/integer_literal.h"
 
 namespace rbhost {
 namespace {
@@ -18,28 +19,18 @@ std::string Unquote(std::string_view t) {
     return s;
 }
 
-bool ParseInteger(std::string_view t, int64_t& out) {
-    bool neg = false;
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
-        neg = t[0] == '-';
-        t.remove_prefix(1);
+// An integer default or constant of `type`: the literal when it fits the
+// type, else 0 (rbhost/integer_literal.h).
+int64_t IntegerOf(std::string_view text, Type type) {
+    const IntegerLiteral lit = ParseIntegerLiteral(text);
+    if (!lit.ok()) return 0;
+    switch (type) {
+        case Type::Integer: return lit.value >= INT32_MIN && lit.value <= INT32_MAX ? lit.value : 0;
+        case Type::Color:  // a 32-bit pattern spells the colour
+            return lit.patternBits == 32 || (lit.value >= 0 && lit.value <= UINT32_MAX)
+                       ? static_cast<uint32_t>(lit.value) : 0;
+        default: return lit.value;
     }
-    int base = 10;
-    if (t.size() > 2 && t[0] == '&' && (t[1] == 'h' || t[1] == 'H')) base = 16, t.remove_prefix(2);
-    else if (t.size() > 2 && t[0] == '&' && (t[1] == 'b' || t[1] == 'B')) base = 2, t.remove_prefix(2);
-    else if (t.size() > 2 && t[0] == '&' && (t[1] == 'o' || t[1] == 'O')) base = 8, t.remove_prefix(2);
-    else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) base = 16, t.remove_prefix(2);
-    if (t.empty()) return false;
-    uint64_t v = 0;
-    for (char c : t) {
-        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                : 99;
-        if (d >= base) return false;
-        v = v * base + d;
-    }
-    out = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
-    return true;
 }
 
 int Compatibility(Runtime::Impl& impl, const TypeRef& t, const Value& v) {
@@ -93,17 +84,16 @@ Value ValueFromLiteral(const TypeRef& type, std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     if (type.isArray) return Value();
     if (EqualsNoCase(text, "nil")) return type.type == Type::String ? Value::String(Str()) : Value();
-    int64_t n = 0;
     switch (type.type) {
-        case Type::Integer: return Value::Integer(ParseInteger(text, n) ? static_cast<int32_t>(n) : std::atoi(std::string(text).c_str()));
-        case Type::Int64: return Value::Int64(ParseInteger(text, n) ? n : std::atoll(std::string(text).c_str()));
+        case Type::Integer: return Value::Integer(static_cast<int32_t>(IntegerOf(text, Type::Integer)));
+        case Type::Int64: return Value::Int64(IntegerOf(text, Type::Int64));
         case Type::Single: return Value::Single(std::strtof(std::string(text).c_str(), nullptr));
         case Type::Double: return Value::Double(std::strtod(std::string(text).c_str(), nullptr));
         case Type::Boolean: return Value::Boolean(EqualsNoCase(text, "true"));
         case Type::Color:
             if (text.size() > 2 && text[0] == '&' && (text[1] == 'c' || text[1] == 'C'))
                 return Value::Color(static_cast<uint32_t>(std::strtoul(std::string(text.substr(2)).c_str(), nullptr, 16)));
-            return Value::Color(ParseInteger(text, n) ? static_cast<uint32_t>(n) : 0);
+            return Value::Color(static_cast<uint32_t>(IntegerOf(text, Type::Color)));
         case Type::String:
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return Value::Text(Unquote(text));
             return text.empty() ? Value::String(Str()) : Value::Text(text);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "internal.h"
+#include "rbhost/message_loop.h"
 
 namespace rbhost {
 
@@ -262,7 +263,13 @@ std::string Runtime::className(const Value& v) const {
 void Runtime::setYieldHandler(std::function<void()> handler) { impl_->yieldHandler = std::move(handler); }
 
 void Runtime::yield() {
-    if (impl_->yieldHandler) impl_->yieldHandler();
+    // A plug-in yielding: what host code raises in this turn takes effect
+    // when the plug-in's call returns, as RuntimeRaiseException does.
+    try {
+        RunHostEvents(0);
+    } catch (const HostException& e) {
+        if (!impl_->pending) impl_->pending = std::make_unique<HostException>(e);
+    }
 }
 
 }  // namespace rbhost

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "rbhost/integer_literal.h"
+
 namespace rbtool {
 namespace {
 
@@ -20,28 +22,6 @@ int HexDigit(char c) {
     throw std::invalid_argument("bad literal " + text + ": " + why);
 }
 
-bool ParseInt(std::string_view t, int64_t& out) {
-    bool neg = false;
-    if (!t.empty() && t[0] == '-') {
-        neg = true;
-        t.remove_prefix(1);
-    }
-    int base = 10;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) base = 16, t.remove_prefix(2);
-    else if (t.size() > 2 && t[0] == '&' && (t[1] == 'h' || t[1] == 'H')) base = 16, t.remove_prefix(2);
-    if (t.empty()) return false;
-    unsigned long long v = 0;
-    for (char c : t) {
-        int d = HexDigit(c);
-        if (d < 0 || d >= base) return false;
-        if (v > (~0ULL) / 16) return false;
-        v = v * base + d;
-    }
-    if (v > 0x8000000000000000ULL) return false;
-    out = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-    return true;
-}
-
 }  // namespace
 
 uint32_t ParseEncodingCode(const std::string& text) {
@@ -54,10 +34,11 @@ uint32_t ParseEncodingCode(const std::string& text) {
                   {"raw", 0xFFFF}};
     for (const auto& n : kNames)
         if (rbhost::EqualsNoCase(text, n.name)) return n.code;
-    int64_t v = 0;
-    if (!ParseInt(text, v) || v < 0 || v > 0xFFFFFFFFLL)
+    // A 32-bit pattern such as 0xFFFFFFFF names the code it spells.
+    const rbhost::IntegerLiteral v = rbhost::ParseIntegerLiteral(text, rbhost::Sign::Refused);
+    if (!v.ok() || (v.patternBits != 32 && (v.value < 0 || v.value > 0xFFFFFFFFLL)))
         throw std::invalid_argument("bad encoding code @" + text);
-    return static_cast<uint32_t>(v);
+    return static_cast<uint32_t>(v.value);
 }
 
 Value ParseLiteral(rbhost::Runtime& rt, const std::string& text) {
@@ -121,10 +102,11 @@ Value ParseLiteral(rbhost::Runtime& rt, const std::string& text) {
     if (rbhost::EqualsNoCase(text, "nil")) return Value();
     if (rbhost::EqualsNoCase(text, "true")) return Value::Boolean(true);
     if (rbhost::EqualsNoCase(text, "false")) return Value::Boolean(false);
-    int64_t n = 0;
-    if (ParseInt(text, n)) {
-        if (n >= INT32_MIN && n <= INT32_MAX) return Value::Integer(static_cast<int32_t>(n));
-        return Value::Int64(n);
+    const rbhost::IntegerLiteral n = rbhost::ParseIntegerLiteral(text);
+    if (n.status == rbhost::IntegerLiteral::Status::OutOfRange) Bad(text, "integer outside Int64");
+    if (n.ok()) {
+        if (n.value >= INT32_MIN && n.value <= INT32_MAX) return Value::Integer(static_cast<int32_t>(n.value));
+        return Value::Int64(n.value);
     }
     char* end = nullptr;
     double d = std::strtod(text.c_str(), &end);

@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <climits>
 #include <unordered_map>
 
 #include "format.h"
 #include "interp.h"
 #include "text_util.h"
 #include "values.h"
+#include "rbhost/message_loop.h"
 
 namespace rblang {
 
@@ -344,11 +345,8 @@ Value BTicks(Interp&, Args&) {
     return Int32(us * 60 / 1000000);
 }
 Value BDoEvents(Interp& in, Args& a) {
-    in.rt.yield();
-    if (!a.empty()) {
-        int64_t ms = Int(in, a, 0, "DoEvents");
-        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(ms, 1000)));
-    }
+    int64_t ms = a.empty() ? 0 : Int(in, a, 0, "DoEvents");
+    rbhost::RunHostEvents(ms > 0 ? static_cast<int>(std::min<int64_t>(ms, INT32_MAX)) : 0);
     return Value();
 }
 

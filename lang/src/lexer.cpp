@@ -1,9 +1,10 @@
 #include "lexer.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+
+#include "rbhost/integer_literal.h"
 
 namespace rblang {
 
@@ -45,6 +46,8 @@ public:
                 t.colon = true;
             } else if (c == '"') {
                 string(t);
+            } else if (c == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
+                prefixed(t);
             } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                        (c == '.' && std::isdigit(static_cast<unsigned char>(peek(1))))) {
                 number(t);
@@ -177,41 +180,47 @@ private:
             t.number = std::strtod(t.text.c_str(), nullptr);
             return;
         }
-        t.kind = Tok::Integer;
-        errno = 0;
-        unsigned long long v = std::strtoull(t.text.c_str(), nullptr, 10);
-        if (errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX))
-            fail(t.pos, "integer literal out of range: " + t.text);
-        t.integer = static_cast<int64_t>(v);
+        integer(t, t.text);
     }
 
+    // An integer literal of the shared reading (rbhost/integer_literal.h).
+    void integer(Token& t, const std::string& text) {
+        rbhost::IntegerLiteral lit = rbhost::ParseIntegerLiteral(text, rbhost::Sign::Refused);
+        if (lit.status == rbhost::IntegerLiteral::Status::OutOfRange)
+            fail(t.pos, "integer literal out of range: " + text);
+        if (!lit.ok()) {
+            const std::string prefix = text.substr(0, 2);  // only prefixed literals get here
+            if (lit.badOffset >= text.size()) fail(t.pos, "expected digits after " + prefix);
+            fail(t.pos, "digit '" + std::string(1, text[lit.badOffset]) + "' is not valid after " + prefix);
+        }
+        t.kind = Tok::Integer;
+        t.integer = lit.value;
+    }
+
+    // &h, &o, &b and 0x integers, and &c colours.
     void prefixed(Token& t) {
         char k = static_cast<char>(std::tolower(static_cast<unsigned char>(peek(1))));
-        int base = k == 'h' ? 16 : k == 'b' ? 2 : k == 'o' ? 8 : k == 'c' ? 16 : 0;
-        if (base == 0) fail(t.pos, "expected &h, &b, &o or &c");
+        if (src_[i_] == '&' && k == 'c') {
+            color(t);
+            return;
+        }
+        if (src_[i_] == '&' && k != 'h' && k != 'b' && k != 'o') fail(t.pos, "expected &h, &b, &o or &c");
+        i_ += rbhost::IntegerLiteralExtent(src_.substr(i_));
+        t.text = std::string(src_.substr(t.begin, i_ - t.begin));
+        if (i_ < src_.size() && IsWordChar(static_cast<unsigned char>(src_[i_])))
+            fail(t.pos, "malformed number: unexpected '" + std::string(1, src_[i_]) + "'");
+        integer(t, t.text);
+    }
+
+    void color(Token& t) {
         i_ += 2;
         size_t s = i_;
         while (i_ < src_.size() && std::isxdigit(static_cast<unsigned char>(src_[i_]))) ++i_;
         std::string digits(src_.substr(s, i_ - s));
-        if (digits.empty() || digits.size() > (base == 2 ? 64 : base == 8 ? 22 : 16))
-            fail(t.pos, "expected digits after &" + std::string(1, k));
-        for (char d : digits) {
-            int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : std::tolower(d) - 'a' + 10;
-            if (v >= base) fail(t.pos, "digit '" + std::string(1, d) + "' is not valid after &" + std::string(1, k));
-        }
-        uint64_t v = std::strtoull(digits.c_str(), nullptr, base);
+        if (digits.size() != 6 && digits.size() != 8) fail(t.pos, "expected six hex digits after &c");
         t.text = std::string(src_.substr(t.begin, i_ - t.begin));
-        if (k == 'c') {
-            if (digits.size() != 6 && digits.size() != 8) fail(t.pos, "expected six hex digits after &c");
-            t.kind = Tok::Color;
-            t.integer = static_cast<int64_t>(v & 0xFFFFFFFFu);
-            return;
-        }
-        t.kind = Tok::Integer;
-        // &h literals of up to 8 digits are 32-bit patterns (&hFFFFFFFF is -1).
-        t.integer = digits.size() <= (base == 16 ? 8u : base == 2 ? 32u : 11u) && v <= 0xFFFFFFFFu
-                        ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))
-                        : static_cast<int64_t>(v);
+        t.kind = Tok::Color;
+        t.integer = static_cast<int64_t>(std::strtoull(digits.c_str(), nullptr, 16) & 0xFFFFFFFFu);
     }
 
     void symbol(Token& t) {

@@ -11,6 +11,7 @@
 #include "binder.h"
 #include "interp.h"
 #include "parser.h"
+#include "rbhost/message_loop.h"
 #include "rbhost/runtime.h"
 
 namespace rblang {
@@ -110,6 +111,8 @@ int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std:
         std::vector<Slot> frame(static_cast<size_t>(bound->mainSlots) + 1);
         in.locals = frame.data();
         in.run(bound->main);
+        // A program that ends with a Timer on keeps running until every Timer is off.
+        rbhost::RunWhileTimersOn();
     } catch (const SourceError& e) {
         err << e.what() << "\n";
         status = kStatusError;

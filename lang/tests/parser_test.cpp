@@ -22,6 +22,45 @@ TEST(Lexer, Literals) {
     EXPECT_EQ(t[14].integer, -1);  // eight hex digits are a 32-bit pattern
 }
 
+// Integer literals follow rbhost/integer_literal.h: hex patterns, 0x, and a
+// literal outside Int64 is an error rather than a wrapped number.
+TEST(Lexer, IntegerLiteralsOfTheSharedReading) {
+    const struct {
+        const char* text;
+        int64_t value;
+    } values[] = {
+        {"9223372036854775807", INT64_MAX}, {"0x1F", 31}, {"&h0FFFFFFFF", 0xFFFFFFFFLL},
+        {"&hFFFFFFFFFFFFFFFF", -1}, {"&o37777777777", -1}, {"&h0000000000000000FF", 255},
+    };
+    for (const auto& v : values) {
+        auto t = Lex(v.text, "t.rbs");
+        ASSERT_EQ(t[0].kind, Tok::Integer) << v.text;
+        EXPECT_EQ(t[0].integer, v.value) << v.text;
+        EXPECT_EQ(t[0].text, v.text);
+    }
+    const struct {
+        const char* text;
+        const char* message;
+    } errors[] = {
+        {"9223372036854775808", "t.rbs:1:1: error: integer literal out of range: 9223372036854775808"},
+        {"&h10000000000000000", "t.rbs:1:1: error: integer literal out of range: &h10000000000000000"},
+        {"&o9", "t.rbs:1:1: error: digit '9' is not valid after &o"},
+        {"&hFG", "t.rbs:1:1: error: digit 'G' is not valid after &h"},
+        {"x = &h", "t.rbs:1:5: error: expected digits after &h"},
+        {"0x", "t.rbs:1:1: error: expected digits after 0x"},
+        {"&hF_", "t.rbs:1:1: error: malformed number: unexpected '_'"},
+        {"&q1", "t.rbs:1:1: error: expected &h, &b, &o or &c"},
+    };
+    for (const auto& e : errors) {
+        try {
+            Lex(e.text, "t.rbs");
+            ADD_FAILURE() << "no error for: " << e.text;
+        } catch (const SourceError& x) {
+            EXPECT_EQ(std::string(x.what()), e.message) << e.text;
+        }
+    }
+}
+
 TEST(Lexer, CommentsContinuationAndColons) {
     auto t = Lex("a = 1 ' one\nRem two\nb = _\n  2 // three\nc = 3 : d = 4", "t.rbs");
     std::string words;

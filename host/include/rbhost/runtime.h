@@ -119,8 +119,11 @@ public:
     void defineGlobal(const std::string& declaration, HostCode code);
     ClassInfo* defineClass(ScriptClassSpec desc);
     void declareInterface(const std::string& name, const std::vector<std::string>& methodDeclarations);
-    // Called by REALYieldToRB and by host code's DoEvents.
+    // The handler runs first in every turn of the host loop (REALYieldToRB,
+    // DoEvents; see rbhost/message_loop.h).
     void setYieldHandler(std::function<void()> handler);
+    // REALYieldToRB: one turn of the host loop without waiting; what host code
+    // raises in it takes effect when the plug-in call that yielded returns.
     void yield();
 
     // Exceptions: a new exception object of a host exception class.

@@ -1,0 +1,25 @@
+// The host's message loop: one per process, on the host's thread.
+#include "rbhost/message_loop.h"
+
+#include "internal.h"
+
+namespace rbhost {
+
+platform::loop::Loop& HostLoop() {
+    // Never destroyed: objects that outlive main may still remove their timers.
+    static auto* loop = new platform::loop::Loop();
+    return *loop;
+}
+
+size_t RunHostEvents(int waitMs) {
+    Runtime& rt = Runtime::current();
+    if (rt.impl().yieldHandler) rt.impl().yieldHandler();
+    return HostLoop().runOnce(waitMs);
+}
+
+void RunWhileTimersOn() {
+    // Each turn waits no longer than the next timer is due.
+    while (TimersOn() > 0) RunHostEvents(-1);
+}
+
+}  // namespace rbhost
