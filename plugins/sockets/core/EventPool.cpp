@@ -1,4 +1,4 @@
-#include "EventPool.h"
+#include "core/EventPool.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "BaseObject.h"
+#include "core/BaseObject.h"
 
 namespace tidewire {
 

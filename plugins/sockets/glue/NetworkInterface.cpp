@@ -1,11 +1,10 @@
-#include "NetworkInterface.h"
+#include "glue/NetworkInterface.h"
 
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "Registration.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"

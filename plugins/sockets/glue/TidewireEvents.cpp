@@ -1,4 +1,4 @@
-#include "TidewireEvents.h"
+#include "glue/TidewireEvents.h"
 
 #include <mutex>
 

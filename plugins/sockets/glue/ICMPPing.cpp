@@ -1,4 +1,4 @@
-#include "ICMPPing.h"
+#include "glue/ICMPPing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Handlers.h"
-#include "ICMPPingSchedule.h"
-#include "MapSocketError.h"
-#include "Registration.h"
-#include "TidewireEvents.h"
+#include "glue/Handlers.h"
+#include "core/ICMPPingSchedule.h"
+#include "core/MapSocketError.h"
+#include "glue/TidewireEvents.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"

@@ -1,4 +1,4 @@
-#include "TCPListener_Win32.h"
+#include "glue/TCPListener_Win32.h"
 
 #include <arpa/inet.h>
 
@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
-#include "Handlers.h"
-#include "PeerThread.h"
-#include "TidewireEvents.h"
+#include "glue/Handlers.h"
+#include "core/PeerThread.h"
+#include "glue/TidewireEvents.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"

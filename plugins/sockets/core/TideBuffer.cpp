@@ -1,4 +1,4 @@
-#include "TideBuffer.h"
+#include "core/TideBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

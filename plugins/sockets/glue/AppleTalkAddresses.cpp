@@ -3,9 +3,8 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "AppleTalk.h"
-#include "Datagram.h"
-#include "Registration.h"
+#include "glue/AppleTalk.h"
+#include "glue/Datagram.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 

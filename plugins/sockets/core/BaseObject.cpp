@@ -1,4 +1,4 @@
-#include "BaseObject.h"
+#include "core/BaseObject.h"
 
 namespace tidewire {
 

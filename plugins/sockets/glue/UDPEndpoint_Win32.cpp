@@ -1,4 +1,4 @@
-#include "UDPEndpoint_Win32.h"
+#include "glue/UDPEndpoint_Win32.h"
 
 #include <arpa/inet.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "Datagram.h"
-#include "DatagramPools.h"
-#include "MapSocketError.h"
-#include "TidewireEvents.h"
+#include "glue/Datagram.h"
+#include "glue/DatagramPools.h"
+#include "core/MapSocketError.h"
+#include "glue/TidewireEvents.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "platform/net/datagrams.h"

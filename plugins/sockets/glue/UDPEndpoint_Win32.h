@@ -1,7 +1,7 @@
 // The socket side of UDPEndpointZPX: opening, binding, sending with resends
 // on would-block, draining received datagrams, and the socket options.
 #pragma once
-#include "UDPEndpoint.h"
+#include "glue/UDPEndpoint.h"
 
 namespace tidewire {
 

@@ -1,4 +1,4 @@
-#include "SuperStream.h"
+#include "glue/SuperStream.h"
 
 #include <bit>
 #include <cstddef>

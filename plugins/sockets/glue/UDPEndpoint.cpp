@@ -1,4 +1,4 @@
-#include "UDPEndpoint.h"
+#include "glue/UDPEndpoint.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,11 +6,10 @@
 #include <iterator>
 #include <vector>
 
-#include "DatagramPools.h"
-#include "Handlers.h"
-#include "Registration.h"
-#include "TidewireEvents.h"
-#include "UDPEndpoint_Win32.h"
+#include "glue/DatagramPools.h"
+#include "glue/Handlers.h"
+#include "glue/TidewireEvents.h"
+#include "glue/UDPEndpoint_Win32.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 

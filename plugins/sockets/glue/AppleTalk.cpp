@@ -1,11 +1,10 @@
 // ADSPEndpointZPX, ADSPListenerZPX, DDPEndpointZPX, AppleTalkBrowserZPX and
 // AppleTalkInfoZPX.
-#include "AppleTalk.h"
+#include "glue/AppleTalk.h"
 
 #include <cstddef>
 #include <iterator>
 
-#include "Registration.h"
 #include "bridge/registration.h"
 
 namespace tidewire {

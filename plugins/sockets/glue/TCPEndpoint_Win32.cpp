@@ -1,4 +1,4 @@
-#include "TCPEndpoint_Win32.h"
+#include "glue/TCPEndpoint_Win32.h"
 
 #include <arpa/inet.h>
 
@@ -9,12 +9,12 @@
 #include <new>
 #include <string>
 
-#include "Handlers.h"
-#include "PeerThread.h"
-#include "SuperStream.h"
-#include "TCPListener_Win32.h"
-#include "TideBuffer.h"
-#include "TidewireEvents.h"
+#include "glue/Handlers.h"
+#include "core/PeerThread.h"
+#include "glue/SuperStream.h"
+#include "glue/TCPListener_Win32.h"
+#include "core/TideBuffer.h"
+#include "glue/TidewireEvents.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"

@@ -1,8 +1,7 @@
-#include "NameResolution.h"
+#include "glue/NameResolution.h"
 
 #include <string>
 
-#include "Registration.h"
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
 #include "platform/net/datagrams.h"

@@ -1,7 +1,7 @@
 // SuperStreamZPX: numbers, strings and nested streams read and written at a
 // movable position over a CStream.
 #pragma once
-#include "CStream.h"
+#include "core/CStream.h"
 #include "rbsdk/values.h"
 
 namespace tidewire {

@@ -1,4 +1,4 @@
-#include "CStream.h"
+#include "core/CStream.h"
 
 #include <cstdlib>
 #include <cstring>

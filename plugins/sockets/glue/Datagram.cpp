@@ -1,4 +1,4 @@
-#include "Datagram.h"
+#include "glue/Datagram.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "EventPool.h"
-#include "MapSocketError.h"
+#include "core/EventPool.h"
+#include "core/MapSocketError.h"
 #include "rbsdk/values.h"
 
 namespace tidewire {

@@ -1,9 +1,8 @@
-#include "DatagramPools.h"
+#include "glue/DatagramPools.h"
 
 #include <algorithm>
 
-#include "Registration.h"
-#include "TidewireEvents.h"
+#include "glue/TidewireEvents.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 

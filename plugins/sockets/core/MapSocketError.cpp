@@ -1,4 +1,4 @@
-#include "MapSocketError.h"
+#include "core/MapSocketError.h"
 
 #include "platform/net/socket_errors.h"
 

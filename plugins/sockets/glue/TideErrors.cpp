@@ -1,4 +1,4 @@
-#include "TideErrors.h"
+#include "glue/TideErrors.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ICMPPingSchedule.h"
+#include "core/ICMPPingSchedule.h"
 
 #include <cstddef>
 #include <new>
