@@ -10,7 +10,7 @@
 #include "glue/NameResolution.h"
 #include "glue/NetworkInterface.h"
 #include "glue/SuperStream.h"
-#include "glue/TCPEndpoint_Win32.h"
+#include "glue/TCPEndpoint.h"
 #include "glue/TCPListener_Win32.h"
 #include "glue/TideErrors.h"
 #include "glue/TidewireEvents.h"

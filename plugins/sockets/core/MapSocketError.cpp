@@ -1,3 +1,4 @@
+// The one translation from Windows Sockets numbering to the plug-in's codes.
 #include "core/MapSocketError.h"
 
 #include "platform/net/socket_errors.h"
@@ -5,25 +6,26 @@
 namespace tidewire {
 
 int32_t MapSocketError(int error) {
-    using namespace platform::net;
+    namespace net = platform::net;
     switch (error) {
-        case kErrNotEnoughMemory: return -3211;
-        case kErrAddressInUse: return -3247;
-        case kErrAddressNotAvailable: return -3213;
-        case kErrNetworkDown: return -3249;
-        case kErrNetworkUnreachable: return -3250;
-        case kErrNetworkReset: return -3251;
-        case kErrConnectionAborted: return -3252;
-        case kErrConnectionReset: return -3253;
-        case kErrNoBufferSpace: return -3211;
-        case kErrTimedOut: return -3259;
-        case kErrConnectionRefused: return -3260;
-        case kErrHostDown: return -3261;
-        case kErrHostUnreachable: return -3262;
-        case kErrHostNotFound: return -7;
-        case kErrNoData: return -7;
-        case kErrBadAddressArgument: return -3151;
-        default: return -1;
+        case net::kErrNotEnoughMemory: return kTideNotEnoughMemory;
+        case net::kErrAddressInUse: return kTideAddressInUse;
+        // Host code has always seen "Bad address." here, not kTideAddressNotAvailable.
+        case net::kErrAddressNotAvailable: return kTideFaultyAddress;
+        case net::kErrNetworkDown: return kTideNetworkDown;
+        case net::kErrNetworkUnreachable: return kTideNetworkUnreachable;
+        case net::kErrNetworkReset: return kTideNetworkReset;
+        case net::kErrConnectionAborted: return kTideConnectionAborted;
+        case net::kErrConnectionReset: return kTideConnectionReset;
+        case net::kErrNoBufferSpace: return kTideNotEnoughMemory;  // not kTideNoBufferSpace, likewise
+        case net::kErrTimedOut: return kTideTimedOut;
+        case net::kErrConnectionRefused: return kTideConnectionRefused;
+        case net::kErrHostDown: return kTideHostDown;
+        case net::kErrHostUnreachable: return kTideHostUnreachable;
+        case net::kErrHostNotFound: return kTideUnresolvedTarget;
+        case net::kErrNoData: return kTideUnresolvedTarget;
+        case net::kErrBadAddressArgument: return kTideBadOption;
+        default: return kTideInternalError;
     }
 }
 

@@ -146,12 +146,12 @@ void Start(HostObject o) {
     const std::string text(bridge::StringBytes(d->target));
     uint32_t address = net::ParseIPv4(text.c_str());
     if (address == net::kNoAddress && net::ResolveIPv4(text.c_str(), &address) != 0) {
-        PostError(d, -3150);
+        PostError(d, kTideBadAddress);
         return;
     }
     d->targetAddress = address;
     DrainReplies(d);
-    if (!d->schedule.Start(d->count)) PostError(d, -3211);
+    if (!d->schedule.Start(d->count)) PostError(d, kTideNotEnoughMemory);
 }
 
 void Stop(HostObject o) {

@@ -205,7 +205,7 @@ bool ListenOn(HostObject o, int32_t port) {
     TCPListenerData* d = Data(o);
     if (!d || Has(d, kDying)) return false;
     if (!d->socketEvent) {  // the socket library did not start
-        PostError(d, -2);
+        PostError(d, kTideTransportUnavailable);
         return false;
     }
     if (Has(d, kListening)) Stop(o);
@@ -296,7 +296,7 @@ void ListenerConstructor(HostObject o) {
     void** handlers[] = {&d->onOpen, &d->onClose, &d->onNewConnection, &d->onError, &d->onBound};
     for (size_t i = 0; i < std::size(handlers); ++i) *handlers[i] = bridge::GetEventInstance(o, &gEvents[i]);
     if (!StartSocketLibrary()) {
-        PostError(d, -2);
+        PostError(d, kTideTransportUnavailable);
         return;
     }
     for (int i = 0; i < kRequestSlots; ++i) d->slots[i] = d->requests[i] = NewInstanceLocked("ConnectionRequestZPX");

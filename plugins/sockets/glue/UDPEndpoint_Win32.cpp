@@ -45,7 +45,7 @@ bool OpenEndpoint(UDPEndpointData* d) {
     if (Has(d, kUDPOpen)) CloseEndpoint(d);
     if (!StartSocketLibrary()) return false;  // inert, as at construction
     if (!MakeFetchBuffer(d)) {
-        PostUDPError(d, -3211);
+        PostUDPError(d, kTideNotEnoughMemory);
         return false;
     }
     const net::Socket s = net::OpenDatagramSocket();
@@ -58,7 +58,7 @@ bool OpenEndpoint(UDPEndpointData* d) {
     d->flags |= kUDPOpen;
     const net::IPv4Endpoint any{0, htons(static_cast<uint16_t>(d->localPort))};
     if (net::Bind(s, any) != 0) {
-        PostUDPError(d, -1);
+        PostUDPError(d, kTideInternalError);
         return false;  // the socket stays open until the next Open or Close
     }
     d->flags |= kUDPBound;
@@ -87,7 +87,7 @@ void SendDatagram(UDPEndpointData* d, HostObject datagram) {
     uint32_t address = net::ParseIPv4(text.c_str());
     if (address == net::kNoAddress && std::strcmp(text.c_str(), "255.255.255.255") != 0 &&
         net::ResolveIPv4(text.c_str(), &address) != 0) {
-        PostUDPError(d, -3150);
+        PostUDPError(d, kTideBadAddress);
         return;
     }
     const net::IPv4Endpoint to{address, htons(u->port)};
