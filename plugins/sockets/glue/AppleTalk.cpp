@@ -5,13 +5,21 @@
 #include <cstddef>
 #include <iterator>
 
+#include "bridge/class_record.h"
 #include "bridge/registration.h"
 
 namespace tidewire {
 namespace {
 
 using bridge::Fn;
+using bridge::Property;
 using bridge::Std;
+
+// A property row shown under a group heading of the host's browser.
+PropertyDefinition InGroup(const char* group, PropertyDefinition row) {
+    row.group = group;
+    return row;
+}
 
 int32_t Zero(HostObject, intptr_t) { return 0; }
 void IgnoreInteger(HostObject, intptr_t, int32_t) {}
@@ -32,14 +40,6 @@ HostString NoStringAtAll(HostObject) { return nullptr; }
 HostObject NoObjectFor(HostObject, int32_t) { return nullptr; }
 HostObject NoObjectAtAll(HostObject) { return nullptr; }
 
-ClassDefinition Inert(const char* name, uint32_t dataSize, void (*ctor)(HostObject), PropertyDefinition* props,
-                      uint32_t propCount, MethodDefinition* methods, uint32_t methodCount, EventDefinition* events,
-                      uint32_t eventCount) {
-    return ClassDefinition{rbsdk::kClassRecordVersion, name, nullptr, dataSize, 0, ctor, nullptr,
-                           props, propCount, methods, methodCount, events, eventCount, nullptr, 0, nullptr,
-                           nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0};
-}
-
 // A 32-bit error code kept for host code, behind custom accessors.
 struct ErrorCodeData {
     int32_t lastErrorCode;
@@ -58,8 +58,8 @@ void SetListenerError(HostObject o, intptr_t, int32_t v) {
 void ADSPListener_Constructor(HostObject o) { *bridge::InstanceData<ErrorCodeData>(gADSPListenerClass, o) = {}; }
 
 PropertyDefinition gListenerProperties[] = {
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Fn(&GetListenerError), Fn(&SetListenerError), 0, 0},
-    {nullptr, "LocalAddress", "LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr, 0, 0},
+    Property("LastErrorCode as Integer", Fn(&GetListenerError), Fn(&SetListenerError)),
+    Property("LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr),
 };
 MethodDefinition gListenerMethods[] = {
     {Fn(&RefuseObject), nullptr, "Listen(address as DDPAddressZPX) as Boolean", 0},
@@ -71,10 +71,14 @@ EventDefinition gListenerEvents[] = {
     {"Open", 0}, {"Close", 0}, {"NewConnection(req as ConnectionRequestZPX)", 0}, {"Error(errCode as Integer)", 0},
     {"Bound", 0},
 };
-ClassDefinition gADSPListenerClass =
-    Inert("ADSPListenerZPX", sizeof(ErrorCodeData), &ADSPListener_Constructor, gListenerProperties,
-          std::size(gListenerProperties), gListenerMethods, std::size(gListenerMethods), gListenerEvents,
-          std::size(gListenerEvents));
+ClassDefinition gADSPListenerClass = bridge::MakeClassDefinition({
+    .name = "ADSPListenerZPX",
+    .dataSize = sizeof(ErrorCodeData),
+    .constructor = &ADSPListener_Constructor,
+    .properties = gListenerProperties,
+    .methods = gListenerMethods,
+    .events = gListenerEvents,
+});
 
 // ADSPEndpointZPX
 struct ADSPEndpointData {
@@ -85,20 +89,19 @@ extern ClassDefinition gADSPEndpointClass;
 void ADSPEndpoint_Constructor(HostObject o) { *bridge::InstanceData<ADSPEndpointData>(gADSPEndpointClass, o) = {}; }
 
 PropertyDefinition gEndpointProperties[] = {
-    {nullptr, "NBPAddress", "NBPAddress as NBPAddressZPX", Fn(&NoObject), Fn(&IgnoreObject), 0, 0},
-    {nullptr, "DDPAddress", "DDPAddress as DDPAddressZPX", Fn(&NoObject), Fn(&IgnoreObject), 0, 0},
-    {nullptr, "LocalAddress", "LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr, 0, 0},
-    {nullptr, "RemoteAddress", "RemoteAddress as DDPAddressZPX", Fn(&NoObject), nullptr, 0, 0},
-    {nullptr, "Lookahead", "Lookahead as String", Fn(&NoString), nullptr, 0, 0},
-    {nullptr, "UseOrderlyRelease", "UseOrderlyRelease as Boolean", Std(), Std(),
-     offsetof(ADSPEndpointData, useOrderlyRelease), 0},
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Std(), Std(), offsetof(ADSPEndpointData, lastErrorCode), 0},
-    {nullptr, "InputBufferCapacity", "InputBufferCapacity as Integer", Fn(&Zero), Fn(&IgnoreInteger), 0, 0},
-    {nullptr, "InputBufferSize", "InputBufferSize as Integer", Fn(&Zero), Fn(&IgnoreInteger), 1, 0},
-    {nullptr, "InputBufferAvailable", "InputBufferAvailable as Integer", Fn(&Zero), Fn(&IgnoreInteger), 2, 0},
-    {nullptr, "OutputBufferCapacity", "OutputBufferCapacity as Integer", Fn(&Zero), Fn(&IgnoreInteger), 3, 0},
-    {nullptr, "OutputBufferSize", "OutputBufferSize as Integer", Fn(&Zero), Fn(&IgnoreInteger), 4, 0},
-    {nullptr, "OutputBufferAvailable", "OutputBufferAvailable as Integer", Fn(&Zero), Fn(&IgnoreInteger), 5, 0},
+    Property("NBPAddress as NBPAddressZPX", Fn(&NoObject), Fn(&IgnoreObject)),
+    Property("DDPAddress as DDPAddressZPX", Fn(&NoObject), Fn(&IgnoreObject)),
+    Property("LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr),
+    Property("RemoteAddress as DDPAddressZPX", Fn(&NoObject), nullptr),
+    Property("Lookahead as String", Fn(&NoString), nullptr),
+    Property("UseOrderlyRelease as Boolean", Std(), Std(), offsetof(ADSPEndpointData, useOrderlyRelease)),
+    Property("LastErrorCode as Integer", Std(), Std(), offsetof(ADSPEndpointData, lastErrorCode)),
+    Property("InputBufferCapacity as Integer", Fn(&Zero), Fn(&IgnoreInteger)),
+    Property("InputBufferSize as Integer", Fn(&Zero), Fn(&IgnoreInteger), 1),
+    Property("InputBufferAvailable as Integer", Fn(&Zero), Fn(&IgnoreInteger), 2),
+    Property("OutputBufferCapacity as Integer", Fn(&Zero), Fn(&IgnoreInteger), 3),
+    Property("OutputBufferSize as Integer", Fn(&Zero), Fn(&IgnoreInteger), 4),
+    Property("OutputBufferAvailable as Integer", Fn(&Zero), Fn(&IgnoreInteger), 5),
 };
 MethodDefinition gEndpointMethods[] = {
     {Fn(&RefuseNothing), nullptr, "Connect() as Boolean", 0},
@@ -116,10 +119,14 @@ EventDefinition gEndpointEvents[] = {
     {"Open", 0},          {"Close", 0}, {"Connected", 0}, {"Disconnected", 0}, {"DataAvailable", 0},
     {"Error(errCode as Integer)", 0}, {"SendComplete", 0},
 };
-ClassDefinition gADSPEndpointClass =
-    Inert("ADSPEndpointZPX", sizeof(ADSPEndpointData), &ADSPEndpoint_Constructor, gEndpointProperties,
-          std::size(gEndpointProperties), gEndpointMethods, std::size(gEndpointMethods), gEndpointEvents,
-          std::size(gEndpointEvents));
+ClassDefinition gADSPEndpointClass = bridge::MakeClassDefinition({
+    .name = "ADSPEndpointZPX",
+    .dataSize = sizeof(ADSPEndpointData),
+    .constructor = &ADSPEndpoint_Constructor,
+    .properties = gEndpointProperties,
+    .methods = gEndpointMethods,
+    .events = gEndpointEvents,
+});
 
 // DDPEndpointZPX
 extern ClassDefinition gDDPEndpointClass;
@@ -134,9 +141,9 @@ void SetDDPError(HostObject o, intptr_t, int32_t v) {
 void DDPEndpoint_Constructor(HostObject o) { *bridge::InstanceData<ErrorCodeData>(gDDPEndpointClass, o) = {}; }
 
 PropertyDefinition gDDPProperties[] = {
-    {nullptr, "LocalAddress", "LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr, 0, 0},
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Fn(&GetDDPError), Fn(&SetDDPError), 0, 0},
-    {nullptr, "Bound", "Bound as Boolean", Fn(&False), Fn(&IgnoreBoolean), 0, 0},
+    Property("LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr),
+    Property("LastErrorCode as Integer", Fn(&GetDDPError), Fn(&SetDDPError)),
+    Property("Bound as Boolean", Fn(&False), Fn(&IgnoreBoolean)),
 };
 MethodDefinition gDDPMethods[] = {
     {Fn(&RefuseObject), nullptr, "Open(address as DDPAddressZPX) as Boolean", 0},
@@ -149,9 +156,14 @@ EventDefinition gDDPEvents[] = {
     {"Open", 0}, {"Close", 0}, {"DatagramReceived(data as DDPDatagramZPX)", 0}, {"Error(errCode as Integer)", 0},
     {"Bound", 0},
 };
-ClassDefinition gDDPEndpointClass =
-    Inert("DDPEndpointZPX", sizeof(ErrorCodeData), &DDPEndpoint_Constructor, gDDPProperties,
-          std::size(gDDPProperties), gDDPMethods, std::size(gDDPMethods), gDDPEvents, std::size(gDDPEvents));
+ClassDefinition gDDPEndpointClass = bridge::MakeClassDefinition({
+    .name = "DDPEndpointZPX",
+    .dataSize = sizeof(ErrorCodeData),
+    .constructor = &DDPEndpoint_Constructor,
+    .properties = gDDPProperties,
+    .methods = gDDPMethods,
+    .events = gDDPEvents,
+});
 
 // AppleTalkBrowserZPX
 struct BrowserData {
@@ -163,13 +175,13 @@ extern ClassDefinition gBrowserClass;
 void ATBrowser_Constructor(HostObject o) { *bridge::InstanceData<BrowserData>(gBrowserClass, o) = {}; }
 
 PropertyDefinition gBrowserProperties[] = {
-    {"Zones", "LocalZone", "LocalZone as String", Fn(&NoString), nullptr, 0, 0},
-    {"Zones", "ZoneCount", "ZoneCount as Integer", Fn(&Zero), nullptr, 0, 0},
-    {"Addresses", "AddressQuery", "AddressQuery as String", Fn(&NoString), Fn(&IgnoreString), 0, 0},
-    {"Addresses", "AddressCount", "AddressCount as Integer", Fn(&Zero), nullptr, 0, 0},
-    {"Addresses", "ResponseCount", "ResponseCount as Integer", Std(), Std(), offsetof(BrowserData, responseCount), 0},
-    {"Addresses", "Timeout", "Timeout as Integer", Std(), Std(), offsetof(BrowserData, timeout), 0},
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Std(), Std(), offsetof(BrowserData, lastErrorCode), 0},
+    InGroup("Zones", Property("LocalZone as String", Fn(&NoString), nullptr)),
+    InGroup("Zones", Property("ZoneCount as Integer", Fn(&Zero), nullptr)),
+    InGroup("Addresses", Property("AddressQuery as String", Fn(&NoString), Fn(&IgnoreString))),
+    InGroup("Addresses", Property("AddressCount as Integer", Fn(&Zero), nullptr)),
+    InGroup("Addresses", Property("ResponseCount as Integer", Std(), Std(), offsetof(BrowserData, responseCount))),
+    InGroup("Addresses", Property("Timeout as Integer", Std(), Std(), offsetof(BrowserData, timeout))),
+    Property("LastErrorCode as Integer", Std(), Std(), offsetof(BrowserData, lastErrorCode)),
 };
 MethodDefinition gBrowserMethods[] = {
     {Fn(&DoNothing), nullptr, "StartSearch", 0},
@@ -179,24 +191,31 @@ MethodDefinition gBrowserMethods[] = {
 EventDefinition gBrowserEvents[] = {
     {"Open", 0}, {"Close", 0}, {"QueryComplete", 0}, {"Error(errCode as Integer)", 0},
 };
-ClassDefinition gBrowserClass =
-    Inert("AppleTalkBrowserZPX", sizeof(BrowserData), &ATBrowser_Constructor, gBrowserProperties,
-          std::size(gBrowserProperties), gBrowserMethods, std::size(gBrowserMethods), gBrowserEvents,
-          std::size(gBrowserEvents));
+ClassDefinition gBrowserClass = bridge::MakeClassDefinition({
+    .name = "AppleTalkBrowserZPX",
+    .dataSize = sizeof(BrowserData),
+    .constructor = &ATBrowser_Constructor,
+    .properties = gBrowserProperties,
+    .methods = gBrowserMethods,
+    .events = gBrowserEvents,
+});
 
 // AppleTalkInfoZPX
 void AppleTalkInfo_Constructor(HostObject) {}
 
 PropertyDefinition gInfoProperties[] = {
-    {nullptr, "LocalAddress", "LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr, 0, 0},
-    {nullptr, "RouterAddress", "RouterAddress as DDPAddressZPX", Fn(&NoObject), nullptr, 0, 0},
-    {nullptr, "CableRange", "CableRange as Integer", Fn(&Zero), nullptr, 0, 0},
-    {nullptr, "IsExtended", "IsExtended as Boolean", Fn(&False), nullptr, 0, 0},
-    {nullptr, "HasRouter", "HasRouter as Boolean", Fn(&False), nullptr, 0, 0},
-    {nullptr, "OneZone", "OneZone as Boolean", Fn(&False), nullptr, 0, 0},
+    Property("LocalAddress as DDPAddressZPX", Fn(&NoObject), nullptr),
+    Property("RouterAddress as DDPAddressZPX", Fn(&NoObject), nullptr),
+    Property("CableRange as Integer", Fn(&Zero), nullptr),
+    Property("IsExtended as Boolean", Fn(&False), nullptr),
+    Property("HasRouter as Boolean", Fn(&False), nullptr),
+    Property("OneZone as Boolean", Fn(&False), nullptr),
 };
-ClassDefinition gInfoClass = Inert("AppleTalkInfoZPX", 0, &AppleTalkInfo_Constructor, gInfoProperties,
-                                   std::size(gInfoProperties), nullptr, 0, nullptr, 0);
+ClassDefinition gInfoClass = bridge::MakeClassDefinition({
+    .name = "AppleTalkInfoZPX",
+    .constructor = &AppleTalkInfo_Constructor,
+    .properties = gInfoProperties,
+});
 
 }  // namespace
 

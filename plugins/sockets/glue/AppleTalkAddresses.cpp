@@ -5,6 +5,7 @@
 
 #include "glue/AppleTalk.h"
 #include "glue/Datagram.h"
+#include "bridge/class_record.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 
@@ -12,30 +13,27 @@ namespace tidewire {
 namespace {
 
 using bridge::Fn;
+using bridge::Property;
 
 int32_t Zero(HostObject, intptr_t) { return 0; }
 void IgnoreInteger(HostObject, intptr_t, int32_t) {}
 HostString NoString(HostObject, intptr_t) { return nullptr; }
 void IgnoreString(HostObject, intptr_t, HostString) {}
 
-ClassDefinition Plain(const char* name, const char* superName, uint32_t dataSize, void (*ctor)(HostObject),
-                      void (*dtor)(HostObject), PropertyDefinition* props, uint32_t propCount) {
-    return ClassDefinition{rbsdk::kClassRecordVersion, name, superName, dataSize, 0, ctor, dtor,
-                           props, propCount, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
-                           nullptr, 0, 0, nullptr, nullptr, nullptr, 0};
-}
-
 // DDPAddressZPX
 PropertyDefinition gDDPAddressProperties[] = {
-    {nullptr, "Network", "Network as Integer", Fn(&Zero), Fn(&IgnoreInteger), 0, 0},
-    {nullptr, "Node", "Node as Integer", Fn(&Zero), Fn(&IgnoreInteger), 0, 0},
-    {nullptr, "Socket", "Socket as Integer", Fn(&Zero), Fn(&IgnoreInteger), 0, 0},
+    Property("Network as Integer", Fn(&Zero), Fn(&IgnoreInteger)),
+    Property("Node as Integer", Fn(&Zero), Fn(&IgnoreInteger)),
+    Property("Socket as Integer", Fn(&Zero), Fn(&IgnoreInteger)),
 };
 
 void DDPAddress_Constructor(HostObject) {}
 
-ClassDefinition gDDPAddressClass = Plain("DDPAddressZPX", nullptr, 0, &DDPAddress_Constructor, nullptr,
-                                         gDDPAddressProperties, std::size(gDDPAddressProperties));
+ClassDefinition gDDPAddressClass = bridge::MakeClassDefinition({
+    .name = "DDPAddressZPX",
+    .constructor = &DDPAddress_Constructor,
+    .properties = gDDPAddressProperties,
+});
 
 // NBPAddressZPX
 struct NBPAddressData {
@@ -89,31 +87,38 @@ void NBPAddress_Destructor(HostObject o) {
 }
 
 PropertyDefinition gNBPAddressProperties[] = {
-    {nullptr, "Address", "Address as String", Fn(&NoString), Fn(&IgnoreString), 0, 0},
-    {nullptr, "Name", "Name as String", Fn(&GetName), Fn(&SetName), 1, 0},
-    {nullptr, "Type", "Type as String", Fn(&GetName), Fn(&SetName), 2, 0},
-    {nullptr, "Zone", "Zone as String", Fn(&GetName), Fn(&SetName), 3, 0},
+    Property("Address as String", Fn(&NoString), Fn(&IgnoreString)),
+    Property("Name as String", Fn(&GetName), Fn(&SetName), 1),
+    Property("Type as String", Fn(&GetName), Fn(&SetName), 2),
+    Property("Zone as String", Fn(&GetName), Fn(&SetName), 3),
 };
 
-ClassDefinition gNBPAddressClass = Plain("NBPAddressZPX", nullptr, sizeof(NBPAddressData), &NBPAddress_Constructor,
-                                         &NBPAddress_Destructor, gNBPAddressProperties,
-                                         std::size(gNBPAddressProperties));
+ClassDefinition gNBPAddressClass = bridge::MakeClassDefinition({
+    .name = "NBPAddressZPX",
+    .dataSize = sizeof(NBPAddressData),
+    .constructor = &NBPAddress_Constructor,
+    .destructor = &NBPAddress_Destructor,
+    .properties = gNBPAddressProperties,
+});
 
 // DDPNBPAddressZPX
 PropertyDefinition gDDPNBPAddressProperties[] = {
-    {nullptr, "Address", "Address as String", Fn(&NoString), Fn(&IgnoreString), 0, 0},
-    {nullptr, "Name", "Name as String", Fn(&NoString), Fn(&IgnoreString), 1, 0},
-    {nullptr, "Type", "Type as String", Fn(&NoString), Fn(&IgnoreString), 2, 0},
-    {nullptr, "Zone", "Zone as String", Fn(&NoString), Fn(&IgnoreString), 3, 0},
-    {nullptr, "Network", "Network as Integer", Fn(&Zero), Fn(&IgnoreInteger), 0, 0},
-    {nullptr, "Node", "Node as Integer", Fn(&Zero), Fn(&IgnoreInteger), 1, 0},
-    {nullptr, "Socket", "Socket as Integer", Fn(&Zero), Fn(&IgnoreInteger), 2, 0},
+    Property("Address as String", Fn(&NoString), Fn(&IgnoreString)),
+    Property("Name as String", Fn(&NoString), Fn(&IgnoreString), 1),
+    Property("Type as String", Fn(&NoString), Fn(&IgnoreString), 2),
+    Property("Zone as String", Fn(&NoString), Fn(&IgnoreString), 3),
+    Property("Network as Integer", Fn(&Zero), Fn(&IgnoreInteger)),
+    Property("Node as Integer", Fn(&Zero), Fn(&IgnoreInteger), 1),
+    Property("Socket as Integer", Fn(&Zero), Fn(&IgnoreInteger), 2),
 };
 
 void DDPNBPAddress_Constructor(HostObject) {}
 
-ClassDefinition gDDPNBPAddressClass = Plain("DDPNBPAddressZPX", nullptr, 0, &DDPNBPAddress_Constructor, nullptr,
-                                            gDDPNBPAddressProperties, std::size(gDDPNBPAddressProperties));
+ClassDefinition gDDPNBPAddressClass = bridge::MakeClassDefinition({
+    .name = "DDPNBPAddressZPX",
+    .constructor = &DDPNBPAddress_Constructor,
+    .properties = gDDPNBPAddressProperties,
+});
 
 // DDPDatagramZPX
 enum WhichAddress : uint8_t { kNoAddress = 0, kDDPAddress = 1, kNBPAddress = 2 };
@@ -164,13 +169,18 @@ void DDPDatagram_Destructor(HostObject o) {
 }
 
 PropertyDefinition gDDPDatagramProperties[] = {
-    {nullptr, "AddressDDP", "AddressDDP as DDPAddressZPX", Fn(&GetAddress), Fn(&SetAddress), kDDPAddress, 0},
-    {nullptr, "AddressNBP", "AddressNBP as NBPAddressZPX", Fn(&GetAddress), Fn(&SetAddress), kNBPAddress, 0},
+    Property("AddressDDP as DDPAddressZPX", Fn(&GetAddress), Fn(&SetAddress), kDDPAddress),
+    Property("AddressNBP as NBPAddressZPX", Fn(&GetAddress), Fn(&SetAddress), kNBPAddress),
 };
 
-ClassDefinition gDDPDatagramClass = Plain("DDPDatagramZPX", "DatagramZPX", sizeof(DDPDatagramData),
-                                          &DDPDatagram_Constructor, &DDPDatagram_Destructor, gDDPDatagramProperties,
-                                          std::size(gDDPDatagramProperties));
+ClassDefinition gDDPDatagramClass = bridge::MakeClassDefinition({
+    .name = "DDPDatagramZPX",
+    .superName = "DatagramZPX",
+    .dataSize = sizeof(DDPDatagramData),
+    .constructor = &DDPDatagram_Constructor,
+    .destructor = &DDPDatagram_Destructor,
+    .properties = gDDPDatagramProperties,
+});
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
@@ -97,32 +98,36 @@ void UDPDatagramDestructor(HostObject o) {
 }
 
 using bridge::Fn;
+using bridge::Property;
 
 PropertyDefinition gDatagramProperties[] = {
-    {nullptr, "Length", "Length as Integer", Fn(&GetLength), nullptr, 0, 0},
-    {nullptr, "Data", "Data as String", Fn(&GetData), Fn(&SetData), 0, 0},
+    Property("Length as Integer", Fn(&GetLength), nullptr),
+    Property("Data as String", Fn(&GetData), Fn(&SetData)),
 };
 
 PropertyDefinition gUDPDatagramProperties[] = {
-    {nullptr, "Address", "Address as String", Fn(&GetAddress), Fn(&SetAddress), 0, 0},
-    {nullptr, "Port", "Port as Integer", Fn(&GetPort), Fn(&SetPort), 0, 0},
+    Property("Address as String", Fn(&GetAddress), Fn(&SetAddress)),
+    Property("Port as Integer", Fn(&GetPort), Fn(&SetPort)),
 };
 
-ClassDefinition gUDPDatagramClass = {
-    rbsdk::kClassRecordVersion, "UDPDatagramZPX", "DatagramZPX", sizeof(UDPDatagramData), 0,
-    &UDPDatagramConstructor, &UDPDatagramDestructor,
-    gUDPDatagramProperties, std::size(gUDPDatagramProperties),
-    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gUDPDatagramClass = bridge::MakeClassDefinition({
+    .name = "UDPDatagramZPX",
+    .superName = "DatagramZPX",
+    .dataSize = sizeof(UDPDatagramData),
+    .constructor = &UDPDatagramConstructor,
+    .destructor = &UDPDatagramDestructor,
+    .properties = gUDPDatagramProperties,
+});
 
 }  // namespace
 
-ClassDefinition gDatagramClass = {
-    rbsdk::kClassRecordVersion, "DatagramZPX", nullptr, sizeof(DatagramData), 0,
-    &DatagramConstructor, &DatagramDestructor,
-    gDatagramProperties, std::size(gDatagramProperties),
-    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gDatagramClass = bridge::MakeClassDefinition({
+    .name = "DatagramZPX",
+    .dataSize = sizeof(DatagramData),
+    .constructor = &DatagramConstructor,
+    .destructor = &DatagramDestructor,
+    .properties = gDatagramProperties,
+});
 
 DatagramData* DatagramOf(HostObject datagram) { return bridge::InstanceData<DatagramData>(gDatagramClass, datagram); }
 

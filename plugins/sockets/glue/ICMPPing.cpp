@@ -12,6 +12,7 @@
 #include "core/ICMPPingSchedule.h"
 #include "core/MapSocketError.h"
 #include "glue/TidewireEvents.h"
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
@@ -228,14 +229,15 @@ void Destructor(HostObject o) {
 }
 
 using bridge::Fn;
+using bridge::Property;
 using bridge::Std;
 
 PropertyDefinition gProperties[] = {
-    {nullptr, "Timeout", "Timeout as Integer", Std(), Std(), offsetof(PingData, timeout), 0},
-    {nullptr, "Count", "Count as Integer", Std(), Std(), offsetof(PingData, count), 0},
-    {nullptr, "Interval", "Interval as Integer", Std(), Std(), offsetof(PingData, interval), 0},
-    {nullptr, "Target", "Target as String", Fn(&GetTarget), Fn(&SetTarget), 0, 0},
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Std(), Std(), offsetof(PingData, lastErrorCode), 0},
+    Property("Timeout as Integer", Std(), Std(), offsetof(PingData, timeout)),
+    Property("Count as Integer", Std(), Std(), offsetof(PingData, count)),
+    Property("Interval as Integer", Std(), Std(), offsetof(PingData, interval)),
+    Property("Target as String", Fn(&GetTarget), Fn(&SetTarget)),
+    Property("LastErrorCode as Integer", Std(), Std(), offsetof(PingData, lastErrorCode)),
 };
 
 MethodDefinition gMethods[] = {
@@ -243,14 +245,15 @@ MethodDefinition gMethods[] = {
     {Fn(&Stop), nullptr, "Stop()", 0},
 };
 
-ClassDefinition gPingClass = {
-    rbsdk::kClassRecordVersion, "ICMPPingZPX", nullptr, sizeof(PingData), 0,
-    &Constructor, &Destructor,
-    gProperties, std::size(gProperties),
-    gMethods, std::size(gMethods),
-    gEvents, std::size(gEvents),
-    nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gPingClass = bridge::MakeClassDefinition({
+    .name = "ICMPPingZPX",
+    .dataSize = sizeof(PingData),
+    .constructor = &Constructor,
+    .destructor = &Destructor,
+    .properties = gProperties,
+    .methods = gMethods,
+    .events = gEvents,
+});
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
@@ -171,22 +172,24 @@ void Destructor(HostObject o) {
 }
 
 using bridge::Fn;
+using bridge::Property;
 
 PropertyDefinition gProperties[] = {
-    {nullptr, "IPAddress", "IPAddress as String", Fn(&GetField), nullptr, kIPAddress, 0},
-    {nullptr, "IPNetmask", "IPNetmask as String", Fn(&GetField), nullptr, kNetmask, 0},
-    {nullptr, "IPBroadcastAddress", "IPBroadcastAddress as String", Fn(&GetField), nullptr, kBroadcast, 0},
-    {nullptr, "IPGatewayAddress", "IPGatewayAddress as String", Fn(&GetField), nullptr, kGateway, 0},
-    {nullptr, "IPPrimaryDNS", "IPPrimaryDNS as String", Fn(&GetField), nullptr, kPrimaryDNS, 0},
-    {nullptr, "IPSecondaryDNS", "IPSecondaryDNS as String", Fn(&GetField), nullptr, kSecondaryDNS, 0},
+    Property("IPAddress as String", Fn(&GetField), nullptr, kIPAddress),
+    Property("IPNetmask as String", Fn(&GetField), nullptr, kNetmask),
+    Property("IPBroadcastAddress as String", Fn(&GetField), nullptr, kBroadcast),
+    Property("IPGatewayAddress as String", Fn(&GetField), nullptr, kGateway),
+    Property("IPPrimaryDNS as String", Fn(&GetField), nullptr, kPrimaryDNS),
+    Property("IPSecondaryDNS as String", Fn(&GetField), nullptr, kSecondaryDNS),
 };
 
-ClassDefinition gInterfaceClass = {
-    rbsdk::kClassRecordVersion, "NetworkInterfaceZPX", nullptr, sizeof(InterfaceData), 0,
-    &Constructor, &Destructor,
-    gProperties, std::size(gProperties),
-    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gInterfaceClass = bridge::MakeClassDefinition({
+    .name = "NetworkInterfaceZPX",
+    .dataSize = sizeof(InterfaceData),
+    .constructor = &Constructor,
+    .destructor = &Destructor,
+    .properties = gProperties,
+});
 
 MethodDefinition gMethods[] = {
     {Fn(&InterfaceAt), nullptr, "NetworkInterfaceZPX(index as Integer) as NetworkInterfaceZPX", 0},

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
@@ -154,14 +155,15 @@ void SetNumber(HostObject o, intptr_t param, int32_t v) {
 }
 
 using bridge::Fn;
+using bridge::Property;
+using bridge::Std;
 
 PropertyDefinition gProperties[] = {
-    {nullptr, "BOF", "BOF as Boolean", Fn(&GetFlag), nullptr, 0, 0},
-    {nullptr, "EOF", "EOF as Boolean", Fn(&GetFlag), nullptr, 1, 0},
-    {nullptr, "Size", "Size as Integer", Fn(&GetNumber), Fn(&SetNumber), 2, 0},
-    {nullptr, "Position", "Position as Integer", Fn(&GetNumber), Fn(&SetNumber), 3, 0},
-    {nullptr, "LittleEndian", "LittleEndian as Boolean", rbsdk::StandardAccessor(),
-     rbsdk::StandardAccessor(), offsetof(SuperStreamData, littleEndian), 0},
+    Property("BOF as Boolean", Fn(&GetFlag), nullptr),
+    Property("EOF as Boolean", Fn(&GetFlag), nullptr, 1),
+    Property("Size as Integer", Fn(&GetNumber), Fn(&SetNumber), 2),
+    Property("Position as Integer", Fn(&GetNumber), Fn(&SetNumber), 3),
+    Property("LittleEndian as Boolean", Std(), Std(), offsetof(SuperStreamData, littleEndian)),
 };
 
 MethodDefinition gMethods[] = {
@@ -189,13 +191,14 @@ MethodDefinition gMethods[] = {
     {Fn(&WritePString), nullptr, "WritePString(value as String)", 0},
 };
 
-ClassDefinition gSuperStreamClass = {
-    rbsdk::kClassRecordVersion, "SuperStreamZPX", nullptr, sizeof(SuperStreamData), 0,
-    &Constructor, &Destructor,
-    gProperties, std::size(gProperties),
-    gMethods, std::size(gMethods),
-    nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gSuperStreamClass = bridge::MakeClassDefinition({
+    .name = "SuperStreamZPX",
+    .dataSize = sizeof(SuperStreamData),
+    .constructor = &Constructor,
+    .destructor = &Destructor,
+    .properties = gProperties,
+    .methods = gMethods,
+});
 
 }  // namespace
 

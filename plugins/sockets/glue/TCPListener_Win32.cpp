@@ -11,6 +11,7 @@
 #include "glue/Handlers.h"
 #include "core/PeerThread.h"
 #include "glue/TidewireEvents.h"
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
@@ -325,6 +326,7 @@ void ListenerDestructor(HostObject o) {
 }
 
 using bridge::Fn;
+using bridge::Property;
 using bridge::Std;
 
 MethodDefinition gRequestMethods[] = {
@@ -333,20 +335,20 @@ MethodDefinition gRequestMethods[] = {
     {Fn(&RequestDDPAddress), nullptr, "DDPAddress() as DDPAddressZPX", 0},
 };
 
-ClassDefinition gRequestClass = {
-    rbsdk::kClassRecordVersion, "ConnectionRequestZPX", nullptr, sizeof(ConnectionRequestData), 0,
-    &RequestConstructor, &RequestDestructor,
-    nullptr, 0,
-    gRequestMethods, std::size(gRequestMethods),
-    nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gRequestClass = bridge::MakeClassDefinition({
+    .name = "ConnectionRequestZPX",
+    .dataSize = sizeof(ConnectionRequestData),
+    .constructor = &RequestConstructor,
+    .destructor = &RequestDestructor,
+    .methods = gRequestMethods,
+});
 
 PropertyDefinition gListenerProperties[] = {
-    {nullptr, "Port", "Port as Integer", Std(), Std(), offsetof(TCPListenerData, port), 0},
-    {nullptr, "LocalAddress", "LocalAddress as String", Fn(&GetLocalAddress), Fn(&SetLocalAddress), 0, 0},
-    {nullptr, "Listening", "Listening as Boolean", Fn(&GetListening), Fn(&SetListening), 1, 0},
-    {nullptr, "UseLocalAddress", "UseLocalAddress as Boolean", Std(), Std(), offsetof(TCPListenerData, useLocalAddress), 0},
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Std(), Std(), offsetof(TCPListenerData, lastErrorCode), 0},
+    Property("Port as Integer", Std(), Std(), offsetof(TCPListenerData, port)),
+    Property("LocalAddress as String", Fn(&GetLocalAddress), Fn(&SetLocalAddress)),
+    Property("Listening as Boolean", Fn(&GetListening), Fn(&SetListening), 1),
+    Property("UseLocalAddress as Boolean", Std(), Std(), offsetof(TCPListenerData, useLocalAddress)),
+    Property("LastErrorCode as Integer", Std(), Std(), offsetof(TCPListenerData, lastErrorCode)),
 };
 
 MethodDefinition gListenerMethods[] = {
@@ -355,14 +357,15 @@ MethodDefinition gListenerMethods[] = {
     {Fn(&Stop), nullptr, "Stop", 0},
 };
 
-ClassDefinition gListenerClass = {
-    rbsdk::kClassRecordVersion, "TCPListenerZPX", nullptr, sizeof(TCPListenerData), 0,
-    &ListenerConstructor, &ListenerDestructor,
-    gListenerProperties, std::size(gListenerProperties),
-    gListenerMethods, std::size(gListenerMethods),
-    gEvents, std::size(gEvents),
-    nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gListenerClass = bridge::MakeClassDefinition({
+    .name = "TCPListenerZPX",
+    .dataSize = sizeof(TCPListenerData),
+    .constructor = &ListenerConstructor,
+    .destructor = &ListenerDestructor,
+    .properties = gListenerProperties,
+    .methods = gListenerMethods,
+    .events = gEvents,
+});
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "glue/Handlers.h"
 #include "glue/TidewireEvents.h"
 #include "glue/UDPEndpoint_Win32.h"
+#include "bridge/class_record.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 
@@ -194,18 +195,19 @@ void Destructor(HostObject o) {
 }
 
 using bridge::Fn;
+using bridge::Property;
 using bridge::Std;
 
 PropertyDefinition gProperties[] = {
-    {nullptr, "LocalPort", "LocalPort as Integer", Std(), Std(), offsetof(UDPEndpointData, localPort), 0},
-    {nullptr, "LocalAddress", "LocalAddress as String", Fn(&GetLocalAddress), Fn(&SetLocalAddress), 0, 0},
-    {nullptr, "Bound", "Bound as Boolean", Fn(&GetBound), Fn(&SetBound), 0, 0},
-    {nullptr, "PendingData", "PendingData as Boolean", Fn(&GetPendingData), nullptr, 0, 0},
-    {nullptr, "MulticastTTL", "MulticastTTL as Integer", Fn(&GetTTL), Fn(&SetTTL), 0, 0},
-    {nullptr, "MulticastLoopback", "MulticastLoopback as Boolean", Fn(&GetLoopback), Fn(&SetLoopback), 0, 0},
-    {nullptr, "UseLocalAddress", "UseLocalAddress as Boolean", Std(), Std(), offsetof(UDPEndpointData, useLocalAddress), 0},
-    {nullptr, "LastErrorCode", "LastErrorCode as Integer", Std(), Std(), offsetof(UDPEndpointData, lastErrorCode), 0},
-    {nullptr, "DontRoute", "DontRoute as Boolean", Fn(&GetDontRoute), Fn(&SetDontRoute), 1, 0},
+    Property("LocalPort as Integer", Std(), Std(), offsetof(UDPEndpointData, localPort)),
+    Property("LocalAddress as String", Fn(&GetLocalAddress), Fn(&SetLocalAddress)),
+    Property("Bound as Boolean", Fn(&GetBound), Fn(&SetBound)),
+    Property("PendingData as Boolean", Fn(&GetPendingData), nullptr),
+    Property("MulticastTTL as Integer", Fn(&GetTTL), Fn(&SetTTL)),
+    Property("MulticastLoopback as Boolean", Fn(&GetLoopback), Fn(&SetLoopback)),
+    Property("UseLocalAddress as Boolean", Std(), Std(), offsetof(UDPEndpointData, useLocalAddress)),
+    Property("LastErrorCode as Integer", Std(), Std(), offsetof(UDPEndpointData, lastErrorCode)),
+    Property("DontRoute as Boolean", Fn(&GetDontRoute), Fn(&SetDontRoute), 1),
 };
 
 MethodDefinition gMethods[] = {
@@ -217,14 +219,15 @@ MethodDefinition gMethods[] = {
     {Fn(&Leave), nullptr, "LeaveMulticastGroup(group as String)", 0},
 };
 
-ClassDefinition gUDPEndpointClass = {
-    rbsdk::kClassRecordVersion, "UDPEndpointZPX", nullptr, sizeof(UDPEndpointData), 0,
-    &Constructor, &Destructor,
-    gProperties, std::size(gProperties),
-    gMethods, std::size(gMethods),
-    gEvents, std::size(gEvents),
-    nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, 0,
-};
+ClassDefinition gUDPEndpointClass = bridge::MakeClassDefinition({
+    .name = "UDPEndpointZPX",
+    .dataSize = sizeof(UDPEndpointData),
+    .constructor = &Constructor,
+    .destructor = &Destructor,
+    .properties = gProperties,
+    .methods = gMethods,
+    .events = gEvents,
+});
 
 }  // namespace
 
