@@ -11,7 +11,10 @@
 #include <mutex>
 #include <vector>
 
-#include "rbsdk/values.h"
+// Host objects as the core sees them: the host interface's opaque pointer,
+// carried and compared, never followed. (Core: no host headers.)
+struct HostObjectRecord;
+using HostObject = HostObjectRecord*;
 
 namespace tidewire {
 
