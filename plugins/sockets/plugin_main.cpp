@@ -11,7 +11,7 @@
 #include "glue/NetworkInterface.h"
 #include "glue/SuperStream.h"
 #include "glue/TCPEndpoint.h"
-#include "glue/TCPListener_Win32.h"
+#include "glue/TCPListener.h"
 #include "glue/TideErrors.h"
 #include "glue/TidewireEvents.h"
 #include "glue/UDPEndpoint.h"

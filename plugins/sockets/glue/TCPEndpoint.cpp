@@ -18,7 +18,7 @@
 #include "glue/Handlers.h"
 #include "glue/HostValues.h"
 #include "glue/SuperStream.h"
-#include "glue/TCPListener_Win32.h"
+#include "glue/TCPListener.h"
 #include "glue/TidewireEvents.h"
 
 namespace tidewire {

@@ -1,4 +1,5 @@
-// TCPListenerZPX and ConnectionRequestZPX.
+// TCPListenerZPX and ConnectionRequestZPX: the host classes over the core's
+// TCPAcceptor.
 #pragma once
 #include "platform/net/sockets.h"
 #include "rbsdk/values.h"
