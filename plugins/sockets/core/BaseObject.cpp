@@ -1,3 +1,4 @@
+// The last Release of a BaseObject destroys it.
 #include "core/BaseObject.h"
 
 namespace tidewire {

@@ -1,3 +1,4 @@
+// CStream: the growable byte store under each SuperStreamZPX.
 #include "core/CStream.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The event records, their blocks and the queue of posted events.
 #include "core/EventPool.h"
 
 #include <new>

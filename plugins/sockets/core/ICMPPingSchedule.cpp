@@ -1,3 +1,4 @@
+// The timing of a ping run: requests, time-outs and completion by clock reading.
 #include "core/ICMPPingSchedule.h"
 
 #include <cstddef>

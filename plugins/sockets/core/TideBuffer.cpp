@@ -1,3 +1,4 @@
+// TideBuffer: capacity changes and consuming from the front or the back.
 #include "core/TideBuffer.h"
 
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include "bridge/class_record.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "glue/HostValues.h"
 
 namespace tidewire {
 namespace {
@@ -59,20 +60,15 @@ HostString* NameField(NBPAddressData* d, intptr_t param) {
 HostString GetName(HostObject o, intptr_t param) {
     NBPAddressData* d = NBP(o);
     HostString* f = d ? NameField(d, param) : nullptr;
-    if (!f || !*f) return nullptr;
-    bridge::REALLockString(*f);
-    return *f;
+    return f ? NewReference(*f) : nullptr;
 }
 
 void SetName(HostObject o, intptr_t param, HostString value) {
     NBPAddressData* d = NBP(o);
     HostString* f = d ? NameField(d, param) : nullptr;
     if (!f) return;
-    if (value) bridge::REALLockString(value);
-    if (*f) bridge::REALUnlockString(*f);
-    *f = value;
-    if (d->address) bridge::REALUnlockString(d->address);
-    d->address = nullptr;
+    ReplaceString(*f, value);
+    ReplaceString(d->address, nullptr);
 }
 
 void NBPAddress_Constructor(HostObject o) { *NBP(o) = NBPAddressData{}; }
@@ -80,10 +76,7 @@ void NBPAddress_Constructor(HostObject o) { *NBP(o) = NBPAddressData{}; }
 void NBPAddress_Destructor(HostObject o) {
     NBPAddressData* d = NBP(o);
     if (!d) return;
-    for (HostString* s : {&d->address, &d->name, &d->type, &d->zone}) {
-        if (*s) bridge::REALUnlockString(*s);
-        *s = nullptr;
-    }
+    for (HostString* s : {&d->address, &d->name, &d->type, &d->zone}) ReplaceString(*s, nullptr);
 }
 
 PropertyDefinition gNBPAddressProperties[] = {

@@ -1,3 +1,4 @@
+// DatagramZPX and UDPDatagramZPX: bytes, address and port of one datagram.
 #include "glue/Datagram.h"
 
 #include <cstdlib>
@@ -9,18 +10,13 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "glue/HostValues.h"
 #include "platform/net/sockets.h"
 
 namespace tidewire {
 namespace {
 
 extern ClassDefinition gUDPDatagramClass;
-
-void ReplaceString(HostString& field, HostString value) {
-    if (value) bridge::REALLockString(value);
-    if (field) bridge::REALUnlockString(field);
-    field = value;
-}
 
 void FreeBytes(DatagramData* d) {
     std::free(d->bytes);
@@ -39,8 +35,7 @@ HostString GetData(HostObject o, intptr_t) {
         d->data = bridge::BuildHostString(d->bytes, d->length, rbsdk::kEncodingRawBytes);
         if (d->data) FreeBytes(d);  // the string is now the one copy
     }
-    if (d->data) bridge::REALLockString(d->data);
-    return d->data;
+    return NewReference(d->data);
 }
 
 void SetData(HostObject o, intptr_t, HostString value) {
@@ -71,8 +66,7 @@ HostString GetAddress(HostObject o, intptr_t) {
         const std::string dotted = platform::net::FormatIPv4(u->ipAddress);
         u->address = bridge::BuildHostString(dotted, rbsdk::kEncodingASCII);
     }
-    if (u->address) bridge::REALLockString(u->address);
-    return u->address;
+    return NewReference(u->address);
 }
 
 void SetAddress(HostObject o, intptr_t, HostString value) {

@@ -1,3 +1,4 @@
+// The UDP and DDP datagram pools and their global methods.
 #include "glue/DatagramPools.h"
 
 #include <algorithm>

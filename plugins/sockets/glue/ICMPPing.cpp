@@ -1,3 +1,5 @@
+// ICMPPingZPX: the instance record, the run driven inside TidePollZPX, the
+// dispatcher of event kind 3 and the class tables.
 #include "glue/ICMPPing.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "glue/HostValues.h"
 #include "platform/icmp/echo_packet.h"
 #include "platform/icmp/echo_socket.h"
 #include "platform/net/sockets.h"
@@ -164,17 +167,12 @@ void Stop(HostObject o) {
 
 HostString GetTarget(HostObject o, intptr_t) {
     PingData* d = Data(o);
-    if (!d || !d->target) return nullptr;
-    bridge::REALLockString(d->target);
-    return d->target;
+    return d ? NewReference(d->target) : nullptr;
 }
 
 void SetTarget(HostObject o, intptr_t, HostString value) {
     PingData* d = Data(o);
-    if (!d) return;
-    if (value) bridge::REALLockString(value);
-    if (d->target) bridge::REALUnlockString(d->target);
-    d->target = value;
+    if (d) ReplaceString(d->target, value);
 }
 
 void Dispatch(TideEvent* r) {
@@ -222,8 +220,7 @@ void Destructor(HostObject o) {
         d->socketOpen = false;
     }
     d->schedule.Stop();
-    if (d->target) bridge::REALUnlockString(d->target);
-    d->target = nullptr;
+    ReplaceString(d->target, nullptr);
     PurgeEvents(o);
     d->~PingData();
 }

@@ -1,9 +1,11 @@
+// DomainNameToAddressZPX and AddressToDomainNameZPX.
 #include "glue/NameResolution.h"
 
 #include <string>
 
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
+#include "glue/HostValues.h"
 #include "platform/net/datagrams.h"
 #include "platform/net/sockets.h"
 
@@ -11,9 +13,6 @@ namespace tidewire {
 namespace {
 
 namespace net = platform::net;
-
-// The text up to its first zero byte, as the lookups read it.
-std::string Text(HostString s) { return std::string(bridge::StringBytes(s)); }
 
 HostString Ascii(const std::string& text) { return bridge::BuildHostString(text, rbsdk::kEncodingASCII); }
 

@@ -1,3 +1,4 @@
+// NetworkInterfaceZPX: the scan of the adapter keys and the class tables.
 #include "glue/NetworkInterface.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "glue/HostValues.h"
 #include "platform/net/sockets.h"
 #include "platform/registry/registry.h"
 
@@ -155,9 +157,8 @@ void Rescan() { Scan(); }
 
 HostString GetField(HostObject o, intptr_t param) {
     InterfaceData* d = Data(o);
-    if (!d || param < 0 || param >= kFieldCount || !d->fields[param]) return nullptr;
-    bridge::REALLockString(d->fields[param]);
-    return d->fields[param];
+    if (!d || param < 0 || param >= kFieldCount) return nullptr;
+    return NewReference(d->fields[param]);
 }
 
 void Constructor(HostObject o) { *Data(o) = InterfaceData{}; }
@@ -165,10 +166,7 @@ void Constructor(HostObject o) { *Data(o) = InterfaceData{}; }
 void Destructor(HostObject o) {
     InterfaceData* d = Data(o);
     if (!d) return;
-    for (HostString& s : d->fields) {
-        if (s) bridge::REALUnlockString(s);
-        s = nullptr;
-    }
+    for (HostString& s : d->fields) ReplaceString(s, nullptr);
 }
 
 using bridge::Fn;

@@ -1,3 +1,4 @@
+// SuperStreamZPX: typed reads and writes over a CStream, and the class tables.
 #include "glue/SuperStream.h"
 
 #include <bit>

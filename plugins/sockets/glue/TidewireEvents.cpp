@@ -1,3 +1,4 @@
+// The socket library start-up, the process-wide event queue and TidePollZPX.
 #include "glue/TidewireEvents.h"
 
 #include <mutex>

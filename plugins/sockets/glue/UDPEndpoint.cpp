@@ -1,3 +1,5 @@
+// UDPEndpointZPX, the host side: methods, properties, the dispatcher of
+// event kind 2 and the class tables.
 #include "glue/UDPEndpoint.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "bridge/class_record.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "glue/HostValues.h"
 
 namespace tidewire {
 namespace {
@@ -78,17 +81,12 @@ void Leave(HostObject o, HostString group) {
 
 HostString GetLocalAddress(HostObject o, intptr_t) {
     UDPEndpointData* d = Data(o);
-    if (!d || !d->localAddress) return nullptr;
-    bridge::REALLockString(d->localAddress);
-    return d->localAddress;
+    return d ? NewReference(d->localAddress) : nullptr;
 }
 
 void SetLocalAddress(HostObject o, intptr_t, HostString value) {
     UDPEndpointData* d = Data(o);
-    if (!d || (d->flags & kUDPBound)) return;
-    if (value) bridge::REALLockString(value);
-    if (d->localAddress) bridge::REALUnlockString(d->localAddress);
-    d->localAddress = value;
+    if (d && !(d->flags & kUDPBound)) ReplaceString(d->localAddress, value);
 }
 
 bool GetBound(HostObject o, intptr_t) {
@@ -189,8 +187,7 @@ void Destructor(HostObject o) {
     std::free(d->fetchBuffer);
     d->fetchBuffer = nullptr;
     PurgeEvents(o);
-    if (d->localAddress) bridge::REALUnlockString(d->localAddress);
-    d->localAddress = nullptr;
+    ReplaceString(d->localAddress, nullptr);
     if (gLiveEndpoints == 0) UDPDatagramPool().Empty();
 }
 

@@ -1,3 +1,4 @@
+// UDPEndpointZPX, the socket side: open, send, receive and the options.
 #include "glue/UDPEndpoint_Win32.h"
 
 #include <arpa/inet.h>
