@@ -46,10 +46,10 @@ struct TCPEventSink {
 class TCPConnection {
 public:
     enum Flags : uint32_t {
-        kOpen = 0x001,       // a socket exists
-        kAccepted = 0x002,   // taken over from a connection request
-        kConnected = 0x004,
-        kDying = 0x040,      // destruction has begun: nothing is posted or delivered
+        kOpen = 0x001,         // a socket exists
+        kAccepted = 0x002,     // taken over from a connection request
+        kConnected = 0x004,    // the connection is established
+        kDying = 0x040,        // destruction has begun: nothing is posted or delivered
         kDataPending = 0x080,  // a DataAvailable is queued, not yet delivered
         kSendPending = 0x100,  // a SendComplete is queued, not yet delivered
     };

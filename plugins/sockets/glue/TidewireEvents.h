@@ -1,7 +1,7 @@
-// Start-up of the socket library, the pool of event records, the process-wide
-// queue, TidePollZPX and its housekeeping hooks, and error mapping. Peer
-// threads only post here; every dispatcher and host handler runs on the host's
-// thread inside TidePollZPX.
+// Start-up of the socket library, the process-wide queue of event records,
+// TidePollZPX and its housekeeping hooks (the error mapping of core/ comes
+// with it). Peer threads only post here; every dispatcher and host handler
+// runs on the host's thread inside TidePollZPX.
 #pragma once
 #include <cstdint>
 
