@@ -32,8 +32,9 @@ TCPConnection::~TCPConnection() {
 bool TCPConnection::MakeBuffer(Side side) {
     std::unique_ptr<TideBuffer> made(new (std::nothrow) TideBuffer(kDefaultBufferCapacity));
     if (made && !made->Made()) made.reset();
-    (side == Side::Input ? input_ : output_) = std::move(made);
-    return side == Side::Input ? input_ != nullptr : output_ != nullptr;
+    std::unique_ptr<TideBuffer>& slot = side == Side::Input ? input_ : output_;
+    slot = std::move(made);
+    return slot != nullptr;
 }
 
 void TCPConnection::OpenEventObject() { socketEvent_ = net::CreateEventObject(); }
