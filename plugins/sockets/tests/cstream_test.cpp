@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CStream.h"
+#include "core/CStream.h"
 
 using tidewire::CStream;
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "EventPool.h"
+#include "core/EventPool.h"
 
 using tidewire::EventPool;
 using tidewire::TideEvent;

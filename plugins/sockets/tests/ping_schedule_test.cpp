@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ICMPPingSchedule.h"
+#include "core/ICMPPingSchedule.h"
 
 using tidewire::PingSchedule;
 

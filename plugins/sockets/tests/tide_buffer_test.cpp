@@ -3,7 +3,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "TideBuffer.h"
+#include "core/TideBuffer.h"
 
 using tidewire::TideBuffer;
 

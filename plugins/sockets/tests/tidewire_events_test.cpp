@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "MapSocketError.h"
+#include "core/MapSocketError.h"
 #include "socket_host.h"
 
 using namespace sockettest;

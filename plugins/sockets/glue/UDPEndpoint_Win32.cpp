@@ -1,0 +1,176 @@
+// UDPEndpointZPX, the socket side: open, send, receive and the options.
+#include "glue/UDPEndpoint_Win32.h"
+
+#include <arpa/inet.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "glue/Datagram.h"
+#include "glue/DatagramPools.h"
+#include "core/MapSocketError.h"
+#include "glue/TidewireEvents.h"
+#include "bridge/helpers.h"
+#include "bridge/host_entries.h"
+#include "platform/net/datagrams.h"
+#include "platform/net/socket_errors.h"
+
+namespace tidewire {
+namespace {
+
+namespace net = platform::net;
+
+bool Has(const UDPEndpointData* d, uint32_t bits) { return (d->flags & bits) == bits; }
+
+int SetInt(net::Socket s, int level, int option, int32_t value) {
+    return net::SetSocketOption(s, level, option, &value, sizeof value);
+}
+
+// Receive failures that end a poll's draining without a report: the ones a
+// datagram socket sees when a peer's port or network went away.
+bool SilentReceiveError(int error) {
+    return error == net::kErrWouldBlock ||
+           (error >= net::kErrNetworkUnreachable && error <= net::kErrConnectionReset) ||
+           error == net::kErrShutDown;
+}
+
+}  // namespace
+
+bool MakeFetchBuffer(UDPEndpointData* d) {
+    if (!d->fetchBuffer) d->fetchBuffer = static_cast<uint8_t*>(std::calloc(1, kFetchBufferSize));
+    return d->fetchBuffer != nullptr;
+}
+
+bool OpenEndpoint(UDPEndpointData* d) {
+    if (Has(d, kUDPOpen)) CloseEndpoint(d);
+    if (!StartSocketLibrary()) return false;  // inert, as at construction
+    if (!MakeFetchBuffer(d)) {
+        PostUDPError(d, kTideNotEnoughMemory);
+        return false;
+    }
+    const net::Socket s = net::OpenDatagramSocket();
+    if (s == net::kInvalidSocket) {
+        PostUDPError(d, net::LastSocketError());  // reported unmapped
+        return false;
+    }
+    d->socket = s;
+    SetInt(s, net::kLevelSocket, net::kOptionBroadcast, 1);
+    d->flags |= kUDPOpen;
+    const net::IPv4Endpoint any{0, htons(static_cast<uint16_t>(d->localPort))};
+    if (net::Bind(s, any) != 0) {
+        PostUDPError(d, kTideInternalError);
+        return false;  // the socket stays open until the next Open or Close
+    }
+    d->flags |= kUDPBound;
+    net::SetNonBlocking(s, true);
+    PostBound(d);
+    return true;
+}
+
+void CloseEndpoint(UDPEndpointData* d) {
+    if (!Has(d, kUDPOpen)) return;
+    net::SetNonBlocking(d->socket, false);
+    net::ShutdownSocket(d->socket, net::Shutdown::Both);
+    net::CloseSocket(d->socket);
+    d->socket = net::kNoSocket;
+    d->flags &= ~(kUDPOpen | kUDPBound);
+}
+
+void SendDatagram(UDPEndpointData* d, HostObject datagram) {
+    if (!datagram || !Has(d, kUDPOpen | kUDPBound)) return;
+    UDPDatagramData* u = UDPDatagramOf(datagram);
+    if (!u) return;
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    if (!DatagramPayload(datagram, &bytes, &length) || !u->address) return;
+    const std::string text(bridge::StringBytes(u->address));
+    uint32_t address = net::ParseIPv4(text.c_str());
+    if (address == net::kNoAddress && std::strcmp(text.c_str(), "255.255.255.255") != 0 &&
+        net::ResolveIPv4(text.c_str(), &address) != 0) {
+        PostUDPError(d, kTideBadAddress);
+        return;
+    }
+    const net::IPv4Endpoint to{address, htons(u->port)};
+    if (net::SendTo(d->socket, bytes, static_cast<size_t>(length), to) >= 0) return;
+    const int err = net::LastSocketError();
+    if (err == net::kErrWouldBlock)
+        PostResend(d, datagram);
+    else
+        PostUDPError(d, MapSocketError(err));
+}
+
+void ReceivePending(UDPEndpointData* d) {
+    if (!Has(d, kUDPOpen | kUDPBound) || !d->fetchBuffer) return;
+    for (;;) {
+        net::IPv4Endpoint from;
+        const long n = net::ReceiveFrom(d->socket, d->fetchBuffer, kFetchBufferSize, &from);
+        if (n == 0) return;  // an empty datagram is dropped
+        if (n < 0) {
+            const int err = net::LastSocketError();
+            if (!SilentReceiveError(err)) PostUDPError(d, MapSocketError(err));
+            return;
+        }
+        // Without an object or an event record to carry it the packet is
+        // dropped, and the rest wait in the socket for a later poll: a flood
+        // never keeps one poll draining without end.
+        auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+        HostObject datagram = block ? UDPDatagramPool().Take() : nullptr;
+        if (!datagram) {
+            std::free(block);
+            return;
+        }
+        std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
+        FillReceived(datagram, block, static_cast<int32_t>(n), from.address, ntohs(from.port));
+        if (!PostDatagramReceived(d, datagram)) return;
+    }
+}
+
+bool ChangeMembership(UDPEndpointData* d, HostString group, bool join) {
+    const std::string text(bridge::StringBytes(group));
+    if (!Has(d, kUDPOpen) || text.empty()) return false;
+    const net::MulticastRequest request{net::ParseIPv4(text.c_str()), 0};
+    const int option = join ? net::kOptionAddMembership : net::kOptionDropMembership;
+    if (net::SetSocketOption(d->socket, net::kLevelIP, option, &request, sizeof request) == 0) return true;
+    PostUDPError(d, MapSocketError(net::LastSocketError()));
+    return false;
+}
+
+int32_t ReadMulticastTTL(UDPEndpointData* d) {
+    if (d->socket == net::kNoSocket) return 0;
+    uint8_t ttl = 0;
+    size_t length = sizeof ttl;
+    if (net::GetSocketOption(d->socket, net::kLevelIP, net::kOptionMulticastTTL, &ttl, &length) != 0) return 0;
+    return ttl;
+}
+
+void WriteMulticastTTL(UDPEndpointData* d, int32_t ttl) {
+    if (d->socket == net::kNoSocket) return;
+    const uint8_t byte = static_cast<uint8_t>(ttl);
+    net::SetSocketOption(d->socket, net::kLevelIP, net::kOptionMulticastTTL, &byte, sizeof byte);  // errors ignored
+}
+
+bool ReadMulticastLoopback(UDPEndpointData* d) {
+    if (d->socket == net::kNoSocket) return false;
+    uint8_t on = 0;
+    size_t length = sizeof on;
+    if (net::GetSocketOption(d->socket, net::kLevelIP, net::kOptionMulticastLoop, &on, &length) != 0) return false;
+    return on != 0;
+}
+
+void WriteMulticastLoopback(UDPEndpointData* d, bool on) {
+    if (d->socket == net::kNoSocket) return;
+    const uint8_t byte = on ? 1 : 0;
+    if (net::SetSocketOption(d->socket, net::kLevelIP, net::kOptionMulticastLoop, &byte, sizeof byte) != 0)
+        PostUDPError(d, net::LastSocketError());  // reported unmapped
+}
+
+void WriteDontRoute(UDPEndpointData* d, bool on) {
+    d->dontRoute = on;
+    // Applied to the socket there is now, also none: that failure is
+    // reported like any other.
+    if (SetInt(d->socket, net::kLevelSocket, net::kOptionDontRoute, on ? 1 : 0) != 0)
+        PostUDPError(d, net::LastSocketError());  // reported unmapped
+}
+
+}  // namespace tidewire

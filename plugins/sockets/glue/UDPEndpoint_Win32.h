@@ -1,0 +1,20 @@
+// The socket side of UDPEndpointZPX: opening, binding, sending with resends
+// on would-block, draining received datagrams, and the socket options.
+#pragma once
+#include "glue/UDPEndpoint.h"
+
+namespace tidewire {
+
+bool MakeFetchBuffer(UDPEndpointData* d);
+bool OpenEndpoint(UDPEndpointData* d);
+void CloseEndpoint(UDPEndpointData* d);
+void SendDatagram(UDPEndpointData* d, HostObject datagram);
+void ReceivePending(UDPEndpointData* d);
+bool ChangeMembership(UDPEndpointData* d, HostString group, bool join);
+int32_t ReadMulticastTTL(UDPEndpointData* d);
+void WriteMulticastTTL(UDPEndpointData* d, int32_t ttl);
+bool ReadMulticastLoopback(UDPEndpointData* d);
+void WriteMulticastLoopback(UDPEndpointData* d, bool on);
+void WriteDontRoute(UDPEndpointData* d, bool on);
+
+}  // namespace tidewire
