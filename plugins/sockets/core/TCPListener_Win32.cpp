@@ -113,9 +113,9 @@ int32_t TCPAcceptor::Listen(int32_t port, int32_t* boundPort) {
         net::SetLastSocketError(net::kErrNoBufferSpace);
         return ListenFailed();
     }
-    flags_.fetch_or(kOpen);
+    flags_->fetch_or(kOpen);
     if (net::Bind(s, {htonl(INADDR_ANY), htons(static_cast<uint16_t>(port))}) != 0) return ListenFailed();
-    flags_.fetch_or(kListening);
+    flags_->fetch_or(kListening);
     net::IPv4Endpoint bound;
     if (net::LocalName(s, &bound) != 0) return ListenFailed();
     *boundPort = ntohs(bound.port);

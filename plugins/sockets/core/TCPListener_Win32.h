@@ -39,7 +39,8 @@ public:
     static constexpr int kBacklog = 10;
     using Requests = std::array<HostObject, kRequestSlots>;
 
-    explicit TCPAcceptor(TCPAcceptorSink sink) : sink_(sink) {}
+    // `flags` lives in the owner's record, where its documented layout puts it.
+    TCPAcceptor(TCPAcceptorSink sink, std::atomic<uint32_t>& flags) : sink_(sink), flags_(&flags) {}
     // Closes the event object; the socket and the thread are gone by then.
     ~TCPAcceptor();
     TCPAcceptor(const TCPAcceptor&) = delete;
@@ -50,7 +51,7 @@ public:
     void AdoptRequests(const Requests& made);
     void OpenEventObject();
 
-    bool Has(uint32_t bit) const { return flags_.load() & bit; }
+    bool Has(uint32_t bit) const { return flags_->load() & bit; }
     bool Listening() const { return Has(kListening); }
 
     // Binds any local address at `port`, leaves the bound port in *boundPort
@@ -65,19 +66,19 @@ public:
 
     // Destruction: marks dying, stops and closes; the requests made at
     // construction are handed back to the caller to give back.
-    void MarkDying() { flags_.fetch_or(kDying); }
+    void MarkDying() { flags_->fetch_or(kDying); }
     void CloseForDestruction();
     Requests TakeRequests();
 
 private:
-    void ResetFlags() { flags_.fetch_and(kDying); }
+    void ResetFlags() { flags_->fetch_and(kDying); }
     int32_t ListenFailed();
     void ReturnRequestLocked(HostObject request);
     void AcceptStep();
     void PeerLoop();
 
     TCPAcceptorSink sink_;
-    std::atomic<uint32_t> flags_{0};
+    std::atomic<uint32_t>* flags_;  // a pointer keeps the owner standard-layout
     HostObject slots_[kRequestSlots] = {};  // the free requests; a taken one leaves null
     int32_t pendingAccepts_ = 0;            // FD_ACCEPTs not yet answered by an accept
     std::atomic<platform::net::Socket> socket_{platform::net::kNoSocket};

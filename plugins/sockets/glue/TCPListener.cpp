@@ -3,6 +3,7 @@
 // its TCPAcceptor, the dispatcher of event kind 1, and the class tables.
 #include "glue/TCPListener.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -45,18 +46,21 @@ void FillRequest(void* context, HostObject request, net::Socket s, uint32_t remo
 void EmptyRequest(void* context, HostObject request);
 bool PostNewConnection(void* context, HostObject request);
 
-// The instance data: the properties' fields, then the acceptor.
+// The instance data, in the documented field order: self, the flags (which
+// the acceptor keeps), the properties' fields, the handlers, then the
+// acceptor's socket, thread and requests.
 struct TCPListenerData {
     explicit TCPListenerData(HostObject o)
-        : self(o), acceptor(TCPAcceptorSink{this, &FillRequest, &EmptyRequest, &PostNewConnection}) {}
+        : self(o), acceptor(TCPAcceptorSink{this, &FillRequest, &EmptyRequest, &PostNewConnection}, flags) {}
 
     HostObject self;  // not referenced
+    std::atomic<uint32_t> flags{0};  // TCPAcceptor::Flags
     int32_t lastErrorCode = 0;
     int32_t port = 0;  // after Listen, the port actually bound
     bridge::StringRef localAddress;  // stored only
     bool useLocalAddress = false;    // stored only
-    TCPAcceptor acceptor;
     void* handlers[kListenerEventCount] = {};  // host code's implementations, or null
+    TCPAcceptor acceptor;
 };
 
 extern ClassDefinition gRequestClass;
