@@ -289,7 +289,7 @@ long Receive(Socket s, void* buffer, size_t length, ReadEvent after) {
         wake = Reenable(*rec, kEventRead);
     }
     WakeIf(wake);
-    if (n < 0) return Fail(SocketErrorFromErrno(err));
+    if (n < 0) return Fail(SocketErrorFromErrno(err, rec->transferContext()));
     return static_cast<long>(n);
 }
 
@@ -311,7 +311,7 @@ long Send(Socket s, const void* bytes, size_t length) {
     }
     WakeIf(wake);
     if (err == EPIPE && sendShut) return Fail(kErrShutDown);
-    return Fail(SocketErrorFromErrno(err));
+    return Fail(SocketErrorFromErrno(err, rec->transferContext()));
 }
 
 int ShutdownSocket(Socket s, Shutdown how) {
