@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <utility>
 
-#include "wsa_errors.h"
+#include "platform/net/socket_errors.h"
 
 namespace platform::icmp {
 namespace {
+
+using net::SocketErrorFromErrno;
 
 constexpr size_t kIpv4MinHeader = 20;
 
@@ -21,14 +23,14 @@ int OpenKind(SocketKind kind, int32_t* error) {
     const int type = kind == SocketKind::Raw ? SOCK_RAW : SOCK_DGRAM;
     const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0) {
-        *error = WsaErrorFromErrno(errno);
+        *error = SocketErrorFromErrno(errno);
         return -1;
     }
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-        *error = WsaErrorFromErrno(errno);
+        *error = SocketErrorFromErrno(errno);
         ::close(fd);
         return -1;
     }
@@ -67,7 +69,7 @@ void EchoSocket::Close() {
 }
 
 EchoSocket EchoSocket::Open(int32_t* error, OpenChoice choice) {
-    int32_t lastError = 10107;
+    int32_t lastError = net::kErrSystemCallFailure;
     EchoSocket s;
     if (choice != OpenChoice::DatagramOnly) {
         s.fd_ = OpenKind(SocketKind::Raw, &lastError);
@@ -87,13 +89,13 @@ uint16_t EchoSocket::replyIdentifier(uint16_t requested) const {
 }
 
 int32_t EchoSocket::Send(std::span<const uint8_t> message, uint32_t target) {
-    if (fd_ < 0) return 10038;
+    if (fd_ < 0) return net::kErrNotSocket;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = target;
     const ssize_t n = ::sendto(fd_, message.data(), message.size(), 0,
                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (n < 0) return WsaErrorFromErrno(errno);
+    if (n < 0) return SocketErrorFromErrno(errno);
     return 0;
 }
 
@@ -101,7 +103,7 @@ Received EchoSocket::Receive() {
     Received r;
     if (fd_ < 0) {
         r.outcome = Received::Outcome::Failed;
-        r.error = 10038;
+        r.error = net::kErrNotSocket;
         return r;
     }
     for (;;) {
@@ -115,7 +117,7 @@ Received EchoSocket::Receive() {
                 r.outcome = Received::Outcome::WouldBlock;
             } else {
                 r.outcome = Received::Outcome::Failed;
-                r.error = WsaErrorFromErrno(errno);
+                r.error = SocketErrorFromErrno(errno);
             }
             return r;
         }

@@ -98,7 +98,9 @@ TEST(Loop, ARepeatingTimerRunsUntilItRemovesItself) {
     int fired = 0;
     HandleId id = 0;
     id = loop.addTimer(1, 1, [&] {
-        if (++fired == 5) EXPECT_TRUE(loop.remove(id));
+        if (++fired == 5) {
+            EXPECT_TRUE(loop.remove(id));
+        }
     });
     EXPECT_TRUE(loop.contains(id));
     TurnUntil(loop, [&] { return !loop.alive(); });
@@ -155,7 +157,9 @@ TEST(Loop, WatchersSeeReadableWritableAndHangupOfAPipe) {
     loop.addWatch(p.read, kReadable, [&](uint32_t r) {
         reads.push_back(r);
         char c;
-        if (r & kReadable) EXPECT_GE(::read(p.read, &c, 1), 0);
+        if (r & kReadable) {
+            EXPECT_GE(::read(p.read, &c, 1), 0);
+        }
     });
     loop.runOnce(0);
     EXPECT_EQ(writable, static_cast<uint32_t>(kWritable));

@@ -62,7 +62,7 @@ long SendTo(Socket s, const void* bytes, size_t length, const IPv4Endpoint& to) 
     do {
         n = ::sendto(rec->fd, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return FailErrno();
+    if (n < 0) return Fail(SocketErrorFromErrno(errno, rec->transferContext()));
     return static_cast<long>(n);
 }
 
@@ -75,7 +75,7 @@ long ReceiveFrom(Socket s, void* buffer, size_t length, IPv4Endpoint* from) {
     do {
         n = ::recvfrom(rec->fd, buffer, length, 0, reinterpret_cast<sockaddr*>(&sa), &len);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return FailErrno();
+    if (n < 0) return Fail(SocketErrorFromErrno(errno, rec->transferContext()));
     if (from) *from = {sa.sin_addr.s_addr, sa.sin_port};
     return static_cast<long>(n);
 }

@@ -224,10 +224,15 @@ WaitResult WaitForEvents(EventHandle event, uint32_t timeoutMs) {
                 if (auto rec = w.lock()) watched.push_back(std::move(rec));
         }
         for (size_t i = 0; i < watched.size();) {
-            std::lock_guard guard(watched[i]->lock);
-            signalled = signalled || watched[i]->recorded != 0;
-            const short interest = Interest(*watched[i]);
+            short interest;
+            {
+                std::lock_guard guard(watched[i]->lock);
+                signalled = signalled || watched[i]->recorded != 0;
+                interest = Interest(*watched[i]);
+            }
             if (interest == 0) {
+                // Let go only after unlocking: a socket closed meanwhile may
+                // have no other owner left, and its lock goes with it.
                 watched.erase(watched.begin() + static_cast<long>(i));
                 continue;
             }

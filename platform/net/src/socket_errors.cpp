@@ -1,14 +1,20 @@
+// errno to Windows Sockets numbering, for every call of this layer.
 #include "platform/net/socket_errors.h"
 
 #include <cerrno>
 
 namespace platform::net {
 
-int SocketErrorFromErrno(int error) {
+int SocketErrorFromErrno(int error, ErrorContext context) {
+    // Linux reports an ICMP port-unreachable answer to an earlier datagram as
+    // a refused connection; Windows reports it as a reset, on send and receive.
+    if (context == ErrorContext::Datagram && error == ECONNREFUSED) return kErrConnectionReset;
     switch (error) {
         case 0: return 0;
         case ENOMEM: return kErrNotEnoughMemory;
         case EINTR: return kErrInterrupted;
+        // A descriptor that is not open stands for a handle that names no
+        // socket: Windows says "not a socket" there, never "bad file handle".
         case EBADF: return kErrNotSocket;
         case EACCES:
         case EPERM: return kErrAccessDenied;
@@ -16,8 +22,11 @@ int SocketErrorFromErrno(int error) {
         case EINVAL: return kErrInvalidArgument;
         case EMFILE:
         case ENFILE: return kErrTooManySockets;
-        case EAGAIN:
-        case EINPROGRESS: return kErrWouldBlock;  // a non-blocking connect under way
+        case EAGAIN: return kErrWouldBlock;
+        // Only a non-blocking connect under way gives EINPROGRESS, and Windows
+        // reports that as "would block"; its "in progress" means another
+        // blocking call is running, which cannot happen here.
+        case EINPROGRESS: return kErrWouldBlock;
         case EALREADY: return kErrAlready;
         case ENOTSOCK: return kErrNotSocket;
         case EDESTADDRREQ: return kErrDestinationRequired;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/net/network_events.h"
+#include "platform/net/socket_errors.h"
 #include "platform/net/sockets.h"
 
 namespace platform::net::detail {
@@ -25,6 +26,8 @@ struct SocketRecord {
     const int fd;
     const bool stream;
     const bool inq;  // receives report the bytes left (TCP_INQ)
+    // How errors of its sends and receives are numbered.
+    ErrorContext transferContext() const { return stream ? ErrorContext::Any : ErrorContext::Datagram; }
 
     std::mutex lock;  // guards everything below
     bool closed = false;

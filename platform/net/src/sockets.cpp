@@ -11,9 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <shared_mutex>
-#include <unordered_map>
+#include <cstdint>
 
+#include "platform/handles/handles.h"
 #include "platform/net/socket_errors.h"
 #include "socket_record.h"
 
@@ -24,21 +24,22 @@ namespace {
 thread_local int tLastError = 0;
 std::atomic<int> gStartFailure{0};
 
-// Handles count up and are never reused, so a stale handle can never reach
-// a socket opened later under the same descriptor number.
-std::shared_mutex gTableLock;
-std::unordered_map<Socket, std::shared_ptr<SocketRecord>> gTable;
-Socket gNextHandle = 0x1000;
-
-Socket AddSocket(int fd, bool stream) {
+std::shared_ptr<SocketRecord> NewRecord(int fd, bool stream) {
     // With TCP_INQ each receive also says how many bytes are left, so a full
     // receive needs no second call to learn it.
     int on = 1;
     const bool inq = stream && ::setsockopt(fd, IPPROTO_TCP, TCP_INQ, &on, sizeof on) == 0;
-    auto rec = std::make_shared<SocketRecord>(fd, stream, inq);
-    std::unique_lock guard(gTableLock);
-    const Socket handle = gNextHandle++;
-    gTable.emplace(handle, std::move(rec));
+    return std::make_shared<SocketRecord>(fd, stream, inq);
+}
+
+// Gives a complete record its handle; the record (and its descriptor) goes
+// when the table has no handle left to give.
+Socket Publish(std::shared_ptr<SocketRecord> rec) {
+    const handles::Handle handle = handles::Issue(handles::Kind::Socket, std::move(rec));
+    if (handle == handles::kNoHandle) {
+        Fail(kErrTooManySockets);
+        return kInvalidSocket;
+    }
     return handle;
 }
 
@@ -68,13 +69,11 @@ int Fail(int error) {
 }
 
 std::shared_ptr<SocketRecord> FindSocket(Socket s) {
-    {
-        std::shared_lock guard(gTableLock);
-        auto it = gTable.find(s);
-        if (it != gTable.end()) return it->second;
-    }
-    tLastError = kErrNotSocket;
-    return nullptr;
+    // Wider values are no handle; cutting them down could name another socket.
+    std::shared_ptr<SocketRecord> rec;
+    if (s <= UINT32_MAX) rec = handles::Find<SocketRecord>(static_cast<handles::Handle>(s), handles::Kind::Socket);
+    if (!rec) tLastError = kErrNotSocket;
+    return rec;
 }
 
 std::shared_ptr<EventState> Reenable(SocketRecord& rec, uint32_t bits) {
@@ -103,7 +102,7 @@ Socket OpenStreamSocket() {
         FailErrno();
         return kInvalidSocket;
     }
-    return AddSocket(fd, true);
+    return Publish(NewRecord(fd, true));
 }
 
 Socket OpenDatagramSocket() {
@@ -112,18 +111,13 @@ Socket OpenDatagramSocket() {
         FailErrno();
         return kInvalidSocket;
     }
-    return AddSocket(fd, false);
+    return Publish(NewRecord(fd, false));
 }
 
 int CloseSocket(Socket s) {
     std::shared_ptr<SocketRecord> rec;
-    {
-        std::unique_lock guard(gTableLock);
-        auto it = gTable.find(s);
-        if (it == gTable.end()) return Fail(kErrNotSocket);
-        rec = std::move(it->second);
-        gTable.erase(it);
-    }
+    if (s <= UINT32_MAX) rec = handles::Close<SocketRecord>(static_cast<handles::Handle>(s), handles::Kind::Socket);
+    if (!rec) return Fail(kErrNotSocket);
     std::shared_ptr<EventState> ev;
     {
         std::lock_guard guard(rec->lock);
@@ -232,20 +226,22 @@ Socket Accept(Socket s, IPv4Endpoint* remote) {
         Fail(SocketErrorFromErrno(err));
         return kInvalidSocket;
     }
-    const Socket handle = AddSocket(fd, true);
-    auto child = FindSocket(handle);
-    {
-        std::lock_guard guard(child->lock);
-        child->nonBlocking = nonBlocking;
-        child->state = StreamState::Connected;
-        // Like Windows Sockets, the new socket keeps the listener's selection.
-        if (inherited && inheritedMask) {
-            child->event = inherited;
-            child->mask = inheritedMask;
-            child->enabled = kEventRead | kEventWrite | kEventClose;
-        }
+    auto child = NewRecord(fd, true);
+    child->nonBlocking = nonBlocking;
+    child->state = StreamState::Connected;
+    // Like Windows Sockets, the new socket keeps the listener's selection.
+    const bool selected = inherited && inheritedMask;
+    if (selected) {
+        child->event = inherited;
+        child->mask = inheritedMask;
+        child->enabled = kEventRead | kEventWrite | kEventClose;
+        inherited->Add(child);
     }
-    if (inherited && inheritedMask) inherited->Add(child);
+    const Socket handle = Publish(child);
+    if (handle == kInvalidSocket) {
+        if (selected) inherited->Remove(child.get());
+        return kInvalidSocket;
+    }
     if (remote) *remote = FromSockaddr(sa);
     return handle;
 }
@@ -293,7 +289,7 @@ long Receive(Socket s, void* buffer, size_t length, ReadEvent after) {
         wake = Reenable(*rec, kEventRead);
     }
     WakeIf(wake);
-    if (n < 0) return Fail(SocketErrorFromErrno(err));
+    if (n < 0) return Fail(SocketErrorFromErrno(err, rec->transferContext()));
     return static_cast<long>(n);
 }
 
@@ -315,7 +311,7 @@ long Send(Socket s, const void* bytes, size_t length) {
     }
     WakeIf(wake);
     if (err == EPIPE && sendShut) return Fail(kErrShutDown);
-    return Fail(SocketErrorFromErrno(err));
+    return Fail(SocketErrorFromErrno(err, rec->transferContext()));
 }
 
 int ShutdownSocket(Socket s, Shutdown how) {
@@ -356,10 +352,7 @@ long PendingBytes(Socket s) {
     return n;
 }
 
-size_t OpenSocketCount() {
-    std::shared_lock guard(gTableLock);
-    return gTable.size();
-}
+size_t OpenSocketCount() { return handles::OpenCount(handles::Kind::Socket); }
 
 uint32_t ParseIPv4(const char* text) {
     if (!text) return kNoAddress;

@@ -257,3 +257,21 @@ TEST(NetEvents, BytesTakenByAnotherThreadNeverLookLikeAClose) {
     reader.join();
     EXPECT_FALSE(seen & kEventClose);
 }
+
+// A waiter may hold the last reference to a socket closed meanwhile; letting
+// go of it must not touch the socket afterwards (checked by the sanitizers).
+TEST(NetEvents, SocketsClosedUnderAWaiterAreLetGoCleanly) {
+    Event ev;
+    std::atomic<bool> stop{false};
+    std::thread waiter([&] {
+        while (!stop.load()) WaitForEvents(ev.h, 1);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const Socket s = OpenStreamSocket();
+        ASSERT_EQ(SelectEvents(s, ev.h, kEventConnect | kEventClose), 0);
+        CloseSocket(s);
+    }
+    stop.store(true);
+    waiter.join();
+    EXPECT_EQ(OpenSocketCount(), 0u);
+}

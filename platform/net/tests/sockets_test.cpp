@@ -1,9 +1,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "loopback.h"
+#include "platform/handles/handles.h"
 #include "platform/net/socket_errors.h"
 
 using namespace nettest;
@@ -19,6 +21,27 @@ TEST(NetSockets, HandlesAreNeverZeroOrReused) {
     EXPECT_EQ(Receive(a, &byte, 1), kSocketError);
     EXPECT_EQ(LastSocketError(), kErrNotSocket);
     CloseSocket(b);
+}
+
+// Socket handles come from the shared table: 32-bit, above the small numbers,
+// and only a live socket's own handle names it.
+TEST(NetSockets, OnlyASocketsOwnHandleNamesIt) {
+    namespace handles = platform::handles;
+    const Socket a = OpenStreamSocket();
+    ASSERT_NE(a, kInvalidSocket);
+    EXPECT_GT(a, 0x10000u);
+    EXPECT_LE(a, 0x7FFFFFFFu);
+    const handles::Handle other = handles::Issue(handles::Kind::File, std::make_shared<int>(0));
+    for (const Socket notASocket : {Socket{other}, a | (Socket{1} << 32), kNoSocket, kInvalidSocket}) {
+        EXPECT_EQ(PendingBytes(notASocket), kSocketError) << notASocket;
+        EXPECT_EQ(LastSocketError(), kErrNotSocket);
+        EXPECT_EQ(CloseSocket(notASocket), kSocketError);
+    }
+    EXPECT_TRUE(handles::Close<int>(other, handles::Kind::File));
+    EXPECT_EQ(PendingBytes(a), 0);
+    EXPECT_EQ(CloseSocket(a), 0);
+    EXPECT_EQ(CloseSocket(a), kSocketError);
+    EXPECT_EQ(LastSocketError(), kErrNotSocket);
 }
 
 TEST(NetSockets, ErrorsUseWindowsNumbers) {

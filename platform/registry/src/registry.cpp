@@ -1,12 +1,12 @@
 #include "platform/registry/registry.h"
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 
 #include "key_tree.h"
 #include "live_network.h"
+#include "platform/handles/handles.h"
 #include "tcpip_keys.h"
 #include "view.h"
 
@@ -15,16 +15,15 @@ namespace {
 
 using Tree = std::shared_ptr<const KeyNode>;
 
+// What an opened key's handle owns; never changed once issued.
 struct OpenedKey {
     Tree tree;  // keeps the view alive while the key is open
-    const KeyNode* node;
+    const KeyNode* node = nullptr;
 };
 
 struct State {
-    std::mutex lock;
+    std::mutex lock;  // guards current
     Tree current;
-    std::map<Key, OpenedKey> opened;
-    Key next = 1;
 };
 
 State& state() {
@@ -34,51 +33,39 @@ State& state() {
 
 Tree BuildTree() { return std::make_shared<const KeyNode>(BuildLocalMachine(ReadLiveNetwork())); }
 
-// Caller holds the lock. Null node for a key that is not open.
-OpenedKey Resolve(State& s, Key key) {
+// Null node for a key that is not open.
+OpenedKey Resolve(Key key) {
     if (key == kLocalMachine) {
+        State& s = state();
+        std::lock_guard<std::mutex> guard(s.lock);
         if (!s.current) s.current = BuildTree();
         return {s.current, s.current.get()};
     }
-    const auto it = s.opened.find(key);
-    return it == s.opened.end() ? OpenedKey{nullptr, nullptr} : it->second;
-}
-
-Key NewHandle(State& s) {
-    // Skip 0 and the predefined keys, which live at 0x80000000 and above.
-    do {
-        s.next = s.next >= 0x7FFFFFFFu ? 1 : s.next + 1;
-    } while (s.opened.count(s.next));
-    return s.next;
+    const auto opened = handles::Find<OpenedKey>(key, handles::Kind::RegistryKey);
+    return opened ? *opened : OpenedKey{};
 }
 
 }  // namespace
 
 Status OpenKey(Key parent, std::string_view path, Key* opened) {
     if (!opened) return Status::InvalidParameter;
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    const OpenedKey from = Resolve(s, parent);
+    const OpenedKey from = Resolve(parent);
     if (!from.node) return Status::InvalidHandle;
     const KeyNode* node = FindPath(*from.node, path);
     if (!node) return Status::FileNotFound;
-    const Key key = NewHandle(s);
-    s.opened[key] = OpenedKey{from.tree, node};
+    const Key key = handles::Issue(handles::Kind::RegistryKey, std::make_shared<OpenedKey>(OpenedKey{from.tree, node}));
+    if (key == handles::kNoHandle) return Status::NotEnoughMemory;
     *opened = key;
     return Status::Success;
 }
 
 Status CloseKey(Key key) {
     if (key == kLocalMachine) return Status::Success;
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.opened.erase(key) ? Status::Success : Status::InvalidHandle;
+    return handles::Close<OpenedKey>(key, handles::Kind::RegistryKey) ? Status::Success : Status::InvalidHandle;
 }
 
 Status QueryKeyInfo(Key key, uint32_t* subkeyCount, uint32_t* valueCount) {
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    const OpenedKey k = Resolve(s, key);
+    const OpenedKey k = Resolve(key);
     if (!k.node) return Status::InvalidHandle;
     if (subkeyCount) *subkeyCount = static_cast<uint32_t>(k.node->subkeys.size());
     if (valueCount) *valueCount = static_cast<uint32_t>(k.node->values.size());
@@ -87,9 +74,7 @@ Status QueryKeyInfo(Key key, uint32_t* subkeyCount, uint32_t* valueCount) {
 
 Status EnumSubkey(Key key, uint32_t index, std::string* name) {
     if (!name) return Status::InvalidParameter;
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    const OpenedKey k = Resolve(s, key);
+    const OpenedKey k = Resolve(key);
     if (!k.node) return Status::InvalidHandle;
     if (index >= k.node->subkeys.size()) return Status::NoMoreItems;
     *name = k.node->subkeys[index].name;
@@ -98,9 +83,7 @@ Status EnumSubkey(Key key, uint32_t index, std::string* name) {
 
 Status QueryValue(Key key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
     if (data && !size) return Status::InvalidParameter;
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    const OpenedKey k = Resolve(s, key);
+    const OpenedKey k = Resolve(key);
     if (!k.node) return Status::InvalidHandle;
     const NamedValue* v = k.node->value(name);
     if (!v) return Status::FileNotFound;
@@ -121,9 +104,7 @@ Status QueryValue(Key key, std::string_view name, uint32_t* type, uint8_t* data,
 }
 
 std::optional<Value> ReadValue(Key key, std::string_view name) {
-    State& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    const OpenedKey k = Resolve(s, key);
+    const OpenedKey k = Resolve(key);
     if (!k.node) return std::nullopt;
     const NamedValue* v = k.node->value(name);
     if (!v) return std::nullopt;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 
 #include "live_network.h"
+#include "platform/handles/handles.h"
 #include "platform/registry/registry.h"
 #include "tcpip_keys.h"
 #include "view.h"
@@ -148,6 +151,29 @@ TEST(RegistryKeys, OpenKeysKeepTheirViewAcrossARescan) {
     EXPECT_EQ(OpenKey(before, "eth0", &eth0), Status::Success);
     EXPECT_TRUE(ReadValue(eth0, "IpConfig"));
     for (Key k : {before, after, eth0}) CloseKey(k);
+}
+
+// Keys are handles of their own kind: never 0, never reused, and a handle
+// issued for anything else is no key.
+TEST(RegistryKeys, KeysAreTypedHandlesNeverReused) {
+    namespace handles = platform::handles;
+    ReplaceView(BuildLocalMachine(TwoInterfaces({})));
+    std::set<Key> seen;
+    for (int i = 0; i < 50; ++i) {
+        Key k = 0;
+        ASSERT_EQ(OpenKey(kLocalMachine, kAdaptersPath, &k), Status::Success);
+        EXPECT_GT(k, 0x10000u);
+        EXPECT_LT(k, kLocalMachine);
+        EXPECT_TRUE(seen.insert(k).second) << "reused " << k;
+        EXPECT_EQ(CloseKey(k), Status::Success);
+    }
+    const handles::Handle socket = handles::Issue(handles::Kind::Socket, std::make_shared<int>(0));
+    uint32_t subkeys = 0;
+    Key opened = 0;
+    EXPECT_EQ(QueryKeyInfo(socket, &subkeys, nullptr), Status::InvalidHandle);
+    EXPECT_EQ(OpenKey(socket, "", &opened), Status::InvalidHandle);
+    EXPECT_EQ(CloseKey(socket), Status::InvalidHandle);
+    EXPECT_TRUE(handles::Close<int>(socket, handles::Kind::Socket));  // untouched by CloseKey
 }
 
 TEST(RegistryLiveParsing, DefaultRoutesFromTheRouteTable) {

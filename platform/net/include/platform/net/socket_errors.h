@@ -1,4 +1,5 @@
-// Windows Sockets error numbers, as this layer reports them.
+// Windows Sockets error numbers, as this layer reports them, and the one
+// translation of errno into them.
 #pragma once
 
 namespace platform::net {
@@ -51,8 +52,16 @@ enum SocketErrorNumber : int {
     kErrNoData = 11004,
 };
 
-// A POSIX errno value in the numbering above; values without a counterpart
-// give kErrSystemCallFailure.
-int SocketErrorFromErrno(int error);
+// The call an errno value came from, for the conditions Windows Sockets
+// numbers differently by call.
+enum class ErrorContext {
+    Any,       // every call not named below
+    Datagram,  // a send or receive on a datagram socket
+};
+
+// A POSIX errno value in the numbering above, the one translation for every
+// socket this layer opens (streams, datagrams, ICMP echo); values without a
+// counterpart give kErrSystemCallFailure.
+int SocketErrorFromErrno(int error, ErrorContext context = ErrorContext::Any);
 
 }  // namespace platform::net

@@ -1,7 +1,7 @@
 // Stream sockets in the Windows Sockets model, on BSD sockets: handles that
-// are never 0 and never reused, blocking or non-blocking mode, and errors in
-// the Windows Sockets numbering (see socket_errors.h). Network events are in
-// network_events.h.
+// are never 0 and never reused (32-bit values from platform/handles), blocking
+// or non-blocking mode, and errors in the Windows Sockets numbering (see
+// socket_errors.h). Network events are in network_events.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,9 @@
 
 namespace platform::registry {
 
-using Key = uint32_t;  // 0 is never a key
+// Opened keys are handles from platform/handles: never 0, never reused, and
+// below the predefined keys.
+using Key = uint32_t;
 constexpr Key kLocalMachine = 0x80000002u;  // predefined, always open
 
 // Value types, numbered as Windows numbers them.
@@ -28,6 +30,7 @@ enum class Status : int32_t {
     Success = 0,
     FileNotFound = 2,
     InvalidHandle = 6,
+    NotEnoughMemory = 8,  // no key handle left to give
     InvalidParameter = 87,
     MoreData = 234,
     NoMoreItems = 259,
