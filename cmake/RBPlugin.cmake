@@ -17,12 +17,15 @@ function(rb_add_plugin name)
 endfunction()
 
 # rb_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# Runs through cmake/run_gtest.sh: a binary whose tests pass but some skip is
+# reported as skipped (exit 77), and its skipped tests are recorded.
 function(rb_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_gtest.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "RB_BUILD_DIR=${CMAKE_BINARY_DIR};RB_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    SKIP_RETURN_CODE 77
     LABELS "${T_LABELS}")
 endfunction()

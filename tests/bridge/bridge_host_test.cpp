@@ -6,21 +6,17 @@
 #include <fstream>
 
 #include "platform/system_entries.h"
-#include "rbhost/runtime.h"
+#include "rbtest/build_paths.h"
+#include "rbtest/host_runtime.h"
 
 using rbhost::Value;
 
 namespace {
 
 rbhost::Runtime& Rt() {
-    static rbhost::Runtime* rt = [] {
-        rbhost::Options o;
-        o.pluginDir = std::string(std::getenv("RB_BUILD_DIR")) + "/testplugins";
-        auto* r = new rbhost::Runtime(o);
-        r->loadPlugin("ZPXBridgeTestPlugin");
-        return r;
-    }();
-    return *rt;
+    static rbhost::Runtime& rt = rbtest::SharedRuntime(
+        {.options = {.pluginDir = rbtest::TestPluginDir()}, .plugins = {"ZPXBridgeTestPlugin"}});
+    return rt;
 }
 
 Value Call(const char* name, std::vector<Value> args) { return Rt().callGlobal(name, args); }

@@ -1,32 +1,18 @@
 // Registration as hosts of different versions see it, through `rbhost`.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "rbtest/build_paths.h"
+#include "rbtest/inspect_listing.h"
 
 namespace {
 
-struct RunResult {
-    std::string out;
-    int status;
-};
+using RunResult = rbtest::CommandResult;
 
-RunResult Rbhost(const std::string& args) {
-    const std::string build = std::getenv("RB_BUILD_DIR");
-    const std::string cmd = build + "/bin/rbhost " + args + " 2>&1";
-    RunResult r{"", -1};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+RunResult Rbhost(const std::string& args) { return rbtest::RunRbhost(args, /*withStderr=*/true); }
 
-std::string Plugin() { return std::string(std::getenv("RB_BUILD_DIR")) + "/testplugins/libZPXBridgeTestPlugin.so"; }
+std::string Plugin() { return rbtest::TestPluginDir() + "/libZPXBridgeTestPlugin.so"; }
 
 std::string Inspect(const std::string& version) {
     return Rbhost("inspect --json --host-version " + version + " " + Plugin()).out;

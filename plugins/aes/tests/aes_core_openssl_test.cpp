@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "aes_key_schedule.h"
-#include "aes_stream.h"
+#include "core/aes_key_schedule.h"
+#include "core/aes_stream.h"
 #include "openssl_oracle.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "aes_block.h"
-#include "aes_key_schedule.h"
-#include "aes_settings.h"
-#include "aes_stream.h"
+#include "core/aes_block.h"
+#include "core/aes_key_schedule.h"
+#include "core/aes_settings.h"
+#include "core/aes_stream.h"
 #include "hex.h"
 #include "vectors.h"
 

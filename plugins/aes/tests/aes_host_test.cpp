@@ -7,7 +7,7 @@
 
 #include "hex.h"
 #include "openssl_oracle.h"
-#include "rbhost/runtime.h"
+#include "rbtest/host_runtime.h"
 #include "vectors.h"
 
 namespace {
@@ -16,11 +16,8 @@ using aes_test::FromHex;
 using aes_test::ToHex;
 using rbhost::Value;
 
-// One runtime per process; the plug-in is loaded on first use.
 rbhost::Runtime& Host() {
-    static rbhost::Runtime rt;
-    static const bool loaded = (rt.loadPlugin("PellumAES"), true);
-    (void)loaded;
+    static rbhost::Runtime& rt = rbtest::SharedRuntime({.plugins = {"PellumAES"}});
     return rt;
 }
 

@@ -4,33 +4,18 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "rbsdk/entries.h"
+#include "rbtest/build_paths.h"
+#include "rbtest/inspect_listing.h"
 
 namespace {
 
-std::string BuildDir() {
-    const char* d = std::getenv("RB_BUILD_DIR");
-    return d ? d : ".";
-}
-
-std::string Inspect(const std::string& version) {
-    const std::string cmd = BuildDir() + "/bin/rbhost inspect --json --host-version " + version +
-                            " PellumAES";
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(cmd.c_str(), "r"), &pclose);
-    if (!pipe) return {};
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-    return out;
-}
+std::string Inspect(const std::string& version) { return rbtest::InspectJson("PellumAES", version); }
 
 TEST(AesRegistration, NothingBelowHost55) {
     const std::string json = Inspect("5.4");
@@ -89,7 +74,7 @@ void* Resolve(const char* name) {
 void RunEntry(double version, const std::vector<std::string>& expectedEvents,
               const std::vector<std::string>& mustAsk) {
     gRec.version = version;
-    void* lib = dlopen((BuildDir() + "/plugins/libPellumAES.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen((rbtest::PluginDir() + "/libPellumAES.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         std::fprintf(stderr, "dlopen: %s\n", dlerror());
         std::exit(2);

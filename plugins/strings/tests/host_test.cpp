@@ -2,9 +2,7 @@
 // arguments, empty results, result encodings and the host's conversions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "rbhost/runtime.h"
+#include "rbtest/host_runtime.h"
 #include "text_support.h"
 
 namespace {
@@ -17,19 +15,8 @@ using rbsdk::kEncodingUTF16;
 using rbsdk::kEncodingUTF32;
 using rbsdk::kEncodingUTF8;
 
-rbhost::Options HostOptions() {
-    rbhost::Options o;
-    if (const char* build = std::getenv("RB_BUILD_DIR")) o.pluginDir = std::string(build) + "/plugins";
-    return o;
-}
-
-rbhost::Runtime& Host() {
-    static rbhost::Runtime rt(HostOptions());
-    return rt;
-}
-
 const rbhost::PluginInfo& Plugin() {
-    static const rbhost::PluginInfo& info = Host().loadPlugin("ZPXStringPlugin");
+    static const rbhost::PluginInfo& info = rbtest::Plugin("ZPXStringPlugin");
     return info;
 }
 
@@ -40,30 +27,15 @@ Value Int(int32_t v) { return Value::Integer(v); }
 
 Value Call(std::string_view name, std::vector<Value> args) {
     Plugin();
-    return Host().callGlobal(name, args);
+    return rbtest::Global(name, std::move(args));
 }
 
-// A string result: its bytes and encoding, or nullopt for nil.
-struct Result {
-    std::optional<std::string> bytes;
-    uint32_t encoding = 0;
-    bool operator==(const Result&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Result& r) {
-    if (!r.bytes) return os << "nil";
-    os << std::hex << "0x" << r.encoding << " \"";
-    for (unsigned char c : *r.bytes) {
-        if (c >= 32 && c < 127) os << c;
-        else os << "\\x" << int(c);
-    }
-    return os << "\"";
-}
+using Result = rbtest::StringResult;
 
 Result StringResult(std::string_view name, std::vector<Value> args) {
     const Value v = Call(name, std::move(args));
     EXPECT_EQ(v.type(), rbhost::Type::String) << name;
-    if (v.asStr().isNil()) return {};
-    return {std::string(v.bytes()), v.asStr().encoding()};
+    return rbtest::ReadString(v);
 }
 
 Result R(std::string_view bytes, uint32_t encoding) { return {std::string(bytes), encoding}; }

@@ -1,3 +1,4 @@
+// The library-wide fallback key.
 #include "aes_settings.h"
 
 #include <cstring>

@@ -1,17 +1,20 @@
-#include "cipher_classes.h"
+// The host classes AES_ECB and AES_CBC: one set of method templates over the
+// cipher core, two class records.
+#include "glue/cipher_classes.h"
 
 #include <string.h>  // explicit_bzero
 
 #include <cstdint>
 #include <string_view>
 
-#include "aes_key_schedule.h"
-#include "aes_state.h"
-#include "aes_stream.h"
+#include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
+#include "core/aes_key_schedule.h"
+#include "core/aes_state.h"
+#include "core/aes_stream.h"
+#include "glue/result_strings.h"
 #include "rbsdk/records.h"
-#include "result_strings.h"
 
 namespace pellum {
 namespace {
@@ -114,28 +117,29 @@ MethodDefinition gCbcMethods[] = {
     {Fn(&PaddingBlockSize), nullptr, "PaddingBlockSize() as Integer", kMethodFlags},
 };
 
-template <typename Cls, uint32_t N>
-ClassDefinition MakeDefinition(const char* name, MethodDefinition (&methods)[N]) {
-    ClassDefinition def{};
-    def.version = rbsdk::kClassRecordVersion;
-    def.name = name;
-    def.dataSize = sizeof(aes::CipherState);
-    def.constructor = &Create<Cls>;
-    def.destructor = &Destroy<Cls>;
-    def.methods = methods;
-    def.methodCount = N;
-    def.interfaces = kInterfaceName;
-    return def;
-}
+ClassDefinition EcbClass::definition = bridge::MakeClassDefinition({
+    .name = "AES_ECB",
+    .dataSize = sizeof(aes::CipherState),
+    .constructor = &Create<EcbClass>,
+    .destructor = &Destroy<EcbClass>,
+    .methods = gEcbMethods,
+    .interfaces = kInterfaceName,
+    .flags = kClassFlag,
+});
 
-ClassDefinition EcbClass::definition = MakeDefinition<EcbClass>("AES_ECB", gEcbMethods);
-ClassDefinition CbcClass::definition = MakeDefinition<CbcClass>("AES_CBC", gCbcMethods);
+ClassDefinition CbcClass::definition = bridge::MakeClassDefinition({
+    .name = "AES_CBC",
+    .dataSize = sizeof(aes::CipherState),
+    .constructor = &Create<CbcClass>,
+    .destructor = &Destroy<CbcClass>,
+    .methods = gCbcMethods,
+    .interfaces = kInterfaceName,
+    .flags = kClassFlag,
+});
 
 }  // namespace
 
 void RegisterCipherClasses() {
-    EcbClass::definition.flags |= kClassFlag;
-    CbcClass::definition.flags |= kClassFlag;
     bridge::RegisterClassRecord(&EcbClass::definition);
     bridge::RegisterClassRecord(&CbcClass::definition);
 }

@@ -1,3 +1,4 @@
+// One-block encryption and decryption, dispatched on the round count.
 #include "aes_block.h"
 
 #include "aes_block_impl.h"

@@ -1,10 +1,11 @@
-#include "settings_methods.h"
+// The global method AES_SetFallbackKey.
+#include "glue/settings_methods.h"
 
 #include <string_view>
 
-#include "aes_settings.h"
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
+#include "core/aes_settings.h"
 
 namespace pellum {
 namespace {

@@ -1,3 +1,4 @@
+// Key expansion for both directions, with the fallback key for short keys.
 #include "aes_key_schedule.h"
 
 #include <cstring>

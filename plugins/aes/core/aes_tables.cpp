@@ -1,3 +1,4 @@
+// The S-boxes and round tables, computed at compile time.
 #include "aes_tables.h"
 
 namespace aes {

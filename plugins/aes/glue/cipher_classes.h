@@ -3,7 +3,7 @@
 
 namespace pellum {
 
-// Adds class flag 4 to both class records and registers AES_ECB, then AES_CBC.
+// Registers AES_ECB, then AES_CBC (both with class flag 4).
 void RegisterCipherClasses();
 
 }  // namespace pellum

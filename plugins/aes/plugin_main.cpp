@@ -1,10 +1,10 @@
 // REALPluginMain of PellumAES.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
-#include "cipher_classes.h"
+#include "glue/cipher_classes.h"
+#include "glue/result_strings.h"
+#include "glue/settings_methods.h"
 #include "rbsdk/entries.h"
-#include "result_strings.h"
-#include "settings_methods.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "result_strings.h"
+// Result strings built with the host's string entries.
+#include "glue/result_strings.h"
 
 #include <limits>
 

@@ -1,3 +1,4 @@
+// ECB and CBC over data in pieces, with the carries between calls.
 #include "aes_stream.h"
 
 #include <cstring>

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# ctest's runner for one gtest binary: its output and exit status unchanged,
+# except that a passing run in which tests skipped (GTEST_SKIP) exits 77, which
+# ctest reports as skipped, and leaves the skipped tests with their reasons in
+# <build>/Testing/skipped/<binary>.txt for scripts/test.sh to list. (A skip
+# pattern on the output would also hide a failure of the same binary.)
+set -uo pipefail
+binary=$1
+record=${RB_BUILD_DIR:-.}/Testing/skipped/$(basename "$binary").txt
+mkdir -p "$(dirname "$record")"
+rm -f "$record"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+"$@" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+if [ "$rc" -eq 0 ] && grep -qE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log"; then
+  awk -v bin="$(basename "$binary")" '
+    /^\[ RUN      \] / { name = $4; reason = ""; inside = 0; next }
+    /: Skipped$/ { inside = 1; next }
+    /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+      print bin " " name ": " (reason == "" ? "(no reason given)" : reason)
+      inside = 0; next
+    }
+    inside && NF { reason = reason (reason == "" ? "" : " ") $0 }
+  ' "$log" > "$record"
+  rc=77
+fi
+exit "$rc"

@@ -1,0 +1,24 @@
+// The rbhost command as tests run it, and what `rbhost inspect` lists.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace rbtest {
+
+struct CommandResult {
+    std::string out;  // standard output (and standard error when asked)
+    int status = -1;  // exit status; -1 when it could not run or did not exit
+};
+
+// Runs <build>/bin/rbhost with `args`, which are shell words as written.
+CommandResult RunRbhost(const std::string& args, bool withStderr = false);
+
+// `rbhost inspect --json [--host-version V] PLUGIN`: its output, "" when rbhost
+// could not be run. PLUGIN is a deliverable name or a path.
+std::string InspectJson(const std::string& plugin, const std::string& hostVersion = "");
+
+// The classes and global methods `rbhost inspect PLUGIN` lists, in its order,
+// each as "class Name" or "global Declaration"; empty when rbhost failed.
+std::vector<std::string> InspectedRegistrations(const std::string& plugin);
+
+}  // namespace rbtest

@@ -1,0 +1,49 @@
+// Running rbhost from a test and reading its inspect listing.
+#include "rbtest/inspect_listing.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "rbtest/build_paths.h"
+
+namespace rbtest {
+
+CommandResult RunRbhost(const std::string& args, bool withStderr) {
+    const std::string cmd = RbhostPath() + " " + args + (withStderr ? " 2>&1" : "");
+    CommandResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string InspectJson(const std::string& plugin, const std::string& hostVersion) {
+    const std::string version = hostVersion.empty() ? "" : " --host-version " + hostVersion;
+    const CommandResult r = RunRbhost("inspect --json" + version + " " + plugin);
+    return r.status < 0 ? std::string() : r.out;
+}
+
+std::vector<std::string> InspectedRegistrations(const std::string& plugin) {
+    const CommandResult r = RunRbhost("inspect " + plugin);
+    if (r.status != 0) return {};
+    std::vector<std::string> top;
+    size_t at = 0;
+    while (at < r.out.size()) {
+        const size_t end = std::min(r.out.find('\n', at), r.out.size());
+        std::string l = r.out.substr(at, end - at);
+        at = end + 1;
+        if (l.rfind("global ", 0) != 0 && l.rfind("class ", 0) != 0) continue;
+        l = l.substr(0, std::min(l.find(" ["), l.find(" (")));
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        top.push_back(l);
+    }
+    return top;
+}
+
+}  // namespace rbtest
