@@ -111,8 +111,9 @@ TEST(StringsHexDump, Formats) {
     for (const Case& c : cases) {
         const auto got = Dump(c.in, c.hexlen, c.linelen, c.start, c.end, c.spacer, c.filler);
         EXPECT_EQ(got, c.out) << c.in << " " << c.hexlen << "x" << c.linelen;
-        if (c.hexlen >= 1 && c.linelen >= 1)
+        if (c.hexlen >= 1 && c.linelen >= 1) {
             EXPECT_EQ(got, ReferenceDump(c.in, c.hexlen, c.linelen, c.start, c.end, c.spacer, c.filler));
+        }
     }
 }
 
