@@ -64,7 +64,17 @@ bool Value::isNumber() const {
            type_ == Type::Double || type_ == Type::Color;
 }
 
-int32_t Value::asInteger() const { return static_cast<int32_t>(asInt64()); }
+int32_t Value::asInteger() const {
+    // A Double saturates at the Integer's limits, as at Int64's; whole
+    // numbers keep their low 32 bits.
+    if (type_ == Type::Double || type_ == Type::Single) {
+        if (std::isnan(d_)) return 0;
+        if (d_ >= 2147483647.0) return INT32_MAX;
+        if (d_ <= -2147483648.0) return INT32_MIN;
+        return static_cast<int32_t>(d_);
+    }
+    return static_cast<int32_t>(asInt64());
+}
 
 int64_t Value::asInt64() const {
     switch (type_) {

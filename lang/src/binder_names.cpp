@@ -381,10 +381,16 @@ CodePtr Binder::arrayBuiltin(const std::string& lower, Pos pos, std::vector<Expr
         return c;
     }
     if (lower == "args") {
-        need(0, 0, "Args");
+        need(0, 1, "Args");
         auto c = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Args);
         c->element.type = Type::String;
         c->isArray = true;
+        // Args(i) is an element of the array, as for any other array.
+        if (n == 1) {
+            TypeSpec text;
+            text.type = Type::String;
+            return typed(std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0])), text);
+        }
         return c;
     }
     return nullptr;

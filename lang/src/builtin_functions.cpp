@@ -164,7 +164,9 @@ Value BInStrB(Interp& in, Args& a) { return InStrImpl(in, a, true); }
 
 Value BChr(Interp& in, Args& a) {
     int64_t cp = Int(in, a, 0, "Chr");
-    if (cp < 0 || cp > 0x10FFFF) in.raise(kOutOfBounds, "Chr: " + std::to_string(cp) + " is not a character code");
+    // Surrogate code points are halves of UTF-16 pairs, not characters.
+    if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        in.raise(kOutOfBounds, "Chr: " + std::to_string(cp) + " is not a character code");
     return MakeText(EncodeUtf8(static_cast<uint32_t>(cp)));
 }
 Value BChrB(Interp& in, Args& a) {
@@ -430,8 +432,11 @@ Value BCDbl(Interp& in, Args& a) {
 }
 
 Value BQuit(Interp& in, Args& a) {
-    int status = a.empty() ? 0 : static_cast<int>(Int(in, a, 0, "Quit"));
-    throw QuitRequest{status};
+    int64_t status = a.empty() ? 0 : Int(in, a, 0, "Quit");
+    // The system keeps 8 bits of a status: 256 would read as success.
+    if (status < 0 || status > 255)
+        in.raise(kOutOfBounds, "Quit: status " + std::to_string(status) + " is outside 0 to 255");
+    throw QuitRequest{static_cast<int>(status)};
 }
 
 const std::vector<Builtin> kBuiltins = {

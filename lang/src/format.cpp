@@ -21,6 +21,9 @@ std::string Group(const std::string& digits) {
 }  // namespace
 
 std::string FormatNumber(double value, std::string_view pattern) {
+    // No pattern places digits of these; they read as Str gives them.
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     // Sections: positive;negative;zero.
     std::string_view sections[3];
     size_t count = 0, from = 0;

@@ -64,8 +64,8 @@ Value Interp::coerce(Value v, const TypeSpec& t) {
         case Type::Nil: return v;
         case Type::Integer:
             if (have == Type::Int64) return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(v.asInt64())));
-            if (have == Type::Double || have == Type::Single)
-                return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(TruncateToInt64(v.asDouble()))));
+            // A Double saturates at the Integer's limits, as it does at Int64's.
+            if (have == Type::Double || have == Type::Single) return Value::Integer(v.asInteger());
             break;
         case Type::Int64:
             if (have == Type::Integer) return Value::Int64(v.asInt64());

@@ -24,13 +24,25 @@ constexpr int kStatusError = 2;
 const char* kUsage =
     "usage: rbhost run [--host-version V] [--plugins DIR] [--all] program.rbs [args...]\n";
 
-bool ReadFile(const std::string& path, std::string& out) {
+constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
+
+// The program's text, or why it cannot be read. Only regular files: a
+// directory reads as nothing and a device may never end.
+std::string ReadProgram(const std::string& path, std::string& out) {
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st)) return "no such file";
+    if (std::filesystem::is_directory(st)) return "it is a directory";
+    if (!std::filesystem::is_regular_file(st)) return "it is not a regular file";
+    if (std::filesystem::file_size(path, ec) > kMaxProgramBytes) return "it is larger than 64 MiB";
     std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
+    if (!f) return "permission denied or unreadable";
     std::ostringstream s;
     s << f.rdbuf();
     out = s.str();
-    return true;
+    // Editors may save UTF-8 with a byte-order mark; it is not program text.
+    if (out.starts_with("\xEF\xBB\xBF")) out.erase(0, 3);
+    return "";
 }
 
 std::string Place(const std::string& file, Pos p) {
@@ -82,8 +94,8 @@ void DefineInterpreterExceptions(rbhost::Runtime& rt) {
 
 int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std::string>& args, std::ostream& err) {
     std::string source;
-    if (!ReadFile(path, source)) {
-        err << "rbhost run: cannot read " << path << "\n";
+    if (std::string why = ReadProgram(path, source); !why.empty()) {
+        err << "rbhost run: cannot read " << path << ": " << why << "\n";
         return kStatusError;
     }
     Program program;
