@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "internal.h"
 
@@ -10,7 +13,12 @@ Str Str::Retain(HostString s) {
 }
 
 Str Str::Make(std::string_view bytes, uint32_t encoding) {
-    return Adopt(NewHostString(bytes.data(), static_cast<int32_t>(bytes.size()), encoding));
+    // A host string's length is 32 bits: longer text must fail, never
+    // become an empty string.
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than 2 GiB");
+    HostString s = NewHostString(bytes.data(), static_cast<int32_t>(bytes.size()), encoding);
+    if (!s) throw std::bad_alloc();
+    return Adopt(s);
 }
 
 Str::Str(const Str& o) : s_(o.s_) { RetainString(s_); }

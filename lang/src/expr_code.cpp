@@ -22,7 +22,7 @@ rbhost::TypeRef TypeRefOf(const TypeSpec& t) {
 }
 
 ArrayRef NewArray(Interp& in, const TypeSpec& element, int64_t upperBound) {
-    if (upperBound >= (int64_t{1} << 24)) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
+    if (upperBound >= kMaxArrayElements) in.raise(kOutOfBounds, "array bound " + std::to_string(upperBound) + " is too large");
     std::vector<Value> items;
     if (upperBound >= 0) items.assign(static_cast<size_t>(upperBound + 1), in.defaultValue(element));
     auto a = std::make_shared<ArrayData>();
@@ -413,6 +413,12 @@ int64_t IndexArg(Interp& in, const CodePtr& c) {
     in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, v));
 }
 
+void RoomForOneMore(Interp& in, const ArrayData& a, const char* op) {
+    if (static_cast<int64_t>(a.items->size()) >= kMaxArrayElements)
+        in.raise(kOutOfBounds, std::string(op) + ": the array already holds " + std::to_string(kMaxArrayElements) +
+                                   " elements, the most an array can hold");
+}
+
 ArrayRef NonNil(Interp& in, ArrayRef a) {
     if (!a) in.raise(kNilObject, "the array is Nil");
     return a;
@@ -424,7 +430,9 @@ Value ArrayOpCode::eval(Interp& in) {
     switch (kind) {
         case Append: {
             ArrayRef a = NonNil(in, array->evalArray(in));
-            a->items->push_back(in.coerce(args[0]->eval(in), a->element));
+            Value v = in.coerce(args[0]->eval(in), a->element);
+            RoomForOneMore(in, *a, "Append");
+            a->items->push_back(std::move(v));
             return Value();
         }
         case Insert: {
@@ -433,6 +441,7 @@ Value ArrayOpCode::eval(Interp& in) {
             Value v = in.coerce(args[1]->eval(in), a->element);
             if (i < 0 || i > static_cast<int64_t>(a->items->size()))
                 in.raise(kOutOfBounds, "Insert at " + std::to_string(i) + " is outside 0 to " + std::to_string(a->items->size()));
+            RoomForOneMore(in, *a, "Insert");
             a->items->insert(a->items->begin() + i, std::move(v));
             return Value();
         }

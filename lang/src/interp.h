@@ -18,6 +18,8 @@ inline constexpr const char* kDivideByZero = "DivisionByZeroException";
 inline constexpr const char* kStackOverflow = "StackOverflowException";
 inline constexpr const char* kRuntimeException = "RuntimeException";
 inline constexpr const char* kOutOfMemory = "OutOfMemoryException";
+// Every array, however it grows (Dim, ReDim, Append, Insert), holds at most this many elements.
+inline constexpr int64_t kMaxArrayElements = int64_t{1} << 24;
 
 // Thrown by Quit: ends the program with a status.
 struct QuitRequest {

@@ -53,7 +53,7 @@ Flow ArrayDimAction::exec(Interp& in) {
     if (resize) {
         ArrayRef a = target->evalArray(in);
         if (a) {
-            if (ub >= (int64_t{1} << 24)) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
+            if (ub >= kMaxArrayElements) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
             a->items->resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
             return Flow::Normal;
         }
