@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #if defined(__has_feature)
@@ -18,13 +19,18 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define RB_LOW_MEMORY_ASAN 1
 #endif
+// Under the address sanitizer freed blocks are poisoned, and the slabs are
+// roots of the leak checker: what live records point at is not a leak.
 #ifdef RB_LOW_MEMORY_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define RB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define RB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define RB_LEAK_ROOT(p, n) __lsan_register_root_region(p, n)
 #else
 #define RB_POISON(p, n) ((void)(p), (void)(n))
 #define RB_UNPOISON(p, n) ((void)(p), (void)(n))
+#define RB_LEAK_ROOT(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace rbhost {
@@ -73,6 +79,7 @@ struct LowArena {
         }
         slabNext = static_cast<char*>(p);
         slabEnd = slabNext + kSlabBytes;
+        RB_LEAK_ROOT(p, kSlabBytes);
         RB_POISON(slabNext, kSlabBytes);
         return true;
     }
@@ -95,6 +102,8 @@ struct LowArena {
     }
 
     void giveLocked(char* block, size_t sizeClass) {
+        // No stale pointers left in a free block: they would hide leaks.
+        std::memset(block, 0, kHeader + (sizeClass + 1) * kStep);
         auto* f = reinterpret_cast<FreeBlock*>(block);
         f->next = freeLists[sizeClass];
         freeLists[sizeClass] = f;
