@@ -1,5 +1,6 @@
 #include "builtin_memoryblock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "builtin_classes.h"
@@ -8,6 +9,12 @@ namespace rbhost {
 namespace {
 
 ClassInfo* gMemoryBlockClass = nullptr;
+
+// Plug-ins find a block's data word by searching the first 20 words of its
+// record; the word must lie inside them.
+constexpr size_t kSearchedRecordBytes = 20 * 4;
+static_assert((sizeof(HostObjectRecord) + 15) / 16 * 16 + sizeof(uint8_t*) <= kSearchedRecordBytes,
+              "a memory block's data word must lie within the first 20 words of its record");
 
 MemoryBlockState& StateOf(const Value& self) {
     auto* st = BuiltinOf<MemoryBlockState>(self.object());
@@ -65,10 +72,7 @@ HostObjectRecord* NewMemoryBlock(int32_t size) {
     if (size < 0) return nullptr;
     HostObjectRecord* o = AllocateObject(gMemoryBlockClass);
     if (!o) return nullptr;
-    auto* st = static_cast<MemoryBlockState*>(o->builtin.get());
-    st->owned.assign(static_cast<size_t>(size) + 1, 0);  // one spare byte: never a null pointer
-    st->ptr = st->owned.data();
-    st->size = size;
+    static_cast<MemoryBlockState*>(o->builtin.get())->own(size);
     return o;
 }
 
@@ -78,26 +82,26 @@ HostObjectRecord* WrapMemory(void* address) {
     if (!o) return nullptr;
     auto* st = static_cast<MemoryBlockState*>(o->builtin.get());
     st->ptr = static_cast<uint8_t*>(address);
-    st->size = -1;
     return o;
 }
 
 void RegisterMemoryBlockClass(Runtime::Impl& impl) {
     ClassInfo* mb = NewBuiltinClass(impl, "MemoryBlock", "Object");
     gMemoryBlockClass = mb;
+    // The instance data is the data word, padded so that the record spans
+    // the 20 words in which plug-ins search for it.
+    mb->dataSize = static_cast<uint32_t>(std::max(sizeof(uint8_t*), kSearchedRecordBytes - mb->dataOffset));
+    impl.layoutClass(mb);
     mb->initBuiltin = [](HostObjectRecord* o) {
-        auto st = std::make_unique<MemoryBlockState>();
-        st->owned.assign(1, 0);
-        st->ptr = st->owned.data();
+        auto* dataWord = reinterpret_cast<uint8_t**>(InstanceBase(o) + gMemoryBlockClass->dataOffset);
+        auto st = std::make_unique<MemoryBlockState>(*dataWord);
+        st->own(0);
         o->builtin = std::move(st);
     };
     AddBuiltinMethod(mb, "Constructor(size as Integer)", [](const Value& self, std::vector<Value>& a) {
         int32_t n = a[0].asInteger();
         if (n < 0) Runtime::current().raise("OutOfBoundsException", "negative MemoryBlock size");
-        MemoryBlockState& st = StateOf(self);
-        st.owned.assign(static_cast<size_t>(n) + 1, 0);
-        st.ptr = st.owned.data();
-        st.size = n;
+        StateOf(self).own(n);
         return Value();
     });
     AddBuiltinProperty(
@@ -108,7 +112,7 @@ void RegisterMemoryBlockClass(Runtime::Impl& impl) {
             if (n < 0 || st.size < 0) Runtime::current().raise("OutOfBoundsException", "bad MemoryBlock size");
             st.owned.resize(static_cast<size_t>(n) + 1, 0);
             st.ptr = st.owned.data();
-            st.size = n;
+            st.ownedSize = n;
         });
     AddBuiltinProperty(
         mb, "LittleEndian as Boolean", [](const Value& self) { return Value::Boolean(StateOf(self).littleEndian); },

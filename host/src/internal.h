@@ -13,6 +13,7 @@
 
 #include "rbhost/declaration.h"
 #include "rbhost/runtime.h"
+#include "record_words.h"
 #include "rbsdk/entries.h"
 #include "rbsdk/records.h"
 
@@ -110,12 +111,11 @@ constexpr uint32_t kObjectMagic = 0x4F424A31;  // "OBJ1"
 // The host's object record. Instance data of plug-in classes follows it, at
 // the offsets the classes' system-use words hold.
 struct HostObjectRecord {
-    uint32_t magic = rbhost::kObjectMagic;
-    std::atomic<int32_t> refs{1};
+    rbhost::ObjectWords words{rbhost::kObjectMagic};  // magic and reference count (record_words.h)
+    bool constructed = false;           // class constructors ran (destructors will)
     rbhost::ClassInfo* cls = nullptr;
     std::unique_ptr<rbhost::BuiltinState> builtin;
     std::vector<rbhost::Value> fields;  // script properties
-    bool constructed = false;           // class constructors ran (destructors will)
 };
 
 namespace rbhost {

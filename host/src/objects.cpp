@@ -5,6 +5,7 @@
 #include <new>
 
 #include "internal.h"
+#include "low_memory.h"
 
 namespace rbhost {
 namespace {
@@ -15,8 +16,8 @@ constexpr size_t kAlign = 16;
 size_t AlignUp(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
 void DestroyObject(HostObjectRecord* o) {
-    o->magic = kDyingMagic;
-    o->refs.store(1);
+    o->words.setMagic(kDyingMagic);
+    o->words.refs().store(1);
     if (o->constructed) {
         for (ClassInfo* c = o->cls; c; c = c->super) {
             if (c->kind == ClassKind::Plugin && c->def && c->def->destructor) {
@@ -30,7 +31,7 @@ void DestroyObject(HostObjectRecord* o) {
     o->fields.clear();
     o->builtin.reset();
     o->~HostObjectRecord();
-    std::free(o);
+    FreeLowRecord(o);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ HostObjectRecord* AllocateObject(ClassInfo* cls) {
     const size_t size = AlignUp(cls->objectSize < sizeof(HostObjectRecord)
                                     ? sizeof(HostObjectRecord)
                                     : cls->objectSize);
-    void* mem = std::aligned_alloc(kAlign, size);
+    void* mem = AllocateLowRecord(size);
     if (!mem) return nullptr;
     std::memset(mem, 0, size);
     auto* o = new (mem) HostObjectRecord();
@@ -97,12 +98,12 @@ HostObjectRecord* AllocateObject(ClassInfo* cls) {
 }
 
 void RetainObject(HostObjectRecord* o) {
-    if (o) o->refs.fetch_add(1, std::memory_order_relaxed);
+    if (o) o->words.refs().fetch_add(1, std::memory_order_relaxed);
 }
 
 void ReleaseObject(HostObjectRecord* o) {
     if (!o) return;
-    if (o->refs.fetch_sub(1, std::memory_order_acq_rel) != 1 || o->magic != kObjectMagic) return;
+    if (o->words.refs().fetch_sub(1, std::memory_order_acq_rel) != 1 || o->words.magic() != kObjectMagic) return;
     // Destroying an object releases what it holds, which may be the last
     // reference to more objects: a linked list of any length. Those wait in
     // this thread's queue instead of recursing, so the stack stays flat.
@@ -122,7 +123,7 @@ void ReleaseObject(HostObjectRecord* o) {
 }
 
 bool IsHostObject(const void* p) {
-    return p && static_cast<const HostObjectRecord*>(p)->magic == kObjectMagic;
+    return p && static_cast<const HostObjectRecord*>(p)->words.magic() == kObjectMagic;
 }
 
 }  // namespace rbhost

@@ -1,5 +1,5 @@
-// Host strings: one allocation holding the record and its buffer (a length
-// byte, the text, a zero byte). Conversions go through iconv.
+// Host strings: a record in low memory and its buffer (a length byte, the
+// text, a zero byte). Conversions go through iconv.
 #include <iconv.h>
 
 #include <cerrno>
@@ -10,15 +10,11 @@
 #include <string>
 
 #include "internal.h"
+#include "low_memory.h"
 #include "utf_convert.h"
 
 namespace rbhost {
 namespace {
-
-struct StringBlock {
-    HostStringRecord record;
-    uint8_t buffer[1];
-};
 
 const char* IconvName(uint32_t code) {
     switch (code) {
@@ -88,42 +84,47 @@ bool ConvertBytes(std::string_view in, uint32_t from, uint32_t to, std::string& 
 
 namespace {
 
+// A record in low memory (its address fits a host Integer) over a buffer of
+// the length byte, `length` bytes of text and a zero byte; text and zero
+// byte are left to the caller. The padding word after the count is zero so
+// that every word of the record reads as something defined.
 HostString NewUninitialisedString(int32_t length, uint32_t encoding) {
-    auto* block = static_cast<StringBlock*>(std::malloc(sizeof(StringBlock) + length + 1));
-    if (!block) return nullptr;
-    block->record.refCount = 1;
-    block->record.buffer = block->buffer;
-    block->record.encoding = encoding;
-    block->record.length = length;
-    return &block->record;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 2));
+    if (!buffer) return nullptr;
+    auto* record = static_cast<HostStringRecord*>(AllocateLowRecord(sizeof(HostStringRecord)));
+    if (!record) {
+        std::free(buffer);
+        return nullptr;
+    }
+    std::memset(record, 0, sizeof *record);
+    record->refCount = 1;
+    record->buffer = buffer;
+    record->encoding = encoding;
+    record->length = length;
+    buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
+    return record;
 }
 
 // Gives a string of one reference its final length, returning its memory.
 HostString ShrinkString(HostString s, int32_t length) {
-    auto* block = static_cast<StringBlock*>(std::realloc(reinterpret_cast<StringBlock*>(s), sizeof(StringBlock) + length + 1));
-    if (!block) block = reinterpret_cast<StringBlock*>(s);
-    block->record.buffer = block->buffer;
-    block->record.length = length;
-    block->buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
-    block->buffer[length + 1] = 0;
-    return &block->record;
+    if (auto* smaller = static_cast<uint8_t*>(std::realloc(s->buffer, static_cast<size_t>(length) + 2)))
+        s->buffer = smaller;
+    s->length = length;
+    s->buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
+    s->buffer[length + 1] = 0;
+    return s;
 }
 
 }  // namespace
 
 HostString NewHostString(const void* bytes, int32_t length, uint32_t encoding) {
     if (length < 0) return nullptr;
-    auto* block = static_cast<StringBlock*>(std::malloc(sizeof(StringBlock) + length + 1));
-    if (!block) return nullptr;
-    block->record.refCount = 1;
-    block->record.buffer = block->buffer;
-    block->record.encoding = encoding;
-    block->record.length = length;
-    block->buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
-    if (length > 0 && bytes) std::memcpy(block->buffer + 1, bytes, length);
-    else if (length > 0) std::memset(block->buffer + 1, 0, length);
-    block->buffer[length + 1] = 0;
-    return &block->record;
+    HostString s = NewUninitialisedString(length, encoding);
+    if (!s) return nullptr;
+    if (length > 0 && bytes) std::memcpy(s->buffer + 1, bytes, length);
+    else if (length > 0) std::memset(s->buffer + 1, 0, length);
+    s->buffer[length + 1] = 0;
+    return s;
 }
 
 void RetainString(HostString s) {
@@ -132,8 +133,10 @@ void RetainString(HostString s) {
 
 void ReleaseString(HostString s) {
     if (!s) return;
-    if (__atomic_sub_fetch(&s->refCount, 1, __ATOMIC_ACQ_REL) == 0)
-        std::free(reinterpret_cast<StringBlock*>(s));
+    if (__atomic_sub_fetch(&s->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+        std::free(s->buffer);
+        FreeLowRecord(s);
+    }
 }
 
 // Raw bytes (0xFFFF) have no text encoding: converting them to a code, or

@@ -1,0 +1,17 @@
+// Host records (objects and strings) kept in the low 2 GiB of the address
+// space, so that a record's address fits a host Integer and reads back as the
+// same address. When no low memory is left a record comes from the ordinary
+// heap; its address then does not fit, and plug-ins that report addresses
+// give 0 for it rather than a truncated one.
+#pragma once
+#include <cstddef>
+
+namespace rbhost {
+
+// A block of `size` bytes, 16-byte aligned, contents unspecified; null when
+// memory is exhausted. Safe from any thread.
+void* AllocateLowRecord(size_t size);
+// Gives back a block from AllocateLowRecord (null is ignored).
+void FreeLowRecord(void* record);
+
+}  // namespace rbhost
