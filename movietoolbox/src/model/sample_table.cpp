@@ -35,13 +35,20 @@ bool SampleTable::Finish(uint64_t dataBytes) {
             break;
         ++validRuns;
     }
+    // The run before a broken one ends where the broken one would start.
+    uint64_t usableChunks = chunks;
     if (validRuns != chunkRuns.size()) {
         clean = false;
+        if (validRuns > 0) {
+            const uint64_t previous = chunkRuns[validRuns - 1].firstChunk;
+            const uint64_t broken = chunkRuns[validRuns].firstChunk;
+            usableChunks = std::min<uint64_t>(chunks, std::max<uint64_t>(previous, broken ? broken - 1 : 0));
+        }
         chunkRuns.resize(validRuns);
     }
     uint64_t chunkSamples = 0;
     for (size_t i = 0; i < chunkRuns.size(); ++i) {
-        const uint64_t last = i + 1 < chunkRuns.size() ? chunkRuns[i + 1].firstChunk - 1 : chunks;
+        const uint64_t last = i + 1 < chunkRuns.size() ? chunkRuns[i + 1].firstChunk - 1 : usableChunks;
         chunkSamples += (last - chunkRuns[i].firstChunk + 1) * chunkRuns[i].samplesPerChunk;
     }
     uint64_t timeSamples = 0;
@@ -93,7 +100,7 @@ bool SampleTable::Finish(uint64_t dataBytes) {
     first = 0;
     for (size_t i = 0; i < chunkRuns.size(); ++i) {
         chunkRunFirst_.push_back(uint32_t(std::min<uint64_t>(first, UINT32_MAX)));
-        const uint64_t last = i + 1 < chunkRuns.size() ? chunkRuns[i + 1].firstChunk - 1 : chunks;
+        const uint64_t last = i + 1 < chunkRuns.size() ? chunkRuns[i + 1].firstChunk - 1 : usableChunks;
         first += (last - chunkRuns[i].firstChunk + 1) * chunkRuns[i].samplesPerChunk;
     }
 
