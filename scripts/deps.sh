@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the system packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-dev libgmock-dev ffmpeg
           libbenchmark-dev libssl-dev openssl libpng-dev python3 iproute2 pkg-config)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,227 @@
+// Flattening: a self-contained copy of a movie. Samples are grouped into
+// chunks of about chunkSeconds per track, the chunks of all tracks laid out
+// in time order (interleaving), and every sample copied into one media data
+// atom. With fast start the movie atom comes first; its size depends on
+// the offsets it holds (32- or 64-bit tables), so it is sized until stable
+// and any slack is left as a 'free' atom.
+#include <algorithm>
+
+#include "core/fixed_math.h"
+#include "file/mov_file.h"
+
+namespace mtb {
+namespace {
+
+constexpr uint32_t kMaxChunkBytes = 4u << 20;
+constexpr size_t kCopyBlock = 8u << 20;
+constexpr uint64_t kFtypSize = 20;
+
+struct Chunk {
+    size_t track;              // index into the written tracks
+    uint32_t firstSample;      // 1-based
+    uint32_t count = 0;
+    uint32_t description = 0;
+    TimeValue64 start = 0;     // media time of the first sample
+    uint64_t bytes = 0;
+    uint64_t offset = 0;       // in the new file
+};
+
+struct Written {
+    const Track* original;
+    std::shared_ptr<Track> copy;
+};
+
+std::vector<Chunk> PlanChunks(size_t index, const Media& media, double seconds) {
+    std::vector<Chunk> chunks;
+    const SampleTable& t = media.samples;
+    const TimeValue64 span = std::max<TimeValue64>(1, TimeValue64(seconds * media.timeScale));
+    SampleInfo s;
+    for (uint32_t n = 1; t.Info(n, &s); ++n) {
+        Chunk* c = chunks.empty() ? nullptr : &chunks.back();
+        if (!c || c->description != s.descriptionIndex || s.decodeTime - c->start >= span ||
+            c->bytes + s.size > kMaxChunkBytes) {
+            chunks.push_back({index, n, 0, s.descriptionIndex, s.decodeTime, 0, 0});
+            c = &chunks.back();
+        }
+        ++c->count;
+        c->bytes += s.size;
+    }
+    return chunks;
+}
+
+std::shared_ptr<Track> CopyForWriting(const Track& track) {
+    auto copy = std::make_shared<Track>(track);
+    auto media = std::make_shared<Media>(*track.media);
+    media->dataRefs = {DataReference{FourCC("alis"), DataReference::kSelfReference, {}, nullptr}};
+    for (auto& d : media->samples.descriptions) d.dataRefIndex = 1;
+    media->duration = std::max(media->duration, media->samples.duration());
+    copy->media = std::move(media);
+    return copy;
+}
+
+// Sets every written track's chunk table for media data starting at `base`.
+void AssignOffsets(std::vector<Chunk>& order, std::vector<Written>& tracks, uint64_t base) {
+    uint64_t at = base;
+    for (Chunk& c : order) {
+        c.offset = at;
+        at += c.bytes;
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::vector<uint32_t> counts, descriptions;
+        std::vector<uint64_t> offsets;
+        for (const Chunk& c : order) {
+            if (c.track != i) continue;
+            counts.push_back(c.count);
+            descriptions.push_back(c.description);
+            offsets.push_back(c.offset);
+        }
+        SampleTable& t = tracks[i].copy->media->samples;
+        t.SetChunks(counts, descriptions, offsets);
+        t.Finish();
+    }
+}
+
+std::vector<uint8_t> MovieAtomBytes(const Movie& movie, bool compress) {
+    MemorySink sink;
+    AtomWriter w(sink);
+    WriteMovieAtom(movie, w);
+    if (!compress) return std::move(sink.bytes());
+    MemorySink packed;
+    AtomWriter p(packed);
+    p.Begin(FourCC("moov"));
+    p.Begin(FourCC("cmov"));
+    p.Bytes(DeflateMovieResource(sink.bytes()));
+    p.End();
+    p.End();
+    return std::move(packed.bytes());
+}
+
+OSErr CopySamples(const Chunk& c, const Media& media, DataSink& sink, std::vector<uint8_t>& buffer) {
+    OSErr err = noErr;
+    const DataSource* source = media.SourceOf(c.description, &err);
+    if (!source) return err;
+    SampleInfo s;
+    uint64_t runStart = 0, runBytes = 0;
+    auto flush = [&]() -> OSErr {
+        if (runBytes == 0) return noErr;
+        if (runStart > source->Size() || runBytes > source->Size() - runStart) return endOfDataReached;
+        buffer.resize(size_t(runBytes));
+        if (!source->ReadExact(runStart, buffer.data(), buffer.size())) return ioErr;
+        runBytes = 0;
+        return sink.Write(buffer.data(), buffer.size());
+    };
+    for (uint32_t n = c.firstSample; n < c.firstSample + c.count; ++n) {
+        media.samples.Info(n, &s);
+        // Samples that follow each other in the source are read together.
+        if (runBytes && (s.offset != runStart + runBytes || runBytes + s.size > kCopyBlock))
+            if (OSErr e = flush()) return e;
+        if (runBytes == 0) runStart = s.offset;
+        runBytes += s.size;
+    }
+    return flush();
+}
+
+void WriteFileType(AtomWriter& w) {
+    w.Begin(FourCC("ftyp"));
+    w.U32(FourCC("qt  "));
+    w.U32(0x20050300);  // minor version: a date, as QuickTime writes
+    w.U32(FourCC("qt  "));
+    w.End();
+}
+
+}  // namespace
+
+OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& options) {
+    Movie out;
+    out.timeScale = movie.timeScale;
+    out.creationTime = movie.creationTime;
+    out.modificationTime = movie.modificationTime;
+    out.preferredRate = movie.preferredRate;
+    out.preferredVolume = movie.preferredVolume;
+    out.matrix = movie.matrix;
+    out.previewTime = movie.previewTime;
+    out.previewDuration = movie.previewDuration;
+    out.posterTime = movie.posterTime;
+    out.selectionTime = movie.selectionTime;
+    out.selectionDuration = movie.selectionDuration;
+    out.currentTime = movie.currentTime;
+    out.nextTrackId = movie.nextTrackId;
+    out.userData = movie.userData;
+    out.extra = movie.extra;
+
+    std::vector<Written> tracks;
+    for (const auto& t : movie.tracks) {
+        if (!t->media || !t->media->valid) continue;
+        if (options.enabledTracksOnly && !(t->flags & kTrackEnabled)) continue;
+        tracks.push_back({t.get(), CopyForWriting(*t)});
+        out.tracks.push_back(tracks.back().copy);
+    }
+
+    std::vector<Chunk> order;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        auto planned = PlanChunks(i, *tracks[i].original->media, options.chunkSeconds);
+        order.insert(order.end(), planned.begin(), planned.end());
+    }
+    if (options.interleave) {
+        std::stable_sort(order.begin(), order.end(), [&](const Chunk& a, const Chunk& b) {
+            return RatioLess(a.start, tracks[a.track].original->media->timeScale, b.start,
+                             tracks[b.track].original->media->timeScale);
+        });
+    }
+
+    const uint64_t headers = 16 + options.leadingHoleForTesting;  // 'wide' + 'mdat', then the hole
+    std::vector<uint8_t> moov;
+    uint64_t reserved = 0;  // fast start: bytes kept for the movie atom (and its 'free' slack)
+    if (options.fastStart) {
+        for (int round = 0;; ++round) {
+            AssignOffsets(order, tracks, kFtypSize + reserved + headers);
+            moov = MovieAtomBytes(out, options.compressMovieAtom);
+            const uint64_t slack = reserved - std::min<uint64_t>(reserved, moov.size());
+            if (moov.size() <= reserved && (slack == 0 || slack >= 8)) break;
+            if (round > 32) return paramErr;  // cannot happen: sizes only grow or leave slack
+            reserved = moov.size() < reserved ? reserved + 8 : moov.size();
+        }
+    } else {
+        AssignOffsets(order, tracks, kFtypSize + headers);
+    }
+
+    AtomWriter w(sink);
+    WriteFileType(w);
+    if (options.fastStart) {
+        w.Bytes(moov);
+        if (const uint64_t slack = reserved - moov.size()) {
+            w.U32(uint32_t(slack));
+            w.U32(FourCC("free"));
+            w.Zeros(size_t(slack - 8));
+        }
+    }
+    if (w.status()) return w.status();
+
+    MediaDataAtom mdat(sink);
+    if (OSErr e = mdat.Begin()) return e;
+    if (options.leadingHoleForTesting)
+        if (OSErr e = sink.Skip(options.leadingHoleForTesting)) return e;
+    std::vector<uint8_t> buffer;
+    for (const Chunk& c : order) {
+        if (sink.Position() != c.offset) return paramErr;
+        if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, buffer)) return e;
+    }
+    if (OSErr e = mdat.End()) return e;
+
+    if (!options.fastStart) {
+        moov = MovieAtomBytes(out, options.compressMovieAtom);
+        w.Bytes(moov);
+        if (w.status()) return w.status();
+    }
+    return noErr;
+}
+
+OSErr FlattenMovieToFile(const Movie& movie, const std::string& path, const FlattenOptions& options) {
+    OSErr err = noErr;
+    auto sink = CreateFileSink(path, &err);
+    if (!sink) return err;
+    if (OSErr e = FlattenMovie(movie, *sink, options)) return e;  // the sink's destructor drops the temporary file
+    return sink->Commit();
+}
+
+}  // namespace mtb

@@ -1,0 +1,51 @@
+// Byte sinks the writer produces files through. A file sink writes to a
+// temporary name in the target folder and renames on Commit, so a failed or
+// abandoned save never leaves half a file; a memory sink collects bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "movietoolbox/errors.h"
+
+namespace mtb {
+
+class DataSink {
+public:
+    virtual ~DataSink() = default;
+    /// Appends bytes at the current end.
+    virtual OSErr Write(const void* data, size_t count) = 0;
+    /// Overwrites bytes already written (size back-patching).
+    virtual OSErr WriteAt(uint64_t offset, const void* data, size_t count) = 0;
+    /// Appends `count` zero bytes; a file sink leaves a hole instead.
+    virtual OSErr Skip(uint64_t count) = 0;
+    virtual uint64_t Position() const = 0;
+    /// Makes the result visible (file: flush and rename over the target).
+    virtual OSErr Commit() = 0;
+};
+
+/// A sink that becomes `path` on Commit; nullptr with `*err` set when the
+/// temporary file cannot be made.
+std::unique_ptr<DataSink> CreateFileSink(const std::string& path, OSErr* err);
+
+class MemorySink final : public DataSink {
+public:
+    OSErr Write(const void* data, size_t count) override;
+    OSErr WriteAt(uint64_t offset, const void* data, size_t count) override;
+    OSErr Skip(uint64_t count) override;
+    uint64_t Position() const override { return bytes_.size(); }
+    OSErr Commit() override { return noErr; }
+    std::vector<uint8_t>& bytes() { return bytes_; }
+
+    /// Refuses to grow past this many bytes (memFullErr), so a hostile
+    /// movie cannot make a flatten to memory exhaust it.
+    void SetLimit(uint64_t limit) { limit_ = limit; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t limit_ = UINT64_MAX;
+};
+
+}  // namespace mtb

@@ -1,0 +1,69 @@
+// movieinfo's JSON agrees with ffprobe on a movie ffmpeg made, and its
+// atom list starts the way the file does; a file that is not a movie is
+// refused with a message.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "oracle_support.h"
+
+using namespace mtbtest;
+
+namespace {
+
+std::string Capture(const std::string& command) {
+    FILE* p = ::popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (p) ::pclose(p);
+    return out;
+}
+
+const char* kSummary =
+    "import json,sys\n"
+    "d=json.load(sys.stdin)\n"
+    "print(d['partial'], len(d['tracks']), d['atoms'][0]['type'], d['atoms'][1]['type'])\n"
+    "for t in d['tracks']: print(t['sample_count'], t['media_time_scale'], t['descriptions'][0]['format'].replace(' ','_'))\n";
+
+TEST(MovieInfo, JsonAgreesWithFfprobe) {
+    TempDir dir;
+    const std::string movie = dir.Path("m.mov");
+    ASSERT_TRUE(MakeMovie(movie, "-f lavfi -i testsrc=size=32x24:rate=12:duration=1 -f lavfi -i "
+                                 "sine=sample_rate=8000:duration=1 -c:v qtrle -c:a pcm_s16be -movflags +faststart -f mov"));
+    const std::string script = dir.Path("summary.py");
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs(kSummary, f);
+    std::fclose(f);
+    std::istringstream summary(
+        Capture(std::string(MTB_MOVIEINFO) + " --json --atoms '" + movie + "' | python3 '" + script + "'"));
+    std::string partial, first, second;
+    size_t tracks = 0;
+    summary >> partial >> tracks >> first >> second;
+    EXPECT_EQ(partial, "False");
+    EXPECT_EQ(first, "ftyp");
+    EXPECT_EQ(second, "moov");
+    const Probe probe = RunProbe(movie);
+    ASSERT_EQ(tracks, probe.streams.size());
+    for (const auto& s : probe.streams) {
+        int64_t samples = 0;
+        std::string scale, tag;
+        summary >> samples >> scale >> tag;
+        EXPECT_EQ(samples, s.frames);
+        EXPECT_EQ("1/" + scale, s.timeBase);
+        EXPECT_EQ(tag, s.tag);
+    }
+}
+
+TEST(MovieInfo, RefusesWhatIsNotAMovie) {
+    TempDir dir;
+    const std::string text = dir.Path("notes.txt");
+    WriteFileBytes(text, {'h', 'e', 'l', 'l', 'o', '\n'});
+    EXPECT_FALSE(mtbtest::Run(std::string(MTB_MOVIEINFO) + " '" + text + "'"));
+    EXPECT_FALSE(mtbtest::Run(std::string(MTB_MOVIEINFO) + " '" + dir.Path("missing.mov") + "'"));
+    EXPECT_FALSE(mtbtest::Run(std::string(MTB_MOVIEINFO)));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Temporary folders, commands and ffprobe digests for the oracle tests.
+#include "oracle_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace mtbtest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mtb-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool Run(const std::string& command) {
+    const std::string full = command + " 2>&1";
+    FILE* p = ::popen(full.c_str(), "r");
+    if (!p) return false;
+    std::string output;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+    const int rc = ::pclose(p);
+    if (rc != 0) std::cerr << "command failed (" << rc << "): " << command << "\n" << output;
+    return rc == 0;
+}
+
+bool MakeMovie(const std::string& path, const std::string& arguments) {
+    return Run("ffmpeg -nostdin -v error -y " + arguments + " '" + path + "'");
+}
+
+std::vector<ProbePacket> Probe::PacketsOf(int stream) const {
+    std::vector<ProbePacket> out;
+    for (const auto& p : packets)
+        if (p.stream == stream) out.push_back(p);
+    return out;
+}
+
+Probe RunProbe(const std::string& path) {
+    Probe probe;
+    const std::string command = std::string("python3 '") + MTB_TEST_SOURCE_DIR + "/ffprobe_digest.py' '" + path + "'";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return probe;
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    if (::pclose(p) != 0) return probe;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string kind;
+        f >> kind;
+        if (kind == "F") {
+            f >> probe.duration;
+        } else if (kind == "S") {
+            ProbeStream s;
+            std::string frames, durationTs;
+            f >> s.index >> s.type >> s.tag >> s.timeBase >> frames >> durationTs;
+            s.frames = std::atoll(frames.c_str());
+            s.durationTs = std::atoll(durationTs.c_str());
+            probe.streams.push_back(s);
+        } else if (kind == "P") {
+            ProbePacket pk;
+            std::string pts, dts, key;
+            f >> pk.stream >> pts >> dts >> pk.duration >> pk.size >> pk.pos >> key;
+            pk.pts = std::atoll(pts.c_str());
+            pk.dts = std::atoll(dts.c_str());
+            pk.key = key == "K";
+            probe.packets.push_back(pk);
+        }
+    }
+    probe.ok = true;
+    return probe;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace mtbtest
