@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "fresh_netns.h"
 #include "platform/icmp/echo_packet.h"
+#include "rbtest/netns.h"
 
 using namespace platform::icmp;
-using icmptest::InFreshNetns;
-using icmptest::WriteNetSysctl;
+using rbtest::InFreshNetns;
+using rbtest::WriteNetSysctl;
 
 namespace {
 

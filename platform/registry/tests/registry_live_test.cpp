@@ -2,21 +2,18 @@
 // against what the ip command reports. The second test does the same inside a
 // network namespace of its own with interfaces, addresses and routes it sets.
 #include <net/if.h>
-#include <sched.h>
 #include <stdio.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "rbtest/netns.h"
 
 using namespace platform::registry;
 
@@ -189,13 +186,8 @@ std::vector<uint8_t> Text(std::string_view s) { return {s.begin(), s.end()}; }
 TEST(RegistryLive, AdapterKeysMatchATestNamespace) {
     std::string skip;
     std::vector<ScannedInterface> scanned;
-    std::thread worker([&] {
-        if (::unshare(CLONE_NEWNET) != 0) {
-            skip = std::string("cannot make a network namespace: ") + std::strerror(errno);
-            return;
-        }
+    const std::string why = rbtest::InFreshNetns([&] {
         const char* setup[] = {
-            "ip link set lo up",
             "ip link add v0 type veth peer name v1",
             "ip link add v2 type veth peer name v3",
             "ip link set v0 up", "ip link set v1 up", "ip link set v2 up", "ip link set v3 up",
@@ -208,13 +200,13 @@ TEST(RegistryLive, AdapterKeysMatchATestNamespace) {
             "ip route add default via 172.31.9.1 dev v1 metric 50",
         };
         for (const char* command : setup)
-            if (std::system((std::string(command) + " 2>/dev/null").c_str()) != 0) {
+            if (!rbtest::Sh(command)) {
                 skip = std::string("cannot set up the test namespace: ") + command;
                 return;
             }
         scanned = ExpectViewMatchesIp();
     });
-    worker.join();
+    if (!why.empty()) skip = why;
     Rescan();  // back to this machine's view
     if (!skip.empty()) GTEST_SKIP() << skip;
 

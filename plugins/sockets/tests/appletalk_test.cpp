@@ -14,8 +14,8 @@ TEST(AppleTalk, EndpointsDoNothingAndRaiseNoEvent) {
         EXPECT_FALSE(Call(adsp, "Accept", {Value()}).asBoolean());
         Call(adsp, "Write", {Value::Text("hello")});
         Call(adsp, "WriteStream", {Value()});
-        EXPECT_TRUE(NilString(Call(adsp, "Read", {Value::Integer(5)})));
-        EXPECT_TRUE(NilString(Call(adsp, "ReadAll")));
+        EXPECT_TRUE(IsNilString(Call(adsp, "Read", {Value::Integer(5)})));
+        EXPECT_TRUE(IsNilString(Call(adsp, "ReadAll")));
         EXPECT_TRUE(Call(adsp, "ReadStream", {Value::Integer(5)}).isNil());
         EXPECT_TRUE(Call(adsp, "ReadAllStream").isNil());
         Call(adsp, "Disconnect");
@@ -43,7 +43,7 @@ TEST(AppleTalk, EndpointsDoNothingAndRaiseNoEvent) {
         Value browser = Rt().newObject("LogBrowser");
         Call(browser, "StartSearch");
         EXPECT_TRUE(Call(browser, "Address", {Value::Integer(0)}).isNil());
-        EXPECT_TRUE(NilString(Call(browser, "Zone", {Value::Integer(0)})));
+        EXPECT_TRUE(IsNilString(Call(browser, "Zone", {Value::Integer(0)})));
         objects.push_back(browser);
     }
     for (int i = 0; i < 5; ++i) Poll();
@@ -77,7 +77,7 @@ TEST(AppleTalk, NeutralPropertyValues) {
         SCOPED_TRACE(c.cls);
         Value o = Rt().newObject(c.cls);
         for (const char* p : c.nilObjects) EXPECT_TRUE(Get(o, p).isNil()) << p;
-        for (const char* p : c.nilStrings) EXPECT_TRUE(NilString(Get(o, p))) << p;
+        for (const char* p : c.nilStrings) EXPECT_TRUE(IsNilString(Get(o, p))) << p;
         for (const char* p : c.zeros) EXPECT_EQ(Get(o, p).asInteger(), 0) << p;
         for (const char* p : c.falses) EXPECT_FALSE(Get(o, p).asBoolean()) << p;
     }
@@ -97,11 +97,11 @@ TEST(AppleTalk, SettingInertPropertiesChangesNothing) {
     Value both = Rt().newObject("DDPNBPAddressZPX");
     Set(both, "Name", Value::Text("x"));
     Set(both, "Node", Value::Integer(3));
-    EXPECT_TRUE(NilString(Get(both, "Name")));
+    EXPECT_TRUE(IsNilString(Get(both, "Name")));
     EXPECT_EQ(Get(both, "Node").asInteger(), 0);
     Value browser = Rt().newObject("AppleTalkBrowserZPX");
     Set(browser, "AddressQuery", Value::Text("=:=@*"));
-    EXPECT_TRUE(NilString(Get(browser, "AddressQuery")));
+    EXPECT_TRUE(IsNilString(Get(browser, "AddressQuery")));
 }
 
 TEST(AppleTalk, StoredValuesAreKept) {
@@ -128,12 +128,12 @@ TEST(AppleTalk, NBPNamesAreStoredAndAddressStaysNil) {
     Set(nbp, "Type", Value::Text("LaserWriter"));
     Set(nbp, "Zone", Value::Text("*"));
     Set(nbp, "Address", Value::Text("1.2.3"));
-    EXPECT_EQ(Text(Get(nbp, "Name")), "Printer");
-    EXPECT_EQ(Text(Get(nbp, "Type")), "LaserWriter");
-    EXPECT_EQ(Text(Get(nbp, "Zone")), "*");
-    EXPECT_TRUE(NilString(Get(nbp, "Address")));
+    EXPECT_EQ(Bytes(Get(nbp, "Name")), "Printer");
+    EXPECT_EQ(Bytes(Get(nbp, "Type")), "LaserWriter");
+    EXPECT_EQ(Bytes(Get(nbp, "Zone")), "*");
+    EXPECT_TRUE(IsNilString(Get(nbp, "Address")));
     Set(nbp, "Name", Value());
-    EXPECT_TRUE(NilString(Get(nbp, "Name")));
+    EXPECT_TRUE(IsNilString(Get(nbp, "Name")));
 }
 
 TEST(AppleTalk, DDPDatagramKeepsOneAddress) {

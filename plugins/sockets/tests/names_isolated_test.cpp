@@ -3,12 +3,12 @@
 // configuration names 127.0.0.1 and its loopback is down, so no query can
 // leave the machine. Without such namespaces every test here is skipped.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "rbtest/child_process.h"
 #include "socket_host.h"
 
 using namespace sockettest;
@@ -30,14 +30,9 @@ bool WriteResolverConfig() {
 }
 
 void Isolate() {
-    if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0)
-        gIsolationFailure = "cannot make private mount and network namespaces";
-    else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        gIsolationFailure = "cannot make the mounts private";
-    else if (!WriteResolverConfig())
+    gIsolationFailure = rbtest::IsolateThisProcess({.network = true, .loopbackUp = false, .mounts = true});
+    if (gIsolationFailure.empty() && !WriteResolverConfig())
         gIsolationFailure = "cannot point the resolver at the loopback";
-    else
-        gIsolationFailure.clear();
 }
 
 std::string SkipReason() {
@@ -49,14 +44,14 @@ std::string SkipReason() {
 TEST(UnresolvableNames, DomainNameToAddressGivesNil) {
     if (!gIsolationFailure.empty()) GTEST_SKIP() << SkipReason();
     for (Value name : {Value::Text("no-such-host.invalid"), Value::Text(""), Value()})
-        EXPECT_TRUE(NilString(Global("DomainNameToAddressZPX", {name})));
-    EXPECT_EQ(Text(Global("DomainNameToAddressZPX", {Value::Text("localhost")})), "127.0.0.1");
+        EXPECT_TRUE(IsNilString(Global("DomainNameToAddressZPX", {name})));
+    EXPECT_EQ(Bytes(Global("DomainNameToAddressZPX", {Value::Text("localhost")})), "127.0.0.1");
 }
 
 TEST(UnresolvableNames, AddressToDomainNameGivesNil) {
     if (!gIsolationFailure.empty()) GTEST_SKIP() << SkipReason();
     for (Value address : {Value::Text("192.0.2.77"), Value::Text("not an address"), Value()})
-        EXPECT_TRUE(NilString(Global("AddressToDomainNameZPX", {address})));
+        EXPECT_TRUE(IsNilString(Global("AddressToDomainNameZPX", {address})));
 }
 
 TEST(UnresolvableNames, UDPWriteReportsBadAddress) {

@@ -8,10 +8,10 @@ using namespace sockettest;
 
 TEST(NameResolution, NamesFromTheHostsFile) {
     Value a = Global("DomainNameToAddressZPX", {Value::Text("localhost")});
-    EXPECT_EQ(Text(a), "127.0.0.1");
+    EXPECT_EQ(Bytes(a), "127.0.0.1");
     EXPECT_EQ(a.asStr().encoding(), 0x0600u);
     Value n = Global("AddressToDomainNameZPX", {Value::Text("127.0.0.1")});
-    EXPECT_EQ(Text(n), "localhost");
+    EXPECT_EQ(Bytes(n), "localhost");
     EXPECT_EQ(n.asStr().encoding(), 0x0600u);
 }
 
@@ -20,7 +20,7 @@ TEST(NameResolution, DottedAddressesComeBackCanonicalWithoutALookup) {
         {"127.0.0.1", "127.0.0.1"}, {"10.1.2.3", "10.1.2.3"}, {"127.1", "127.0.0.1"},
         {"0x7f.0.0.1", "127.0.0.1"}, {"010.0.0.1", "8.0.0.1"}, {"3232235777", "192.168.1.1"},
     };
-    for (auto& [in, out] : cases) EXPECT_EQ(Text(Global("DomainNameToAddressZPX", {Value::Text(in)})), out) << in;
+    for (auto& [in, out] : cases) EXPECT_EQ(Bytes(Global("DomainNameToAddressZPX", {Value::Text(in)})), out) << in;
 }
 
 TEST(TideErrors, EveryMessageOfTheTable) {
@@ -109,7 +109,7 @@ TEST(TideErrors, EveryMessageOfTheTable) {
     };
     for (const Row& r : rows) {
         Value s = Global("TideErrorToStringZPX", {Value::Integer(r.code)});
-        EXPECT_EQ(Text(s), r.message) << r.code;
+        EXPECT_EQ(Bytes(s), r.message) << r.code;
         EXPECT_EQ(s.asStr().encoding(), 0x0600u) << r.code;
     }
 }
@@ -117,7 +117,7 @@ TEST(TideErrors, EveryMessageOfTheTable) {
 TEST(TideErrors, UnknownCodesAndTheSameStringTwice) {
     for (int32_t code : {1, 10061, 12, -3206, -99999, 2147483647}) {
         Value s = Global("TideErrorToStringZPX", {Value::Integer(code)});
-        EXPECT_EQ(Text(s), "Unknown error.") << code;
+        EXPECT_EQ(Bytes(s), "Unknown error.") << code;
         EXPECT_EQ(s.asStr().encoding(), 0x0600u);
     }
     Value first = Global("TideErrorToStringZPX", {Value::Integer(-3253)});

@@ -3,18 +3,20 @@
 // namespaces with known settings.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-#include "child_verdict.h"
+#include "rbtest/child_process.h"
+#include "rbtest/netns.h"
 #include "socket_host.h"
-#include "udp_netns.h"
 
 using namespace sockettest;
+using rbtest::InNetns;
+using rbtest::Netns;
+using rbtest::Sh;
 
 namespace {
 
@@ -120,19 +122,19 @@ void ExpectScanMatchesIp() {
         }
         for (auto& g : want[i].gateways) gateways.push_back(g.second);
         Value ip = Get(n, "IPAddress");
-        EXPECT_EQ(Text(ip), MultiString(addresses));
+        EXPECT_EQ(Bytes(ip), MultiString(addresses));
         EXPECT_EQ(ip.asStr().encoding(), 0x0500u);
-        EXPECT_EQ(Text(Get(n, "IPNetmask")), MultiString(masks));
+        EXPECT_EQ(Bytes(Get(n, "IPNetmask")), MultiString(masks));
         if (gateways.empty()) {
-            EXPECT_TRUE(NilString(Get(n, "IPGatewayAddress")));
+            EXPECT_TRUE(IsNilString(Get(n, "IPGatewayAddress")));
         } else {
-            EXPECT_EQ(Text(Get(n, "IPGatewayAddress")), MultiString(gateways));
+            EXPECT_EQ(Bytes(Get(n, "IPGatewayAddress")), MultiString(gateways));
         }
         Value broadcast = Get(n, "IPBroadcastAddress");
-        EXPECT_EQ(Text(broadcast), BroadcastOf(addresses[0], masks[0]));
+        EXPECT_EQ(Bytes(broadcast), BroadcastOf(addresses[0], masks[0]));
         EXPECT_EQ(broadcast.asStr().encoding(), 0x0600u);
-        EXPECT_EQ(Text(Get(n, "IPPrimaryDNS")), dns);
-        EXPECT_TRUE(NilString(Get(n, "IPSecondaryDNS")));
+        EXPECT_EQ(Bytes(Get(n, "IPPrimaryDNS")), dns);
+        EXPECT_TRUE(IsNilString(Get(n, "IPSecondaryDNS")));
     }
 }
 
@@ -157,13 +159,13 @@ TEST(NetworkInterface, ScanInsideATestNamespace) {
         EXPECT_EQ(Global("NetworkInterfaceCountZPX").asInteger(), 2);
         Value va = Global("NetworkInterfaceZPX", {Value::Integer(0)});
         Value vb = Global("NetworkInterfaceZPX", {Value::Integer(1)});
-        const std::string names[] = {Text(Get(va, "IPAddress")), Text(Get(vb, "IPAddress"))};
+        const std::string names[] = {Bytes(Get(va, "IPAddress")), Bytes(Get(vb, "IPAddress"))};
         const std::string withVa = std::string("10.1.2.3\0" "10.9.9.9\0\0", 19);
         EXPECT_TRUE(names[0] == withVa || names[1] == withVa);
         const Value& a = names[0] == withVa ? va : vb;
         EXPECT_EQ(Get(a, "IPAddress").bytes().size(), 19u);  // the zeros are kept
-        EXPECT_EQ(Text(Get(a, "IPGatewayAddress")), std::string("10.1.2.254\0" "10.1.2.1\0\0", 21));
-        EXPECT_EQ(Text(Get(a, "IPBroadcastAddress")), "10.1.2.255");
+        EXPECT_EQ(Bytes(Get(a, "IPGatewayAddress")), std::string("10.1.2.254\0" "10.1.2.1\0\0", 21));
+        EXPECT_EQ(Bytes(Get(a, "IPBroadcastAddress")), "10.1.2.255");
         EXPECT_EQ(Global("NetworkInterfaceZPX", {Value::Integer(0)}).object(), va.object());  // the same object
     }
     // Objects of an earlier scan keep what they had.
@@ -183,28 +185,27 @@ TEST(NetworkInterface, PropertiesOfANewObjectAreNil) {
     Value n = Rt().newObject("NetworkInterfaceZPX");
     for (const char* p : {"IPAddress", "IPNetmask", "IPBroadcastAddress", "IPGatewayAddress", "IPPrimaryDNS",
                           "IPSecondaryDNS"})
-        EXPECT_TRUE(NilString(Get(n, p))) << p;
+        EXPECT_TRUE(IsNilString(Get(n, p))) << p;
 }
 
 // Without a name server the value is empty and inet_addr of "" gives the
 // all-ones address. Needs a private mount namespace for the resolver file,
 // so it runs in a child process.
 TEST(NetworkInterface, EmptyNameServerReadsAsAllOnes) {
-    const int verdict = ChildVerdict([] {
-        if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("/dev/null", "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+    const auto check = [] {
+        if (::mount("/dev/null", "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
             !Sh("ip link add va type veth peer name vb && ip addr add 10.3.0.1/8 dev va"))
-            return 77;
+            return rbtest::kCannotIsolate;
         Global("RescanNetworkInterfacesZPX");
         if (Global("NetworkInterfaceCountZPX").asInteger() != 1) return 1;
-        if (Text(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPPrimaryDNS")) != "255.255.255.255")
+        if (Bytes(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPPrimaryDNS")) != "255.255.255.255")
             return 2;
-        if (Text(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPBroadcastAddress")) != "10.255.255.255")
+        if (Bytes(Get(Global("NetworkInterfaceZPX", {Value::Integer(0)}), "IPBroadcastAddress")) != "10.255.255.255")
             return 3;
         return 0;
-    });
-    ASSERT_GE(verdict, 0) << "the child did not exit";
-    if (verdict == 77) GTEST_SKIP() << "no private mount and network namespace here";
-    EXPECT_EQ(verdict, 0) << "1 wrong count, 2 wrong name server, 3 wrong broadcast, 4 exception";
+    };
+    const rbtest::Verdict v = rbtest::RunInChild(check, {.network = true, .loopbackUp = false, .mounts = true});
+    ASSERT_TRUE(v.exited()) << "the child did not exit";
+    if (!v.isolated()) GTEST_SKIP() << v.why << ": the empty name server needs a private mount and network namespace";
+    EXPECT_EQ(v.status, 0) << "1 wrong count, 2 wrong name server, 3 wrong broadcast, 4 exception";
 }

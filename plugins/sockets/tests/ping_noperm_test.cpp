@@ -4,24 +4,22 @@
 // datagram sockets allowed to no group.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sched.h>
 #include <sys/syscall.h>
 
 #include <cstdio>
-#include <fstream>
 
-#include "child_verdict.h"
+#include "rbtest/child_process.h"
+#include "rbtest/netns.h"
 #include "socket_host.h"
 
 using namespace sockettest;
 
 namespace {
 
-constexpr int kCannotRestrict = 77;
-
+// In the child's own network namespace: no group may open ICMP datagram
+// sockets, and CAP_NET_RAW is gone.
 bool Restrict() {
-    if (::unshare(CLONE_NEWNET) != 0) return false;
-    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "1 0\n";
+    rbtest::WriteNetSysctl("ipv4/ping_group_range", "1 0\n");
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
     if (::syscall(SYS_capget, &header, data) != 0) return false;
@@ -33,7 +31,7 @@ bool Restrict() {
 }
 
 int Child() {
-    if (!Restrict()) return kCannotRestrict;
+    if (!Restrict()) return rbtest::kCannotIsolate;
     Value p = Rt().newObject("LogPing");
     if (EventsOf(p) != std::vector<std::string>{"Open"}) return 1;
     const int32_t code = Get(p, "LastErrorCode").asInteger();
@@ -49,9 +47,8 @@ int Child() {
 }  // namespace
 
 TEST(ICMPPing, NoSocketMeansErrorAndNoRun) {
-    const int verdict = ChildVerdict(Child);
-    ASSERT_GE(verdict, 0) << "the child did not exit";
-    if (verdict == kCannotRestrict)
-        GTEST_SKIP() << "cannot make a process here that may open no ICMP socket";
-    EXPECT_EQ(verdict, 0) << "1 wrong events at construction, 2 wrong LastErrorCode, 3 the ping ran";
+    const rbtest::Verdict v = rbtest::RunInChild(Child, {.network = true, .loopbackUp = false});
+    ASSERT_TRUE(v.exited()) << "the child did not exit";
+    if (!v.isolated()) GTEST_SKIP() << v.why << ": cannot make a process here that may open no ICMP socket";
+    EXPECT_EQ(v.status, 0) << "1 wrong events at construction, 2 wrong LastErrorCode, 3 the ping ran";
 }

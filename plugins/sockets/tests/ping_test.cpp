@@ -4,10 +4,12 @@
 
 #include <regex>
 
+#include "rbtest/netns.h"
 #include "socket_host.h"
-#include "udp_netns.h"
 
 using namespace sockettest;
+using rbtest::InNetns;
+using rbtest::Netns;
 
 namespace {
 
@@ -71,12 +73,12 @@ TEST(ICMPPing, CountedRunToLoopback) {
 
 TEST(ICMPPing, TargetByNameAndTargetProperty) {
     Value p = NewPing("localhost", 1, 10, 2000);
-    EXPECT_EQ(Text(Get(p, "Target")), "localhost");
+    EXPECT_EQ(Bytes(Get(p, "Target")), "localhost");
     Call(p, "Start");
     ASSERT_TRUE(Completed(p));
     EXPECT_EQ(Shape(EventsOf(p), 2000), (std::vector<std::string>{"Open", "Sent(1)", "Successful(1,t)", "Complete"}));
     Set(p, "Target", Value());
-    EXPECT_TRUE(NilString(Get(p, "Target")));
+    EXPECT_TRUE(IsNilString(Get(p, "Target")));
 }
 
 TEST(ICMPPing, CountZeroCompletesAtTheNextPollWithoutARequest) {

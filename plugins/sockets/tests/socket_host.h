@@ -1,5 +1,5 @@
-// Host-side helpers for the socket plug-in's tests: one runtime per process
-// with ZPXTidewirePlugin loaded, host-code subclasses that log their events,
+// Host-side helpers for the socket plug-in's tests: the shared runtime with
+// ZPXTidewirePlugin loaded and host-code subclasses that log their events,
 // polling, and plain loopback peers (TCP and UDP).
 #pragma once
 #include <arpa/inet.h>
@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "rbhost/runtime.h"
+#include "rbtest/host_runtime.h"
 
 namespace sockettest {
 
@@ -126,22 +126,21 @@ inline const std::vector<LoggingClass>& LoggingClasses() {
     return classes;
 }
 
+inline void DefineLoggingClasses(rbhost::Runtime& rt) {
+    for (const LoggingClass& c : LoggingClasses()) {
+        rbhost::ScriptClassSpec logging;
+        logging.name = c.name;
+        logging.superName = c.super;
+        for (const char* e : c.events) logging.events.push_back({e, LoggerFor(e)});
+        rt.defineClass(logging);
+    }
+}
+
+// Made on first use, never before: a child isolates itself first.
 inline rbhost::Runtime& Rt() {
-    static rbhost::Runtime* rt = [] {
-        rbhost::Options o = HostOptions();
-        if (o.pluginDir.empty()) o.pluginDir = std::string(std::getenv("RB_BUILD_DIR")) + "/plugins";
-        auto* r = new rbhost::Runtime(o);
-        r->loadPlugin("ZPXTidewirePlugin");
-        for (const LoggingClass& c : LoggingClasses()) {
-            rbhost::ScriptClassSpec logging;
-            logging.name = c.name;
-            logging.superName = c.super;
-            for (const char* e : c.events) logging.events.push_back({e, LoggerFor(e)});
-            r->defineClass(logging);
-        }
-        return r;
-    }();
-    return *rt;
+    static rbhost::Runtime& rt = rbtest::SharedRuntime(
+        {.options = HostOptions(), .plugins = {"ZPXTidewirePlugin"}, .prepare = DefineLoggingClasses});
+    return rt;
 }
 
 inline std::vector<std::string>& EventsOf(const Value& o) { return Logged().events[o.object()]; }
@@ -149,14 +148,17 @@ inline std::vector<Value>& DatagramsOf(const Value& o) { return Logged().datagra
 inline void OnEvent(const Value& o, EventHook f) { Logged().hooks[o.object()] = std::move(f); }
 inline void Forget(const Value& o) { Forget(o.object()); }
 
-inline Value Get(const Value& o, const char* p) { return Rt().getProperty(o, p); }
-inline void Set(const Value& o, const char* p, Value v) { Rt().setProperty(o, p, std::move(v)); }
-inline Value Call(const Value& o, const char* m, std::vector<Value> args = {}) { return Rt().callMethod(o, m, args); }
-inline Value Global(const char* name, std::vector<Value> args = {}) { return Rt().callGlobal(name, args); }
-inline void Poll() { Rt().callGlobal("TidePollZPX"); }
-
-inline std::string Text(const Value& v) { return std::string(v.bytes()); }
-inline bool NilString(const Value& v) { return v.isNil() || v.asStr().isNil(); }
+using rbtest::Bytes;
+using rbtest::Call;
+using rbtest::Get;
+using rbtest::IsNilString;
+using rbtest::Set;
+// A global may be the first call a test makes: the runtime is made first.
+inline Value Global(std::string_view name, std::vector<Value> args = {}) {
+    Rt();
+    return rbtest::Global(name, std::move(args));
+}
+inline void Poll() { Global("TidePollZPX"); }
 
 // Polls until done() holds; false after a generous limit (a hang, not a
 // measurement of time).

@@ -2,11 +2,10 @@
 // purged with their target, nothing delivered from inside a handler.
 #include <gtest/gtest.h>
 
-#include "registered_names.h"
-
 #include <cstdio>
 
 #include "core/MapSocketError.h"
+#include "rbtest/inspect_listing.h"
 #include "socket_host.h"
 
 using namespace sockettest;
@@ -117,7 +116,7 @@ TEST(TidewireErrors, Messages) {
 }
 
 TEST(TidewireRegistration, InspectShowsTheEntrySequence) {
-    const std::vector<std::string> top = InspectedRegistrations();
+    const std::vector<std::string> top = rbtest::InspectedRegistrations("ZPXTidewirePlugin");
     ASSERT_FALSE(top.empty());
     EXPECT_EQ(top.front(), "global TideErrorToStringZPX(errCode as Integer) as String");
     // This deliverable's other modules register between these, in their places.

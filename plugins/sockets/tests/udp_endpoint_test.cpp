@@ -44,9 +44,9 @@ TEST(UDPEndpoint, DatagramsBothWays) {
     Value d = DatagramsOf(ep).at(0);
     EXPECT_EQ(Rt().className(d), "UDPDatagramZPX");
     EXPECT_EQ(Get(d, "Length").asInteger(), 11);
-    EXPECT_EQ(Text(Get(d, "Data")), std::string("hello\0world", 11));
+    EXPECT_EQ(Bytes(Get(d, "Data")), std::string("hello\0world", 11));
     EXPECT_EQ(Get(d, "Data").asStr().encoding(), 0xFFFFu);
-    EXPECT_EQ(Text(Get(d, "Address")), "127.0.0.1");
+    EXPECT_EQ(Bytes(Get(d, "Address")), "127.0.0.1");
     EXPECT_EQ(Get(d, "Address").asStr().encoding(), 0x0600u);
     EXPECT_EQ(Get(d, "Port").asInteger(), peer.port);
 
@@ -72,7 +72,7 @@ TEST(UDPEndpoint, ThreeDatagramsBetweenTwoPollsAreThreeEvents) {
     Poll();
     EXPECT_EQ(Received(ep), 3);
     std::vector<std::string> texts;
-    for (const Value& d : DatagramsOf(ep)) texts.push_back(Text(Get(d, "Data")));
+    for (const Value& d : DatagramsOf(ep)) texts.push_back(Bytes(Get(d, "Data")));
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
 }
 
@@ -119,7 +119,7 @@ TEST(UDPEndpoint, OpenWithPortZeroBindsASystemPortAndLocalPortStaysZero) {
     EXPECT_NE(from, 0);
     ASSERT_TRUE(peer.SendTo("you are here", from));
     ASSERT_TRUE(PollUntil([&] { return Received(ep) == 1; }));
-    EXPECT_EQ(Text(Get(DatagramsOf(ep).at(0), "Data")), "you are here");
+    EXPECT_EQ(Bytes(Get(DatagramsOf(ep).at(0), "Data")), "you are here");
     EXPECT_EQ(Get(ep, "LocalPort").asInteger(), 0);
 }
 
@@ -157,17 +157,17 @@ TEST(UDPEndpoint, BoundPropertyOpensAndCloses) {
 
 TEST(UDPEndpoint, LocalAddressIsStoredAndKeptWhileBound) {
     Value ep = NewUDP();
-    EXPECT_TRUE(NilString(Get(ep, "LocalAddress")));
+    EXPECT_TRUE(IsNilString(Get(ep, "LocalAddress")));
     Set(ep, "LocalAddress", Value::Text("127.0.0.1"));
-    EXPECT_EQ(Text(Get(ep, "LocalAddress")), "127.0.0.1");
+    EXPECT_EQ(Bytes(Get(ep, "LocalAddress")), "127.0.0.1");
     EXPECT_TRUE(Call(ep, "Open", {Value::Integer(0)}).asBoolean());
     Set(ep, "LocalAddress", Value::Text("10.0.0.1"));
-    EXPECT_EQ(Text(Get(ep, "LocalAddress")), "127.0.0.1");
+    EXPECT_EQ(Bytes(Get(ep, "LocalAddress")), "127.0.0.1");
     Set(ep, "UseLocalAddress", Value::Boolean(true));
     EXPECT_TRUE(Get(ep, "UseLocalAddress").asBoolean());
     Call(ep, "Close");
     Set(ep, "LocalAddress", Value::Text("10.0.0.1"));
-    EXPECT_EQ(Text(Get(ep, "LocalAddress")), "10.0.0.1");
+    EXPECT_EQ(Bytes(Get(ep, "LocalAddress")), "10.0.0.1");
 }
 
 TEST(UDPEndpoint, SocketOptionsOnClosedAndOpenEndpoints) {
@@ -248,17 +248,17 @@ TEST(Datagram, DataLengthAddressAndPort) {
     Value d = Rt().newObject("UDPDatagramZPX");
     EXPECT_TRUE(Rt().isA(d, "DatagramZPX"));
     EXPECT_EQ(Get(d, "Length").asInteger(), 0);
-    EXPECT_TRUE(NilString(Get(d, "Data")));
-    EXPECT_EQ(Text(Get(d, "Address")), "0.0.0.0");  // made from the zero address once read
+    EXPECT_TRUE(IsNilString(Get(d, "Data")));
+    EXPECT_EQ(Bytes(Get(d, "Address")), "0.0.0.0");  // made from the zero address once read
     EXPECT_EQ(Get(d, "Port").asInteger(), 0);
     Set(d, "Data", Value::Bytes(std::string("\x00\x01\xff", 3)));
     EXPECT_EQ(Get(d, "Length").asInteger(), 3);
-    EXPECT_EQ(Text(Get(d, "Data")), std::string("\x00\x01\xff", 3));
+    EXPECT_EQ(Bytes(Get(d, "Data")), std::string("\x00\x01\xff", 3));
     Set(d, "Data", Value());
     EXPECT_EQ(Get(d, "Length").asInteger(), 0);
-    EXPECT_TRUE(NilString(Get(d, "Data")));
+    EXPECT_TRUE(IsNilString(Get(d, "Data")));
     Set(d, "Address", Value::Text("example"));
-    EXPECT_EQ(Text(Get(d, "Address")), "example");
+    EXPECT_EQ(Bytes(Get(d, "Address")), "example");
     Set(d, "Port", Value::Integer(65536 + 80));  // 16 bits are kept
     EXPECT_EQ(Get(d, "Port").asInteger(), 80);
     Value plain = Rt().newObject("DatagramZPX");
@@ -306,7 +306,7 @@ TEST(DatagramPools, ReceivingPastThePoolMakesNewDatagrams) {
     std::vector<HostObject> distinct;
     for (int i = 0; i < 5; ++i) {
         const Value& d = DatagramsOf(ep).at(i);
-        EXPECT_EQ(Text(Get(d, "Data")), "n" + std::to_string(i));
+        EXPECT_EQ(Bytes(Get(d, "Data")), "n" + std::to_string(i));
         distinct.push_back(d.object());
     }
     std::sort(distinct.begin(), distinct.end());

@@ -7,10 +7,13 @@
 #include <set>
 #include <thread>
 
+#include "rbtest/netns.h"
 #include "socket_host.h"
-#include "udp_netns.h"
 
 using namespace sockettest;
+using rbtest::InNetns;
+using rbtest::Netns;
+using rbtest::NetnsPair;
 
 namespace {
 
@@ -29,7 +32,7 @@ Value OpenIn(const Netns& ns, uint16_t port) {
 
 std::vector<std::string> DataOf(const Value& ep) {
     std::vector<std::string> out;
-    for (const Value& d : DatagramsOf(ep)) out.push_back(Text(Get(d, "Data")));
+    for (const Value& d : DatagramsOf(ep)) out.push_back(Bytes(Get(d, "Data")));
     return out;
 }
 
@@ -51,7 +54,7 @@ TEST(UDPNetns, BroadcastWithoutAnyFurtherSetting) {
     Call(sender, "Write", {NewDatagram("to the subnet", NetnsPair::kSubnetBroadcast, kPort)});
     ASSERT_TRUE(Got(receiver, 2));
     EXPECT_EQ(DataOf(receiver), (std::vector<std::string>{"to all", "to the subnet"}));
-    EXPECT_EQ(Text(Get(DatagramsOf(receiver)[0], "Address")), NetnsPair::kAddressA);
+    EXPECT_EQ(Bytes(Get(DatagramsOf(receiver)[0], "Address")), NetnsPair::kAddressA);
     EXPECT_EQ(Count(EventsOf(sender), "Error(-1)"), 0);
 }
 

@@ -2,16 +2,13 @@
 // the order of its entry sequence.
 #include <gtest/gtest.h>
 
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "registered_names.h"
+#include "rbtest/inspect_listing.h"
 
 TEST(TidewireRegistration, CompleteEntrySequence) {
-    const std::vector<std::string> top = InspectedRegistrations();
+    const std::vector<std::string> top = rbtest::InspectedRegistrations("ZPXTidewirePlugin");
     EXPECT_EQ(top, (std::vector<std::string>{
                        "global TideErrorToStringZPX(errCode as Integer) as String",
                        "class ConnectionRequestZPX",

@@ -2,7 +2,6 @@
 // machine: a child process in its own mount and network namespaces, whose
 // resolver is the (down) loopback.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <cstdio>
@@ -10,14 +9,12 @@
 #include <fstream>
 #include <thread>
 
-#include "child_verdict.h"
+#include "rbtest/child_process.h"
 #include "socket_host.h"
 
 using namespace sockettest;
 
 namespace {
-
-constexpr int kCannotIsolate = 77;
 
 size_t ThreadCount() {
     size_t n = 0;
@@ -25,9 +22,8 @@ size_t ThreadCount() {
     return n;
 }
 
-bool Isolate() {
-    if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+// In the child's own mounts: the resolver asks the loopback only.
+bool PointResolverAtLoopback() {
     char path[] = "/tmp/tide-resolv-XXXXXX";
     const int fd = ::mkstemp(path);
     if (fd < 0) return false;
@@ -41,7 +37,7 @@ bool Isolate() {
 
 // Runs in the child; the exit status is the verdict.
 int Child() {
-    if (!Isolate()) return kCannotIsolate;
+    if (!PointResolverAtLoopback()) return rbtest::kCannotIsolate;
     Value ep = NewEndpoint();
     std::thread([] {}).join();  // a sanitizer's helper thread starts with the first thread
     const size_t threads = ThreadCount();
@@ -57,10 +53,10 @@ int Child() {
 }  // namespace
 
 TEST(TCPEndpoint, UnresolvableNameIsBadAddress) {
-    const int verdict = ChildVerdict(Child);
-    ASSERT_GE(verdict, 0) << "the child did not exit";
-    if (verdict == kCannotIsolate)
-        GTEST_SKIP() << "no private mount and network namespace here: the unresolvable-name case needs one "
-                        "so that its lookup cannot leave the machine";
-    EXPECT_EQ(verdict, 0) << "1 Connect returned true, 2 a thread remained, 3 wrong events";
+    const rbtest::Verdict v = rbtest::RunInChild(Child, {.network = true, .loopbackUp = false, .mounts = true});
+    ASSERT_TRUE(v.exited()) << "the child did not exit";
+    if (!v.isolated())
+        GTEST_SKIP() << v.why << ": the unresolvable-name case needs a private mount and network namespace "
+                                 "so that its lookup cannot leave the machine";
+    EXPECT_EQ(v.status, 0) << "1 Connect returned true, 2 a thread remained, 3 wrong events";
 }

@@ -16,20 +16,6 @@
 namespace rbtest {
 namespace {
 
-// Empty when the calling process is isolated as asked, else why not.
-std::string Isolate(const Isolation& iso) {
-    const int flags = (iso.network ? CLONE_NEWNET : 0) | (iso.mounts ? CLONE_NEWNS : 0);
-    if (flags && ::unshare(flags) != 0)
-        return std::string("cannot make a ") + (iso.mounts ? "mount and " : "") +
-               "network namespace for the check: " + std::strerror(errno) +
-               " (needs CAP_SYS_ADMIN, e.g. root)";
-    if (iso.mounts && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("cannot make the child's mounts private: ") + std::strerror(errno);
-    if (iso.network && iso.loopbackUp && !BringLoopbackUp())
-        return "cannot bring up the loopback in the check's network namespace";
-    return {};
-}
-
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -50,6 +36,19 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
+std::string IsolateThisProcess(const Isolation& iso) {
+    const int flags = (iso.network ? CLONE_NEWNET : 0) | (iso.mounts ? CLONE_NEWNS : 0);
+    if (flags && ::unshare(flags) != 0)
+        return std::string("cannot make a ") + (iso.mounts ? "mount and " : "") +
+               "network namespace: " + std::strerror(errno) +
+               " (needs CAP_SYS_ADMIN, e.g. root)";
+    if (iso.mounts && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make the mounts private: ") + std::strerror(errno);
+    if (iso.network && iso.loopbackUp && !BringLoopbackUp())
+        return "cannot bring up the loopback in the new network namespace";
+    return {};
+}
+
 Verdict RunInChild(const std::function<int()>& check, Isolation isolation) {
     int reason[2];
     if (::pipe2(reason, O_CLOEXEC) != 0) return {};
@@ -63,7 +62,7 @@ Verdict RunInChild(const std::function<int()>& check, Isolation isolation) {
     if (pid == 0) {
         ::close(reason[0]);
         int status = kCannotIsolate;
-        const std::string why = Isolate(isolation);
+        const std::string why = IsolateThisProcess(isolation);
         if (!why.empty()) {
             WriteAll(reason[1], why);
         } else {

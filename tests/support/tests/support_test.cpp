@@ -64,6 +64,19 @@ TEST(ChildProcess, FreshNetworkHasOnlyItsLoopback) {
     EXPECT_EQ(Interfaces(false), mine);  // the test process is where it was
 }
 
+// A process that isolates itself (here a plain child) ends up as RunInChild's children do.
+TEST(ChildProcess, IsolateThisProcessLeavesOnlyTheLoopback) {
+    const rbtest::Verdict v = rbtest::RunInChild([] {
+        if (!rbtest::IsolateThisProcess({.network = true, .loopbackUp = false, .mounts = true}).empty())
+            return rbtest::kCannotIsolate;
+        if (Interfaces(false) != std::set<std::string>{"lo"}) return 1;
+        return Interfaces(true).empty() ? 0 : 2;
+    });
+    ASSERT_TRUE(v.exited());
+    if (!v.isolated()) GTEST_SKIP() << v.why;
+    EXPECT_EQ(v.status, 0) << "1 other interfaces, 2 the loopback is up";
+}
+
 TEST(ChildProcess, PrivateMountsStayInTheChild) {
     char path[] = "/tmp/rbtest-mount-XXXXXX";
     const int fd = ::mkstemp(path);

@@ -32,6 +32,11 @@ struct Verdict {
     bool isolated() const { return why.empty(); }
 };
 
+// Isolates the calling process as asked, as RunInChild does its child: call it
+// before any thread starts (a new mount namespace needs a single thread, and
+// later threads are made where the caller is then). Empty, or why it could not.
+std::string IsolateThisProcess(const Isolation& isolation);
+
 // Forks, isolates the child, runs check() there and waits for it.
 Verdict RunInChild(const std::function<int()>& check, Isolation isolation = {});
 
