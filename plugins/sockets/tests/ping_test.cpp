@@ -2,7 +2,7 @@
 // made inside a test namespace whose kernel ignores echo requests.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 
 #include "rbtest/netns.h"
 #include "socket_host.h"
@@ -27,15 +27,15 @@ bool Completed(const Value& p) { return PollUntil([&] { return Count(EventsOf(p)
 // Events with the Successful times replaced by "t", after checking each
 // time is plausible for a reply through the loopback.
 std::vector<std::string> Shape(const std::vector<std::string>& events, int timeout) {
-    static const std::regex successful(R"(Successful\((\d+),(-?\d+)\))");
     std::vector<std::string> out;
     for (const auto& e : events) {
-        std::smatch m;
-        if (std::regex_match(e, m, successful)) {
-            const int ms = std::stoi(m[2]);
+        // "Successful(<sequence>,<milliseconds>)"
+        int seq = 0, ms = 0;
+        char close = 0;
+        if (std::sscanf(e.c_str(), "Successful(%d,%d%c", &seq, &ms, &close) == 3 && close == ')') {
             EXPECT_GE(ms, 0) << e;
             EXPECT_LE(ms, timeout) << e;
-            out.push_back("Successful(" + m[1].str() + ",t)");
+            out.push_back("Successful(" + std::to_string(seq) + ",t)");
         } else {
             out.push_back(e);
         }
