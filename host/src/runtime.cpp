@@ -125,6 +125,12 @@ Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args) {
 
 bool Runtime::hasGlobal(std::string_view name) const { return impl_->globalsByName.count(Lower(name)) > 0; }
 
+const Declaration& Runtime::globalDeclaration(std::string_view name, const std::vector<Value>& args) const {
+    auto it = impl_->globalsByName.find(Lower(name));
+    if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
+    return ChooseOverload(it->second, args, name)->decl;
+}
+
 Value Runtime::newObject(std::string_view className, std::vector<Value>&& args) { return newObject(className, args); }
 
 Value Runtime::newObject(std::string_view className, std::vector<Value>& args) {

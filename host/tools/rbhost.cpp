@@ -164,6 +164,8 @@ int Call(int argc, char** argv) {
         if (!rt.hasGlobal(name)) throw rbhost::CallError("unknown method " + name + " in " + o.rest[0]);
         std::vector<Value> args;
         for (size_t i = 2; i < o.rest.size(); ++i) args.push_back(rbtool::ParseLiteral(rt, o.rest[i]));
+        // A Sub gives no value, which is not the same as a function's Nil.
+        const bool isSub = rt.globalDeclaration(name, args).result.isVoid();
         Value result;
         std::string raised;
         try {
@@ -172,10 +174,10 @@ int Call(int argc, char** argv) {
             raised = e.className();
         }
         if (o.json) {
-            std::cout << "{\"result\": " << ValueJson(result, rt)
+            std::cout << "{\"result\": " << (isSub ? std::string("{\"type\":\"NoValue\"}") : ValueJson(result, rt))
                       << ", \"exception\": " << (raised.empty() ? "null" : rbtool::JsonString(raised)) << "}\n";
         } else {
-            std::cout << ValueText(result, rt) << "\n";
+            std::cout << (isSub ? std::string("(no value: a Sub)") : ValueText(result, rt)) << "\n";
             if (!raised.empty()) std::cout << "raised " << raised << "\n";
         }
         return raised.empty() ? 0 : kRaised;

@@ -4,6 +4,7 @@ namespace rblang {
 namespace parsing {
 
 void Parser::args(std::vector<ExprPtr>& out) {
+    Nest nest(*this);  // a call's arguments are one level deeper
     expectSym("(");
     if (acceptSym(")")) return;
     do out.push_back(expression());
@@ -32,8 +33,8 @@ ExprPtr Parser::andExpr() {
 }
 
 ExprPtr Parser::notExpr() {
-    Nest nest(*this);
     if (isWord("not")) {
+        Nest nest(*this);
         const Token& t = take();
         return std::make_unique<UnaryExpr>(t.pos, Op::Not, notExpr());
     }
@@ -96,12 +97,13 @@ ExprPtr Parser::mulExpr() {
 }
 
 ExprPtr Parser::unaryExpr() {
-    Nest nest(*this);
     if (isSym("-")) {
+        Nest nest(*this);
         const Token& t = take();
         return std::make_unique<UnaryExpr>(t.pos, Op::Neg, unaryExpr());
     }
     if (isSym("+")) {
+        Nest nest(*this);
         take();
         return unaryExpr();
     }
@@ -119,8 +121,8 @@ ExprPtr Parser::powExpr() {
 }
 
 ExprPtr Parser::powOperand() {
-    Nest nest(*this);
     if (isSym("-")) {
+        Nest nest(*this);
         const Token& t = take();
         return std::make_unique<UnaryExpr>(t.pos, Op::Neg, powOperand());
     }
@@ -153,7 +155,6 @@ ExprPtr Parser::postfix() {
 }
 
 ExprPtr Parser::primary() {
-    Nest nest(*this);
     const Token& t = at();
     switch (t.kind) {
         case Tok::Integer: {
@@ -182,6 +183,7 @@ ExprPtr Parser::primary() {
         }
         case Tok::Symbol:
             if (t.sym("(")) {
+                Nest nest(*this);  // each parenthesis is one level
                 take();
                 ExprPtr e = expression();
                 if (!acceptSym(")")) fail(at(), "')'");

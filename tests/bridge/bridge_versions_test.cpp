@@ -60,7 +60,8 @@ TEST(Command, CallPrintsJsonResultsAndExceptions) {
         {"EchoZPX nil", R"({"result": {"type":"Nil"}, "exception": null})", 0},
         {"AddZPX -5 '&h1F'", R"({"result": {"type":"Integer","value":26}, "exception": null})", 0},
         {"AddZPX 1.5 0x1", R"({"result": {"type":"Double","value":3}, "exception": null})", 0},
-        {"RaiseZPX", R"({"result": {"type":"Nil"}, "exception": "OutOfBoundsException"})", 3},
+        {"RaiseZPX", R"({"result": {"type":"NoValue"}, "exception": "OutOfBoundsException"})", 3},
+        {"MemoryZPX '\"ab\"'", R"({"result": {"type":"Object","class":"MemoryBlock"}, "exception": null})", 0},
     };
     for (const auto& c : cases) {
         RunResult r = Rbhost("call --json " + Plugin() + " " + c.args);

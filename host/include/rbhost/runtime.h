@@ -105,6 +105,9 @@ public:
     void setProperty(const Value& self, std::string_view name, Value value);
     Value constant(std::string_view className, std::string_view name);
     bool hasGlobal(std::string_view name) const;
+    // The declaration of the overload callGlobal would choose for `args`;
+    // throws CallError as callGlobal does.
+    const Declaration& globalDeclaration(std::string_view name, const std::vector<Value>& args) const;
 
     // Classes
     ClassInfo* findClass(std::string_view name) const;  // case-insensitive
