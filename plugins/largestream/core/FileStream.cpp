@@ -101,14 +101,17 @@ size_t FileStream::Read(void* into, size_t count) {
     return got;
 }
 
+size_t FileStream::Available(size_t count) const {
+    if (count <= kReadAhead) return count;
+    const auto at = Position();
+    const auto length = Length();
+    const int64_t left = at && length && *length > *at ? *length - *at : 0;
+    return std::min<size_t>(count, static_cast<size_t>(left));
+}
+
 std::string FileStream::Read(size_t count) {
     // Large requests are sized by what the file still holds.
-    if (count > kReadAhead) {
-        const auto at = Position();
-        const auto length = Length();
-        const int64_t left = at && length && *length > *at ? *length - *at : 0;
-        count = std::min<size_t>(count, static_cast<size_t>(left));
-    }
+    count = Available(count);
     std::string bytes(count, '\0');
     bytes.resize(Read(bytes.data(), count));
     return bytes;

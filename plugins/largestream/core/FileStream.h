@@ -41,6 +41,9 @@ public:
     // Up to `count` bytes from the position; fewer at the end.
     size_t Read(void* into, size_t count);
     std::string Read(size_t count);
+    // `count`, or fewer when the file holds fewer bytes past the position
+    // (asked of the file only for counts above the read-ahead block).
+    size_t Available(size_t count) const;
     bool Write(const void* bytes, size_t count);
 
     // Typed reads: 0 when fewer bytes than the type's size were there (the

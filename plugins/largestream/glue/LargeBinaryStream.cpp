@@ -96,7 +96,17 @@ HostString RawString(const std::string& bytes) {
 HostString Read(HostObject o, int32_t count) {
     FileStream* f = File(o);
     if (!f || count < 1) return nullptr;
-    return RawString(f->Read(static_cast<size_t>(count)));  // nothing read gives nil
+    // Straight into a new raw-bytes string when the file holds the whole
+    // piece; a short or empty tail goes through a copy (nothing gives nil).
+    const size_t want = f->Available(static_cast<size_t>(count));
+    if (want == static_cast<size_t>(count)) {
+        bridge::StringRef s(bridge::REALBuildString(nullptr, count));
+        if (!s || !s.get()->buffer) return nullptr;
+        const size_t got = f->Read(s.get()->buffer + 1, want);
+        if (got == want) return s.release();
+        return bridge::BuildHostString(s.get()->buffer + 1, static_cast<int32_t>(got), rbsdk::kEncodingRawBytes);
+    }
+    return RawString(f->Read(want));
 }
 
 HostMemoryBlock ReadBlock(HostObject o, int32_t count) {
