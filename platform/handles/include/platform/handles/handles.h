@@ -39,6 +39,7 @@ enum class Kind : uint8_t {
     Track,
     Media,
     Component,
+    FileSearch,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

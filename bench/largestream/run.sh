@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds bench_largestream and the plug-in, then measures it beside dd and a
+# Python loop on the same files, page cache warm: ./bench/largestream/run.sh [BUILD_DIR]
+# Needs about 1.2 GiB free in the temporary folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build}"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+ninja -C "$build" bench_largestream ZPXLargeStreamPlugin
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Warm the cache: write the files once before anything is timed.
+dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
+dd if=/dev/zero of="$work/longs.bin" bs=1M count=64 status=none
+cat "$work/big.bin" "$work/longs.bin" > /dev/null
+RB_BUILD_DIR="$build" "$build/bin/bench_largestream" "$work" > "$work/ours.tsv"
+python3 "$root/bench/largestream/bench_peers.py" "$work" "$work/ours.tsv"

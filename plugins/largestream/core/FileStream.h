@@ -1,0 +1,78 @@
+// A binary stream over one file handle of platform/files: 64-bit length and
+// position, reads and writes at the position, and the typed reads and writes
+// in either byte order. Core: no host types.
+//
+// Small reads are served from a read-ahead block. Nobody can tell: the
+// position is kept as if each read had gone to the file, every other call
+// first puts the file pointer back there and drops the block, and writes go
+// straight to the file. The share modes the stream is opened with keep
+// cooperating writers out while it reads.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/files.h"
+
+namespace largestream {
+
+using platform::files::HANDLE;
+
+class FileStream {
+public:
+    // Takes over `handle` and closes it when destroyed.
+    explicit FileStream(HANDLE handle) : handle_(handle) {}
+    ~FileStream();
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    std::optional<int64_t> Length() const;
+    // Cuts or extends the file to n bytes; the position stays where it was,
+    // even beyond the new end. False (and nothing changed) when n cannot be
+    // reached.
+    bool SetLength(int64_t n);
+    std::optional<int64_t> Position() const;
+    bool SetPosition(int64_t n);  // from the start; beyond the end is allowed
+    // The position equals the length, or either cannot be read.
+    bool AtEnd() const;
+
+    // Up to `count` bytes from the position; fewer at the end.
+    size_t Read(void* into, size_t count);
+    std::string Read(size_t count);
+    // `count`, or fewer when the file holds fewer bytes past the position
+    // (asked of the file only for counts above the read-ahead block).
+    size_t Available(size_t count) const;
+    bool Write(const void* bytes, size_t count);
+
+    // Typed reads: 0 when fewer bytes than the type's size were there (the
+    // position still moves past those).
+    int32_t ReadByte();
+    int32_t ReadShort(bool little);  // sign-extended
+    int32_t ReadLong(bool little);
+    bool WriteByte(int32_t v);
+    bool WriteShort(int32_t v, bool little);
+    bool WriteLong(int32_t v, bool little);
+
+    // A length byte L, then up to L bytes; nullopt when the length byte is
+    // missing or 0, or no bytes follow it.
+    std::optional<std::string> ReadPString();
+    // The length byte, then that many bytes of text (at most its size).
+    bool WritePString(uint8_t lengthByte, const void* text, size_t size);
+
+    static constexpr size_t kReadAhead = 64 * 1024;
+
+private:
+    // Puts the file pointer at the position and drops the read-ahead block.
+    bool Settle();
+    size_t ReadFromFile(void* into, size_t count);
+
+    HANDLE handle_;
+    std::vector<uint8_t> ahead_;
+    int64_t aheadStart_ = 0;  // file offset of ahead_[0]
+    size_t aheadUsed_ = 0;    // bytes of the block already read
+    size_t aheadSize_ = 0;    // bytes in the block; 0 when there is none
+};
+
+}  // namespace largestream
