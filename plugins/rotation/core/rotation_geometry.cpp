@@ -31,8 +31,11 @@ std::optional<double> NormaliseAngle(double angle) {
 BoundingBox TurnedBox(int32_t width, int32_t height, double angle) {
     const float a = static_cast<float>(angle);
     const float r = static_cast<float>(static_cast<double>(a) * 6.283185307179586 / 360);
-    const float c = static_cast<float>(std::cos(static_cast<double>(r)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(r)));
+    // Stored through volatile so that no build (the thread sanitizer's has
+    // shown it) keeps the sine and cosine at double precision in the corners.
+    volatile float roundedC = static_cast<float>(std::cos(static_cast<double>(r)));
+    volatile float roundedS = static_cast<float>(std::sin(static_cast<double>(r)));
+    const float c = roundedC, s = roundedS;
     const double w = static_cast<float>(width), h = static_cast<float>(height);
     const double xs[] = {0, w * c, -h * s, w * c - h * s};
     const double ys[] = {0, w * s, h * c, w * s + h * c};
