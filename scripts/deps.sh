@@ -2,7 +2,8 @@
 # Installs the system packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-dev libgmock-dev ffmpeg
-          libbenchmark-dev libssl-dev openssl libpng-dev python3 iproute2 pkg-config)
+          libbenchmark-dev libssl-dev openssl libpng-dev libjpeg62-turbo-dev imagemagick libvips-dev
+          python3 iproute2 pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

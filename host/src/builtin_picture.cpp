@@ -1,18 +1,122 @@
-// Pictures: size, depth, pixel access and PNG files.
+// Pictures: DIB storage, the Picture class (size, depth, Pixel, files) and
+// the picture descriptions plug-ins lock.
 #include "builtin_picture.h"
 
-#include <png.h>
-
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <vector>
 
-#include "builtin_folderitem.h"
 #include "builtin_classes.h"
+#include "builtin_folderitem.h"
+#include "picture_codecs.h"
+#include "picture_pixels.h"
+#include "platform/gdi/dib.h"
+#include "platform/memory/global_memory.h"
 
 namespace rbhost {
 namespace {
 
+namespace gdi = platform::gdi;
+namespace mem = platform::memory;
+
 ClassInfo* gPictureClass = nullptr;
 constexpr int32_t kMaxSide = 32768;
+constexpr uint32_t kWhite = 0x00FFFFFF;
+
+bool ValidSize(int32_t w, int32_t h, int32_t depth) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
+           (depth == 32 || depth == 24 || depth == 16 || depth == 8 || depth == 1);
+}
+
+// The header and colour table of a picture's DIB.
+struct DibInfo {
+    gdi::BITMAPINFOHEADER header{};
+    gdi::RGBQUAD colors[256]{};
+    uint32_t colorCount = 0;
+};
+
+DibInfo MakeDibInfo(int32_t w, int32_t h, int32_t depth, bool topDown) {
+    DibInfo info;
+    info.header.biSize = sizeof(gdi::BITMAPINFOHEADER);
+    info.header.biWidth = w;
+    info.header.biHeight = topDown ? -h : h;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<uint16_t>(depth);
+    info.header.biCompression = gdi::BI_RGB;
+    info.header.biSizeImage = gdi::DibStride(w, depth) * static_cast<uint32_t>(h);
+    info.colorCount = FillColorTable(info.colors, depth);
+    info.header.biClrUsed = info.colorCount;
+    return info;
+}
+
+// The pixel rows of a picture while it is held; locks a packed DIB's block.
+class PixelAccess {
+public:
+    explicit PixelAccess(const PictureState& st) : st_(st), stride_(gdi::DibStride(st.width, st.depth)) {
+        if (st.packed) {
+            auto* base = static_cast<uint8_t*>(mem::GlobalLock(st.block));
+            const uint32_t colors = base ? gdi::DibColorCount(*reinterpret_cast<gdi::BITMAPINFOHEADER*>(base)) : 0;
+            bits_ = base ? base + sizeof(gdi::BITMAPINFOHEADER) + colors * sizeof(gdi::RGBQUAD) : nullptr;
+        } else {
+            gdi::DIBSECTION ds{};
+            if (gdi::GetObjectA(st.bitmap, sizeof ds, &ds) == sizeof ds) bits_ = static_cast<uint8_t*>(ds.dsBm.bmBits);
+        }
+        if (!bits_) Runtime::current().raise("OutOfMemoryException", "picture storage is gone");
+    }
+    ~PixelAccess() {
+        if (st_.packed) mem::GlobalUnlock(st_.block);
+    }
+    PixelAccess(const PixelAccess&) = delete;
+    PixelAccess& operator=(const PixelAccess&) = delete;
+
+    // Row y as displayed (0 is the top), whatever the storage order.
+    uint8_t* Row(int32_t y) const {
+        const int32_t stored = st_.topDown ? y : st_.height - 1 - y;
+        return bits_ + static_cast<size_t>(stored) * stride_;
+    }
+
+private:
+    const PictureState& st_;
+    uint32_t stride_;
+    uint8_t* bits_ = nullptr;
+};
+
+void FreeStorage(PictureState& st) {
+    if (st.bitmap) gdi::DeleteObject(st.bitmap);
+    if (st.block) mem::GlobalFree(st.block);
+    st.bitmap = st.block = 0;
+}
+
+// Makes the DIB for a picture of that size in the storage the host options
+// choose and fills it with `fill`; false when memory runs out.
+bool MakeStorage(PictureState& st, int32_t w, int32_t h, int32_t depth, uint32_t fill) {
+    const Options& options = Runtime::current().options();
+    FreeStorage(st);
+    st.width = w, st.height = h, st.depth = depth;
+    st.topDown = options.topDownPictures;
+    st.packed = options.packedPictures;
+    const DibInfo info = MakeDibInfo(w, h, depth, st.topDown);
+    if (st.packed) {
+        const size_t headerBytes = sizeof info.header + info.colorCount * sizeof(gdi::RGBQUAD);
+        st.block = mem::GlobalAlloc(mem::GHND, headerBytes + info.header.biSizeImage);
+        if (!st.block) return false;
+        auto* base = static_cast<uint8_t*>(mem::GlobalLock(st.block));
+        std::memcpy(base, &info.header, sizeof info.header);
+        std::memcpy(base + sizeof info.header, info.colors, info.colorCount * sizeof(gdi::RGBQUAD));
+        mem::GlobalUnlock(st.block);
+    } else {
+        st.bitmap = gdi::CreateDIBSection(0, reinterpret_cast<const gdi::BITMAPINFO*>(&info), gdi::DIB_RGB_COLORS,
+                                          nullptr, 0, 0);
+        if (!st.bitmap) return false;
+    }
+    PixelAccess px(st);
+    std::vector<uint8_t> row(gdi::DibStride(w, depth), 0);
+    for (int32_t x = 0; x < w; ++x) WritePixel(row.data(), x, depth, fill);
+    for (int32_t y = 0; y < h; ++y) std::memcpy(px.Row(y), row.data(), row.size());
+    return true;
+}
 
 PictureState& StateOf(const Value& self) {
     auto* st = BuiltinOf<PictureState>(self.object());
@@ -20,24 +124,10 @@ PictureState& StateOf(const Value& self) {
     return *st;
 }
 
-bool ValidSize(int32_t w, int32_t h, int32_t depth) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
-           (depth == 32 || depth == 24 || depth == 16 || depth == 8 || depth == 1);
-}
-
-void Resize(PictureState& st, int32_t w, int32_t h, int32_t depth) {
-    st.width = w;
-    st.height = h;
-    st.depth = depth;
-    st.pixels.assign(static_cast<size_t>(w) * h, 0x00FFFFFF);  // new pictures are white
-}
-
-uint32_t& PixelAt(const Value& self, const Value& x, const Value& y) {
-    PictureState& st = StateOf(self);
-    int64_t px = x.asInt64(), py = y.asInt64();
+void CheckInside(const PictureState& st, const Value& x, const Value& y) {
+    const int64_t px = x.asInt64(), py = y.asInt64();
     if (px < 0 || py < 0 || px >= st.width || py >= st.height)
         Runtime::current().raise("OutOfBoundsException", "pixel outside the picture");
-    return st.pixels[static_cast<size_t>(py) * st.width + px];
 }
 
 std::string PathOfItem(const Value& item) {
@@ -46,12 +136,125 @@ std::string PathOfItem(const Value& item) {
     return st->path;
 }
 
+codecs::Image ImageOf(const PictureState& st) {
+    codecs::Image image;
+    image.width = st.width;
+    image.height = st.height;
+    image.pixels.resize(static_cast<size_t>(st.width) * st.height);
+    PixelAccess px(st);
+    for (int32_t y = 0; y < st.height; ++y) {
+        const uint8_t* row = px.Row(y);
+        uint32_t* out = image.pixels.data() + static_cast<size_t>(y) * st.width;
+        for (int32_t x = 0; x < st.width; ++x) out[x] = ReadPixel(row, x, st.depth);
+    }
+    return image;
+}
+
+Value PictureFromImage(const codecs::Image& image) {
+    HostObjectRecord* o = NewPicture(image.width, image.height, 32);
+    if (!o) return Value();
+    Value result = Value::Object(Obj::Adopt(o));
+    const auto& st = *static_cast<PictureState*>(o->builtin.get());
+    PixelAccess px(st);
+    for (int32_t y = 0; y < image.height; ++y) {
+        uint8_t* row = px.Row(y);
+        const uint32_t* in = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        for (int32_t x = 0; x < image.width; ++x) WritePixel(row, x, 32, in[x]);
+    }
+    return result;
+}
+
+void SaveAs(const PictureState& st, const std::string& path, const std::string& format, int quality) {
+    const codecs::Image image = ImageOf(st);
+    std::vector<uint8_t> bytes;
+    if (EqualsNoCase(format, "png")) bytes = codecs::EncodePng(image);
+    else if (EqualsNoCase(format, "bmp")) bytes = codecs::EncodeBmp(image);
+    else if (EqualsNoCase(format, "jpeg") || EqualsNoCase(format, "jpg")) bytes = codecs::EncodeJpeg(image, quality);
+    else Runtime::current().raise("InvalidArgumentException", "unknown picture format " + format);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (bytes.empty() || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) ||
+        !out.flush())
+        Runtime::current().raise("IOException", "cannot write " + path);
+}
+
+Value OpenFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Value();
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto image = codecs::DecodeImage(bytes);
+    return image ? PictureFromImage(*image) : Value();
+}
+
+// A picture's DIB as a bitmap handle of any depth: the colours through its
+// own colour table.
+uint32_t ColorOfIndex(const std::vector<gdi::RGBQUAD>& table, uint32_t index) {
+    if (index >= table.size()) return 0;
+    return uint32_t(table[index].rgbRed) << 16 | uint32_t(table[index].rgbGreen) << 8 | table[index].rgbBlue;
+}
+
+uint32_t ReadForeignPixel(const uint8_t* row, int32_t x, int32_t bits, const std::vector<gdi::RGBQUAD>& table) {
+    if (bits > 8) return ReadPixel(row, x, bits);
+    const uint32_t bit = static_cast<uint32_t>(x) * bits;
+    return ColorOfIndex(table, (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+}
+
 }  // namespace
+
+PictureState::~PictureState() { FreeStorage(*this); }
 
 HostObjectRecord* NewPicture(int32_t width, int32_t height, int32_t depth) {
     if (!ValidSize(width, height, depth)) return nullptr;
     HostObjectRecord* o = AllocateObject(gPictureClass);
-    if (o) Resize(*static_cast<PictureState*>(o->builtin.get()), width, height, depth);
+    if (!o) return nullptr;
+    if (!MakeStorage(*static_cast<PictureState*>(o->builtin.get()), width, height, depth, kWhite)) {
+        ReleaseObject(o);
+        return nullptr;
+    }
+    return o;
+}
+
+bool LockPictureDescription(HostPicture pic, PictureDescription* desc, int32_t kind, bool anyKind) {
+    auto* st = BuiltinOf<PictureState>(pic);
+    if (!st || !desc || (!st->bitmap && !st->block)) return false;
+    const int32_t storedKind = st->packed ? rbsdk::kPicturePackedDIB : rbsdk::kPictureDIBSection;
+    // A DIB section is handed out only as kind 7, a packed DIB only as another kind.
+    if (!anyKind && (kind == rbsdk::kPictureDIBSection) != (storedKind == rbsdk::kPictureDIBSection)) return false;
+    desc->kind = storedKind;
+    desc->handle = st->packed ? st->block : st->bitmap;
+    desc->width = st->width;
+    desc->height = st->height;
+    desc->depth = st->depth;
+    desc->transparent = 0;
+    ++st->descriptionLocks;
+    return true;
+}
+
+void UnlockPictureDescription(HostPicture pic) {
+    auto* st = BuiltinOf<PictureState>(pic);
+    if (st && st->descriptionLocks > 0) --st->descriptionLocks;
+}
+
+HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver) {
+    gdi::DIBSECTION ds{};
+    if (gdi::GetObjectA(bitmap, sizeof ds, &ds) != sizeof ds) return nullptr;
+    const int32_t w = ds.dsBm.bmWidth, h = ds.dsBm.bmHeight, bits = ds.dsBm.bmBitsPixel;
+    std::vector<gdi::RGBQUAD> table(gdi::DibColorCount(ds.dsBmih));
+    table.resize(gdi::GetDIBSectionColorTable(bitmap, 0, static_cast<uint32_t>(table.size()), table.data()));
+    const int32_t depth = bits == 4 ? 8 : bits;
+    HostObjectRecord* o = NewPicture(w, h, depth);
+    if (!o) return nullptr;
+    {
+        const auto& st = *static_cast<PictureState*>(o->builtin.get());
+        PixelAccess px(st);
+        const bool sourceTopDown = ds.dsBmih.biHeight < 0;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* in = static_cast<const uint8_t*>(ds.dsBm.bmBits) +
+                                static_cast<size_t>(sourceTopDown ? y : h - 1 - y) * ds.dsBm.bmWidthBytes;
+            uint8_t* out = px.Row(y);
+            for (int32_t x = 0; x < w; ++x) WritePixel(out, x, depth, ReadForeignPixel(in, x, bits, table));
+        }
+    }
+    if (handOver) gdi::DeleteObject(bitmap);
     return o;
 }
 
@@ -64,7 +267,11 @@ void RegisterPictureClass(Runtime::Impl& impl) {
                          int32_t w = a[0].asInteger(), h = a[1].asInteger(), d = a[2].asInteger();
                          if (!ValidSize(w, h, d))
                              Runtime::current().raise("InvalidArgumentException", "bad picture size or depth");
-                         Resize(StateOf(self), w, h, d);
+                         PictureState& st = StateOf(self);
+                         if (st.descriptionLocks > 0)
+                             Runtime::current().raise("UnsupportedOperationException", "picture is locked");
+                         if (!MakeStorage(st, w, h, d, kWhite))
+                             Runtime::current().raise("OutOfMemoryException", "no memory for the picture");
                          return Value();
                      });
     AddBuiltinProperty(pic, "Width as Integer", [](const Value& self) { return Value::Integer(StateOf(self).width); });
@@ -72,44 +279,32 @@ void RegisterPictureClass(Runtime::Impl& impl) {
     AddBuiltinProperty(pic, "Depth as Integer", [](const Value& self) { return Value::Integer(StateOf(self).depth); });
     AddBuiltinMethod(
         pic, "Pixel(x as Integer, y as Integer) as Color",
-        [](const Value& self, std::vector<Value>& a) { return Value::Color(PixelAt(self, a[0], a[1])); },
         [](const Value& self, std::vector<Value>& a) {
-            PixelAt(self, a[0], a[1]) = static_cast<uint32_t>(a[2].asInt64()) & 0x00FFFFFF;
+            PictureState& st = StateOf(self);
+            CheckInside(st, a[0], a[1]);
+            PixelAccess px(st);
+            return Value::Color(ReadPixel(px.Row(a[1].asInteger()), a[0].asInteger(), st.depth));
+        },
+        [](const Value& self, std::vector<Value>& a) {
+            PictureState& st = StateOf(self);
+            CheckInside(st, a[0], a[1]);
+            PixelAccess px(st);
+            WritePixel(px.Row(a[1].asInteger()), a[0].asInteger(), st.depth,
+                       static_cast<uint32_t>(a[2].asInt64()) & 0x00FFFFFF);
             return Value();
         });
     AddBuiltinMethod(pic, "Save(f as FolderItem)", [](const Value& self, std::vector<Value>& a) {
-        PictureState& st = StateOf(self);
-        const std::string path = PathOfItem(a[0]);
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(st.width);
-        image.height = static_cast<png_uint_32>(st.height);
-        image.format = PNG_FORMAT_BGRA;  // little-endian 0x00RRGGBB words, alpha set below
-        std::vector<uint32_t> rows(st.pixels);
-        for (auto& p : rows) p |= 0xFF000000u;
-        if (!png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr))
-            Runtime::current().raise("IOException", std::string("cannot write ") + path + ": " + image.message);
+        SaveAs(StateOf(self), PathOfItem(a[0]), "png", 0);
         return Value();
     });
-    AddSharedMethod(pic, "Open(f as FolderItem) as Picture", [](const Value&, std::vector<Value>& a) {
-        const std::string path = PathOfItem(a[0]);
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return Value();
-        image.format = PNG_FORMAT_BGRA;
-        if (!ValidSize(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), 32)) {
-            png_image_free(&image);
-            return Value();
-        }
-        HostObjectRecord* o = NewPicture(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), 32);
-        Value result = Value::Object(Obj::Adopt(o));
-        auto* st = static_cast<PictureState*>(o->builtin.get());
-        if (!png_image_finish_read(&image, nullptr, st->pixels.data(), 0, nullptr)) return Value();
-        for (auto& p : st->pixels) p &= 0x00FFFFFF;
-        return result;
-    });
+    AddBuiltinMethod(pic, "Save(f as FolderItem, format as String, quality as Integer = 90)",
+                     [](const Value& self, std::vector<Value>& a) {
+                         SaveAs(StateOf(self), PathOfItem(a[0]), std::string(a[1].asStr().bytes()),
+                                a[2].asInteger());
+                         return Value();
+                     });
+    AddSharedMethod(pic, "Open(f as FolderItem) as Picture",
+                    [](const Value&, std::vector<Value>& a) { return OpenFile(PathOfItem(a[0])); });
 }
 
 }  // namespace rbhost

@@ -6,6 +6,7 @@
 
 #include "builtin_folderitem.h"
 #include "builtin_memoryblock.h"
+#include "builtin_picture.h"
 #include "internal.h"
 
 namespace rbhost {
@@ -138,6 +139,20 @@ struct Served {
         if (!items || i < 0 || static_cast<size_t>(i) >= items->size()) return nullptr;
         Obj o = (*items)[i].asObj();
         return o.release();
+    }
+
+    static HostPicture newPicture(int32_t width, int32_t height, int32_t depth) {
+        return Guard([&] { return NewPicture(width, height, depth); });
+    }
+    static bool lockPictureDescription(HostPicture pic, PictureDescription* desc) {
+        return Guard([&] { return LockPictureDescription(pic, desc, 0, true); });
+    }
+    static void unlockPictureDescription(HostPicture pic) { UnlockPictureDescription(pic); }
+    static bool REALLockPictureDescription(HostPicture pic, PictureDescription* desc, int32_t kind) {
+        return Guard([&] { return LockPictureDescription(pic, desc, kind, false); });
+    }
+    static HostPicture REALBuildPictureFromDIB(uint32_t bitmap, bool handOver) {
+        return Guard([&] { return BuildPictureFromDIB(bitmap, handOver); });
     }
 
     static int32_t REALenterMovies() { return 1; }

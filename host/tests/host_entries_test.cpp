@@ -1,5 +1,5 @@
 // Which entries of the one list the host serves. Those it cannot serve yet
-// (the picture and movie services are still to come) are named here, so an
+// (picture drawing and the movie services are still to come) are named here, so an
 // entry that starts or stops being served shows up as a change to this list.
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 namespace {
 
 const std::set<std::string> kNotServedYet = {
-    "newPicture",           "lockPictureDescription",      "unlockPictureDescription",
-    "REALLockPictureDescription", "REALBuildPictureFromDIB", "drawPicturePrimitive",
+    "drawPicturePrimitive",
     "pluginPictureGraphicsGetter", "REALGraphicsDC",        "getMovieMovie",
     "REALSetMovieMovie",    "getMoviePlayerController",
 };
@@ -27,7 +26,7 @@ TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
     std::string listing;
     for (const auto& name : served) listing += " " + name;
     std::cout << served.size() << " entries served:" << listing << "\n";
-    EXPECT_EQ(served.size(), 33u);
+    EXPECT_EQ(served.size(), 38u);
 }
 
 TEST(HostEntries, NamesOutsideTheListAreUnknown) {

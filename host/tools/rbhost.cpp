@@ -23,7 +23,8 @@ const char* kUsage =
     "usage:\n"
     "  rbhost inspect [--json] [--host-version V] [--empty-resolver] PLUGIN\n"
     "  rbhost call [--json] [--host-version V] [--no-runtime] PLUGIN NAME [ARG ...]\n"
-    "  rbhost run [--host-version V] [--plugins DIR] [--all] program.rbs [args]\n"
+    "  rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
+    "             program.rbs [args]\n"
     "PLUGIN is a path or a deliverable name (found in build/plugins).\n"
     "ARG literals: \"text\" (UTF-8; \\\" \\\\ \\n \\t \\xNN), x\"6162\" (raw bytes), either\n"
     "  followed by @CODE; nil; integers (-5, 0x1F, &h1F); doubles (1.5); true; false.\n";
@@ -41,6 +42,8 @@ bool ParseCommon(int argc, char** argv, int first, CommonOptions& o, std::string
         if (!positional && a == "--json") o.json = true;
         else if (!positional && a == "--empty-resolver") o.host.emptyResolver = true;
         else if (!positional && a == "--no-runtime") o.host.inRuntime = false;
+        else if (!positional && a == "--pictures-top-down") o.host.topDownPictures = true;
+        else if (!positional && a == "--pictures-packed") o.host.packedPictures = true;
         else if (!positional && (a == "--host-version" || a == "--plugins")) {
             if (i + 1 >= argc) { error = a + " needs a value"; return false; }
             std::string v = argv[++i];

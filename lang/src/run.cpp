@@ -22,7 +22,8 @@ constexpr int kStatusException = 1;
 constexpr int kStatusError = 2;
 
 const char* kUsage =
-    "usage: rbhost run [--host-version V] [--plugins DIR] [--all] program.rbs [args...]\n";
+    "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
+    "                  program.rbs [args...]\n";
 
 constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
 
@@ -179,6 +180,10 @@ int RunCommand(int argc, char** argv) {
             options.pluginDir = argv[++i];
         } else if (a == "--all") {
             all = true;
+        } else if (a == "--pictures-top-down") {
+            options.topDownPictures = true;
+        } else if (a == "--pictures-packed") {
+            options.packedPictures = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;

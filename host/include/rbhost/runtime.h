@@ -20,6 +20,10 @@ struct Options {
     bool inRuntime = true;         // what REALinRuntime reports
     bool emptyResolver = false;    // the resolver knows no entries
     std::string pluginDir;         // where deliverable names are looked up; "" = default
+    // New pictures' DIBs: rows top-down instead of bottom-up; a packed DIB in
+    // a global memory block instead of a DIB section.
+    bool topDownPictures = false;
+    bool packedPictures = false;
 };
 
 // A host exception raised by a plug-in or by host code, carried to the caller.

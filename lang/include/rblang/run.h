@@ -10,7 +10,8 @@ class Runtime;
 
 namespace rblang {
 
-// argv starts after "run": [--host-version V] [--plugins DIR] [--all] program.rbs [args].
+// argv starts after "run": [--host-version V] [--plugins DIR] [--all] [--pictures-top-down]
+// [--pictures-packed] program.rbs [args].
 // Returns the exit status: 0; 1 after an uncaught exception; 2 for an error
 // in the program or the command line; or what the program passed to Quit.
 int RunCommand(int argc, char** argv);

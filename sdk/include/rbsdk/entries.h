@@ -25,6 +25,11 @@ struct PictureDescription {
 
 }  // extern "C"
 
+namespace rbsdk {
+constexpr int32_t kPictureDIBSection = 7;  // handle: a DIB section's bitmap handle
+constexpr int32_t kPicturePackedDIB = 1;   // handle: a global block holding a packed DIB
+}  // namespace rbsdk
+
 // Contracts the signatures do not tell:
 // - PluginNewInstance, REALBuildString, REALConvertString, FolderItemFromPath,
 //   REALpathFromFolderItem, newMemoryBlock, PtrToMemoryBlock, newPicture,

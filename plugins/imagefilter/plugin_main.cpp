@@ -1,0 +1,8 @@
+// MPImageFilter: the plug-in that supplies the picture effects' superclass.
+#include "bridge/registration.h"
+#include "glue/filter_class.h"
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
+    bridge::BeginPluginEntry(resolver, 9);
+    imagefilter::RegisterFilterClass();
+}

@@ -1,0 +1,69 @@
+// Flip workers. Each reads both pixels of a pair before writing either, so
+// the same workers copy into a new picture and mirror in place.
+#include "core/effect_work.h"
+
+namespace rotation {
+namespace {
+
+using imagefilter::RangeRecord;
+
+const uint32_t* SourceRow(const FlipWork& w, int64_t row) {
+    return reinterpret_cast<const uint32_t*>(w.head.sourcePixels + row * w.head.sourceStride);
+}
+uint32_t* DestinationRow(const FlipWork& w, int64_t row) {
+    return reinterpret_cast<uint32_t*>(w.head.destinationPixels + row * w.head.destinationStride);
+}
+
+void MirrorRow(const FlipWork& w, const uint32_t* in, uint32_t* out) {
+    const int32_t W = w.head.columns;
+    for (int32_t j = 0; j < w.halfWidth; ++j) {
+        const uint32_t left = in[j], right = in[W - 1 - j];
+        out[j] = right;
+        out[W - 1 - j] = left;
+    }
+}
+
+}  // namespace
+
+int32_t FlipHorizontal(RangeRecord* range) {
+    auto& w = *static_cast<FlipWork*>(range->descriptor);
+    for (int32_t i = range->firstRow; i < range->endRow; ++i) MirrorRow(w, SourceRow(w, i), DestinationRow(w, i));
+    return 0;
+}
+
+int32_t FlipVertical(RangeRecord* range) {
+    auto& w = *static_cast<FlipWork*>(range->descriptor);
+    for (int32_t i = range->firstRow; i < range->endRow; ++i) {
+        const int32_t c = w.height - 1 - i;
+        const uint32_t *a = SourceRow(w, i), *b = SourceRow(w, c);
+        uint32_t *outA = DestinationRow(w, i), *outB = DestinationRow(w, c);
+        for (int32_t j = 0; j < w.head.columns; ++j) {
+            const uint32_t top = a[j], bottom = b[j];
+            outB[j] = top;
+            outA[j] = bottom;
+        }
+    }
+    return 0;
+}
+
+int32_t FlipBoth(RangeRecord* range) {
+    auto& w = *static_cast<FlipWork*>(range->descriptor);
+    const int32_t W = w.head.columns;
+    for (int32_t i = range->firstRow; i < range->endRow; ++i) {
+        const int32_t c = w.height - 1 - i;
+        if (c == i) {
+            MirrorRow(w, SourceRow(w, i), DestinationRow(w, i));
+            continue;
+        }
+        const uint32_t *a = SourceRow(w, i), *b = SourceRow(w, c);
+        uint32_t *outA = DestinationRow(w, i), *outB = DestinationRow(w, c);
+        for (int32_t j = 0; j < W; ++j) {
+            const uint32_t fromA = a[W - 1 - j], fromB = b[j];
+            outB[j] = fromA;
+            outA[W - 1 - j] = fromB;
+        }
+    }
+    return 0;
+}
+
+}  // namespace rotation

@@ -1,0 +1,123 @@
+// Rotation workers: the straight copies of the right-angle turns (cut into
+// column blocks so the source is read a few cache lines at a time) and the
+// two resampling modes.
+#include <atomic>
+#include <cmath>
+
+#include "core/effect_work.h"
+
+namespace rotation {
+namespace {
+
+using imagefilter::RangeRecord;
+
+constexpr int32_t kBlock = 32;
+
+const uint32_t* SourceRow(const RotateWork& w, int64_t row) {
+    return reinterpret_cast<const uint32_t*>(w.head.sourcePixels + row * w.head.sourceStride);
+}
+uint32_t* DestinationRow(const RotateWork& w, int64_t row) {
+    return reinterpret_cast<uint32_t*>(w.head.destinationPixels + row * w.head.destinationStride);
+}
+
+void CountRows(RotateWork& w, int32_t rows) { std::atomic_ref<int32_t>(w.head.rowsDone).fetch_add(rows); }
+
+// A right-angle turn: destination (i, j) comes from source (row(j, i), column(j, i)).
+template <typename Source>
+int32_t Turn(RangeRecord* range, Source source) {
+    auto& w = *static_cast<RotateWork*>(range->descriptor);
+    const int32_t columns = w.head.columns;
+    for (int32_t j0 = 0; j0 < columns; j0 += kBlock) {
+        const int32_t j1 = j0 + kBlock < columns ? j0 + kBlock : columns;
+        for (int32_t i = range->firstRow; i < range->endRow; ++i) {
+            uint32_t* out = DestinationRow(w, i);
+            for (int32_t j = j0; j < j1; ++j) out[j] = source(w, i, j);
+        }
+    }
+    CountRows(w, range->endRow - range->firstRow);
+    return 0;
+}
+
+uint32_t Sample(const RotateWork& w, int64_t x, int64_t y) {
+    return x >= 0 && y >= 0 && x < w.sourceWidth && y < w.sourceHeight ? SourceRow(w, y)[x] : w.backPixel;
+}
+
+// Coordinates this far outside the source sample only the back colour, and
+// stay well inside int64 when truncated.
+bool FarOutside(const RotateWork& w, double u, double v) {
+    return !(u > -2 && v > -2 && u < double(w.sourceWidth) + 2 && v < double(w.sourceHeight) + 2);
+}
+
+}  // namespace
+
+int32_t Rotate90(RangeRecord* range) {
+    return Turn(range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, w.sourceHeight - 1 - j)[i]; });
+}
+
+int32_t Rotate270(RangeRecord* range) {
+    return Turn(range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, j)[w.sourceWidth - 1 - i]; });
+}
+
+int32_t Rotate180(RangeRecord* range) {
+    auto& w = *static_cast<RotateWork*>(range->descriptor);
+    const int32_t W = w.sourceWidth;
+    for (int32_t i = range->firstRow; i < range->endRow; ++i) {
+        const uint32_t* in = SourceRow(w, w.sourceHeight - 1 - i);
+        uint32_t* out = DestinationRow(w, i);
+        for (int32_t j = 0; j < W; ++j) out[j] = in[W - 1 - j];
+    }
+    CountRows(w, range->endRow - range->firstRow);
+    return 0;
+}
+
+int32_t RotateNearest(RangeRecord* range) {
+    auto& w = *static_cast<RotateWork*>(range->descriptor);
+    const double c = w.cosine, s = w.sine;
+    for (int32_t i = range->firstRow; i < range->endRow; ++i) {
+        uint32_t* out = DestinationRow(w, i);
+        const double Y = w.minY + i;
+        for (int32_t j = 0; j < w.head.columns; ++j) {
+            const double X = w.minX + j;
+            const double u = X * c + Y * s, v = Y * c - X * s;
+            // Truncation lands inside exactly when -1 < u < W (and likewise v).
+            const bool inside = u > -1 && v > -1 && u < w.sourceWidth && v < w.sourceHeight;
+            out[j] = inside ? SourceRow(w, static_cast<int64_t>(v))[static_cast<int64_t>(u)] : w.backPixel;
+        }
+        CountRows(w, 1);
+    }
+    return 0;
+}
+
+int32_t RotateBilinear(RangeRecord* range) {
+    auto& w = *static_cast<RotateWork*>(range->descriptor);
+    const double c = w.cosine, s = w.sine;
+    for (int32_t i = range->firstRow; i < range->endRow; ++i) {
+        uint32_t* out = DestinationRow(w, i);
+        const double Y = w.minY + i;
+        for (int32_t j = 0; j < w.head.columns; ++j) {
+            const double X = w.minX + j;
+            const double u = X * c + Y * s, v = Y * c - X * s;
+            if (FarOutside(w, u, v)) {
+                out[j] = w.backPixel;  // all four samples are the back pixel
+                continue;
+            }
+            const int64_t x0 = static_cast<int64_t>(u) - (u < 0 ? 1 : 0), x1 = x0 + 1;
+            const int64_t y0 = static_cast<int64_t>(v) - (v < 0 ? 1 : 0), y1 = y0 + 1;
+            const uint32_t ax = static_cast<uint32_t>((double(x1) - u) * 256);
+            const uint32_t ay = static_cast<uint32_t>((double(y1) - v) * 256);
+            const uint32_t p00 = Sample(w, x0, y0), p10 = Sample(w, x1, y0), p01 = Sample(w, x0, y1),
+                           p11 = Sample(w, x1, y1);
+            uint32_t result = p00 & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t top = ((p00 >> shift & 0xFF) * ax + (p10 >> shift & 0xFF) * (256 - ax)) >> 8;
+                const uint32_t bottom = ((p01 >> shift & 0xFF) * ax + (p11 >> shift & 0xFF) * (256 - ax)) >> 8;
+                result |= ((top * ay + bottom * (256 - ay)) >> 8) << shift;
+            }
+            out[j] = result;
+        }
+        CountRows(w, 1);
+    }
+    return 0;
+}
+
+}  // namespace rotation

@@ -1,0 +1,12 @@
+// PellumRotation: FlipEffect and RotateEffect, on hosts of 5.5 and later.
+#include "bridge/helpers.h"
+#include "bridge/registration.h"
+#include "glue/effect_classes.h"
+#include "glue/picture_lock.h"
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
+    bridge::BeginPluginEntry(resolver, 8);
+    if (bridge::CachedHostVersion() < 5.5) return;
+    pellum::ResolvePictureEntries();
+    rotation::RegisterEffectClasses();
+}
