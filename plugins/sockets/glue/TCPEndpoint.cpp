@@ -268,6 +268,7 @@ void Dispatch(TideEvent* r) {
             CallHandler(d->handlers[kOnSendComplete], o);
             break;
         case kTCPDisconnected:
+            d->connection.DisconnectedDelivered();
             CallHandler(d->handlers[kOnDisconnected], o);
             ReplaceString(d->remoteAddress, nullptr);
             break;
