@@ -196,7 +196,7 @@ bool TCPConnection::ConnectFailed() {
     return false;
 }
 
-bool TCPConnection::Connect(const std::string& address, int32_t port, const std::string* localAddress,
+bool TCPConnection::Connect(const std::string& address, int32_t port, const uint32_t* localAddress,
                             int32_t localPort) {
     const net::Socket s = net::OpenStreamSocket();
     if (s == net::kInvalidSocket) {
@@ -207,7 +207,7 @@ bool TCPConnection::Connect(const std::string& address, int32_t port, const std:
     socket_.store(s);
     flags_.fetch_or(kOpen);
     if (localAddress) {
-        const net::IPv4Endpoint at{net::ParseIPv4(localAddress->c_str()), htons(static_cast<uint16_t>(localPort))};
+        const net::IPv4Endpoint at{*localAddress, htons(static_cast<uint16_t>(localPort))};
         if (net::Bind(s, at) != 0) {
             PostError(net::LastSocketError());  // reported unmapped
             return ConnectFailed();

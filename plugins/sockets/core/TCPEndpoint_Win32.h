@@ -89,10 +89,11 @@ public:
 
     // False (kTideNotEnoughMemory posted) when the system has no thread.
     bool StartPeer();
-    // Opens, binds (when localAddress is given), resolves and connects; the
-    // peer thread runs. True when connected or under way; on failure the
-    // error is posted and the connection is idle again.
-    bool Connect(const std::string& address, int32_t port, const std::string* localAddress, int32_t localPort);
+    // Opens, binds (when a local address, network byte order, is given),
+    // resolves and connects; the peer thread runs. True when connected or
+    // under way; on failure the error is posted and the connection is idle
+    // again.
+    bool Connect(const std::string& address, int32_t port, const uint32_t* localAddress, int32_t localPort);
     // Takes over an accepted socket; the peer thread runs. The peer's dotted
     // address, or nothing (the error posted) when it cannot be read.
     std::optional<std::string> Accept(platform::net::Socket s);

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "glue/Datagram.h"
 #include "glue/DatagramPools.h"
+#include "core/LocalBinding.h"
 #include "core/MapSocketError.h"
+#include "glue/HostValues.h"
 #include "glue/TidewireEvents.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
@@ -43,6 +46,14 @@ bool MakeFetchBuffer(UDPEndpointData* d) {
 }
 
 bool OpenEndpoint(UDPEndpointData* d) {
+    // LocalAddress counts only with UseLocalAddress, so that an endpoint
+    // meant for the loopback is not reached from everywhere.
+    const std::string local = Text(d->localAddress);
+    const std::optional<uint32_t> address = LocalBindAddress(d->useLocalAddress ? &local : nullptr);
+    if (!ValidPort(d->localPort) || !address) {
+        PostUDPError(d, kInvalidArgumentCode);
+        return false;
+    }
     if (Has(d, kUDPOpen)) CloseEndpoint(d);
     if (!StartSocketLibrary()) return false;  // inert, as at construction
     if (!MakeFetchBuffer(d)) {
@@ -57,8 +68,8 @@ bool OpenEndpoint(UDPEndpointData* d) {
     d->socket = s;
     SetInt(s, net::kLevelSocket, net::kOptionBroadcast, 1);
     d->flags |= kUDPOpen;
-    const net::IPv4Endpoint any{0, htons(static_cast<uint16_t>(d->localPort))};
-    if (net::Bind(s, any) != 0) {
+    const net::IPv4Endpoint at{*address, htons(static_cast<uint16_t>(d->localPort))};
+    if (net::Bind(s, at) != 0) {
         PostUDPError(d, kTideInternalError);
         return false;  // the socket stays open until the next Open or Close
     }
