@@ -116,7 +116,6 @@ void ReceivePending(UDPEndpointData* d) {
     for (;;) {
         net::IPv4Endpoint from;
         const long n = net::ReceiveFrom(d->socket, d->fetchBuffer, kFetchBufferSize, &from);
-        if (n == 0) return;  // an empty datagram is dropped
         if (n < 0) {
             const int err = net::LastSocketError();
             if (!SilentReceiveError(err)) PostUDPError(d, MapSocketError(err));
@@ -125,13 +124,14 @@ void ReceivePending(UDPEndpointData* d) {
         // Without an object or an event record to carry it the packet is
         // dropped, and the rest wait in the socket for a later poll: a flood
         // never keeps one poll draining without end.
-        auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
-        HostObject datagram = block ? UDPDatagramPool().Take() : nullptr;
+        // An empty datagram is one too: it arrives with no bytes.
+        auto* block = n > 0 ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;
+        HostObject datagram = block || n == 0 ? UDPDatagramPool().Take() : nullptr;
         if (!datagram) {
             std::free(block);
             return;
         }
-        std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
+        if (block) std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
         FillReceived(datagram, block, static_cast<int32_t>(n), from.address, ntohs(from.port));
         if (!PostDatagramReceived(d, datagram)) return;
     }
