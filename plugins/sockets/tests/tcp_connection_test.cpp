@@ -102,7 +102,8 @@ protected:
         ASSERT_TRUE(connection_.Connect("127.0.0.1", ntohs(at.sin_port), nullptr, 0));
         peer_ = ::accept(listener_, nullptr, nullptr);
         ASSERT_GE(peer_, 0);
-        ASSERT_TRUE(WaitUntil([&] { return connection_.Connected(); }));
+        // The flag is set just before Connected is posted: wait for both.
+        ASSERT_TRUE(WaitUntil([&] { return connection_.Connected() && recorder_.Count(kTCPConnected) > 0; }));
     }
 
     void TearDown() override {
