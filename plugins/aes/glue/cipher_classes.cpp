@@ -40,9 +40,16 @@ aes::CipherState* StateOf(HostObject self) {
 
 const uint8_t* BytesOf(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
+// Keyed at once as an empty key keys it: a subclass whose Constructor never
+// calls the class's own still encrypts with the fallback key, never with a
+// schedule of zeros.
 template <typename Cls>
 void Create(HostObject self) {
-    if (aes::CipherState* st = StateOf<Cls>(self)) aes::ClearCarries(*st);
+    aes::CipherState* st = StateOf<Cls>(self);
+    if (!st) return;
+    aes::ClearCarries(*st);
+    aes::SetKey(*st, nullptr, 0);
+    if constexpr (Cls::kMode == aes::Mode::Cbc) aes::SetChainingBlock(*st, nullptr, 0);
 }
 
 // Leaves no key material behind in the freed object.

@@ -12,6 +12,7 @@ int32_t MapSocketError(int error) {
         case net::kErrAddressInUse: return kTideAddressInUse;
         // Host code has always seen "Bad address." here, not kTideAddressNotAvailable.
         case net::kErrAddressNotAvailable: return kTideFaultyAddress;
+        case net::kErrMessageSize: return kTideMessageTooLong;  // a datagram larger than UDP carries
         case net::kErrNetworkDown: return kTideNetworkDown;
         case net::kErrNetworkUnreachable: return kTideNetworkUnreachable;
         case net::kErrNetworkReset: return kTideNetworkReset;

@@ -55,24 +55,39 @@ void TCPConnection::PostCoalesced(uint32_t pendingBit, TCPEvent event) {
 void TCPConnection::PostError(int32_t code) { Post(kTCPError, code); }
 
 // Loss of the connection, found by a receive or a send on either thread:
-// whoever takes the socket out closes it and reports Disconnected.
+// whoever takes the socket out closes it and reports Disconnected. After the
+// peer's close Disconnected is queued already, and the connection stays
+// readable until it is delivered.
 void TCPConnection::LoseConnection() {
     const net::Socket s = socket_.exchange(net::kNoSocket);
     if (s == net::kNoSocket) return;
-    flags_.fetch_and(~kConnected);
     net::ShutdownSocket(s, net::Shutdown::Both);
-    Post(kTCPDisconnected);
-    flags_.fetch_and(~kOpen);
+    if (ClaimDisconnected()) {
+        flags_.fetch_and(~kConnected);
+        Post(kTCPDisconnected);
+        flags_.fetch_and(~kOpen);
+    }
     net::CloseSocket(s);
+}
+
+void TCPConnection::CloseNow() {
+    const net::Socket s = socket_.exchange(net::kNoSocket);
+    if (s != net::kNoSocket) net::CloseSocket(s);
+    ResetFlags();
+}
+
+void TCPConnection::DisconnectedDelivered() {
+    if (Has(kClosing)) CloseNow();
 }
 
 void TCPConnection::ReceiveStep() {
     std::lock_guard guard(inputLock_);
-    if (!Has(kOpen | kConnected) || !input_ || input_->Available() == 0) return;
+    const net::Socket s = socket_.load();
+    if (!Has(kOpen | kConnected) || s == net::kNoSocket || !input_ || input_->Available() == 0) return;
     TideBuffer& in = *input_;
     // On the host's thread the next read receives again; the peer thread
     // need not wake for bytes that the full buffer cannot take.
-    const long n = net::Receive(socket_.load(), in.End(), in.Available(),
+    const long n = net::Receive(s, in.End(), in.Available(),
                                 tOnPeerThread ? net::ReadEvent::Reenable : net::ReadEvent::LeaveWhileBytesWait);
     if (n > 0) {
         in.SetSize(in.Size() + static_cast<uint32_t>(n));
@@ -94,8 +109,9 @@ void TCPConnection::ReceiveStep() {
 uint32_t TCPConnection::SendLocked(const uint8_t* bytes, uint32_t size) {
     uint32_t sent = 0;
     while (sent < size) {
-        if (!Has(kOpen | kConnected) || Dying()) break;
-        const long n = net::Send(socket_.load(), bytes + sent, size - sent);
+        const net::Socket s = socket_.load();
+        if (!Has(kOpen | kConnected) || Dying() || s == net::kNoSocket) break;
+        const long n = net::Send(s, bytes + sent, size - sent);
         if (n > 0) {
             sent += static_cast<uint32_t>(n);
             continue;
@@ -124,13 +140,14 @@ void TCPConnection::SendStep() {
 }
 
 // FD_CLOSE: the peer has closed and every byte it sent has been received.
+// Disconnected goes behind the events already queued, and the socket stays
+// open until it is delivered, so that host code still reads what came
+// before. Under inputLock: a receive on the host's thread that took the last
+// bytes has queued its DataAvailable by now.
 void TCPConnection::PeerClosed() {
-    const net::Socket s = socket_.exchange(net::kNoSocket);
-    if (s == net::kNoSocket) return;
-    net::CloseSocket(s);
-    ResetFlags();
-    sink_.purge(sink_.context);
-    Post(kTCPDisconnected);
+    std::lock_guard guard(inputLock_);
+    if (socket_.load() == net::kNoSocket || !ClaimDisconnected()) return;
+    if (!Post(kTCPDisconnected)) CloseNow();  // no record for it: nothing is left to wait for
 }
 
 void TCPConnection::PeerLoop() {
@@ -179,7 +196,7 @@ bool TCPConnection::ConnectFailed() {
     return false;
 }
 
-bool TCPConnection::Connect(const std::string& address, int32_t port, const std::string* localAddress,
+bool TCPConnection::Connect(const std::string& address, int32_t port, const uint32_t* localAddress,
                             int32_t localPort) {
     const net::Socket s = net::OpenStreamSocket();
     if (s == net::kInvalidSocket) {
@@ -190,7 +207,7 @@ bool TCPConnection::Connect(const std::string& address, int32_t port, const std:
     socket_.store(s);
     flags_.fetch_or(kOpen);
     if (localAddress) {
-        const net::IPv4Endpoint at{net::ParseIPv4(localAddress->c_str()), htons(static_cast<uint16_t>(localPort))};
+        const net::IPv4Endpoint at{*localAddress, htons(static_cast<uint16_t>(localPort))};
         if (net::Bind(s, at) != 0) {
             PostError(net::LastSocketError());  // reported unmapped
             return ConnectFailed();

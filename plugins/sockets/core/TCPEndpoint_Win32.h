@@ -52,6 +52,7 @@ public:
         kDying = 0x040,        // destruction has begun: nothing is posted or delivered
         kDataPending = 0x080,  // a DataAvailable is queued, not yet delivered
         kSendPending = 0x100,  // a SendComplete is queued, not yet delivered
+        kClosing = 0x200,      // a Disconnected is queued; the socket closes when it is delivered
     };
     enum class Side { Input, Output };
     static constexpr uint32_t kDefaultBufferCapacity = 16384;
@@ -81,13 +82,18 @@ public:
     // The dispatcher delivered a coalesced event: the next one may be posted.
     void DataAvailableDelivered() { flags_.fetch_and(~kDataPending); }
     void SendCompleteDelivered() { flags_.fetch_and(~kSendPending); }
+    // The dispatcher delivered Disconnected: after the peer's close the socket
+    // was kept open until then, so the events queued before it and the bytes
+    // in the input buffer stayed readable; now it closes.
+    void DisconnectedDelivered();
 
     // False (kTideNotEnoughMemory posted) when the system has no thread.
     bool StartPeer();
-    // Opens, binds (when localAddress is given), resolves and connects; the
-    // peer thread runs. True when connected or under way; on failure the
-    // error is posted and the connection is idle again.
-    bool Connect(const std::string& address, int32_t port, const std::string* localAddress, int32_t localPort);
+    // Opens, binds (when a local address, network byte order, is given),
+    // resolves and connects; the peer thread runs. True when connected or
+    // under way; on failure the error is posted and the connection is idle
+    // again.
+    bool Connect(const std::string& address, int32_t port, const uint32_t* localAddress, int32_t localPort);
     // Takes over an accepted socket; the peer thread runs. The peer's dotted
     // address, or nothing (the error posted) when it cannot be read.
     std::optional<std::string> Accept(platform::net::Socket s);
@@ -121,6 +127,8 @@ public:
 private:
     void ResetFlags() { flags_.fetch_and(kDying); }  // "flags = 0"; dying, once set, stays
     bool Post(TCPEvent event, int32_t a = 0);
+    bool ClaimDisconnected() { return !(flags_.fetch_or(kClosing) & kClosing); }
+    void CloseNow();
     void PostCoalesced(uint32_t pendingBit, TCPEvent event);
     void LoseConnection();
     void ReceiveStep();

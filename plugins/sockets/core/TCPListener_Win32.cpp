@@ -103,7 +103,7 @@ int32_t TCPAcceptor::ListenFailed() {
     return code;
 }
 
-int32_t TCPAcceptor::Listen(int32_t port, int32_t* boundPort) {
+int32_t TCPAcceptor::Listen(uint32_t address, int32_t port, int32_t* boundPort) {
     if (!socketEvent_) return kTideTransportUnavailable;  // the socket library did not start
     if (Listening()) Stop();
     const net::Socket s = net::OpenStreamSocket();
@@ -114,7 +114,7 @@ int32_t TCPAcceptor::Listen(int32_t port, int32_t* boundPort) {
         return ListenFailed();
     }
     flags_->fetch_or(kOpen);
-    if (net::Bind(s, {htonl(INADDR_ANY), htons(static_cast<uint16_t>(port))}) != 0) return ListenFailed();
+    if (net::Bind(s, {address, htons(static_cast<uint16_t>(port))}) != 0) return ListenFailed();
     flags_->fetch_or(kListening);
     net::IPv4Endpoint bound;
     if (net::LocalName(s, &bound) != 0) return ListenFailed();

@@ -54,9 +54,10 @@ public:
     bool Has(uint32_t bit) const { return flags_->load() & bit; }
     bool Listening() const { return Has(kListening); }
 
-    // Binds any local address at `port`, leaves the bound port in *boundPort
-    // and listens; 0, or the error code to report (the acceptor idle again).
-    int32_t Listen(int32_t port, int32_t* boundPort);
+    // Binds `address` (network byte order) at `port`, leaves the bound port
+    // in *boundPort and listens; 0, or the error code to report (the
+    // acceptor idle again).
+    int32_t Listen(uint32_t address, int32_t port, int32_t* boundPort);
     // Stops the peer thread and closes the listening socket.
     void Stop();
 

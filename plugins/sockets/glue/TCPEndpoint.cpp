@@ -14,6 +14,7 @@
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "core/CStream.h"
+#include "core/LocalBinding.h"
 #include "core/TCPEndpoint_Win32.h"
 #include "glue/Handlers.h"
 #include "glue/HostValues.h"
@@ -131,9 +132,17 @@ bool Connect(HostObject o) {
         d->connection.PostError(kTideNoAddress);
         return false;
     }
-    if (!Prepare(o, d)) return false;
+    // Checked before anything changes: a port that would wrap or a local
+    // address that does not parse is refused, not bound.
     const std::string local = Text(d->localAddress.get());
-    return d->connection.Connect(Text(d->address.get()), d->port, d->localAddress ? &local : nullptr, d->localPort);
+    const std::optional<uint32_t> localBinding = LocalBindAddress(&local);
+    if (!ValidPort(d->port) || !localBinding || (!local.empty() && !ValidPort(d->localPort))) {
+        d->connection.PostError(kInvalidArgumentCode);
+        return false;
+    }
+    if (!Prepare(o, d)) return false;
+    return d->connection.Connect(Text(d->address.get()), d->port, local.empty() ? nullptr : &*localBinding,
+                                 d->localPort);
 }
 
 bool Accept(HostObject o, HostObject request) {
@@ -268,6 +277,7 @@ void Dispatch(TideEvent* r) {
             CallHandler(d->handlers[kOnSendComplete], o);
             break;
         case kTCPDisconnected:
+            d->connection.DisconnectedDelivered();
             CallHandler(d->handlers[kOnDisconnected], o);
             ReplaceString(d->remoteAddress, nullptr);
             break;

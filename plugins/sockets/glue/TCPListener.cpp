@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "core/LocalBinding.h"
 #include "core/TCPListener_Win32.h"
 #include "glue/Handlers.h"
 #include "glue/HostValues.h"
@@ -140,7 +143,15 @@ void Stop(HostObject o) {
 bool ListenOn(HostObject o, int32_t port) {
     TCPListenerData* d = Data(o);
     if (!d || d->acceptor.Has(TCPAcceptor::kDying)) return false;
-    if (const int32_t err = d->acceptor.Listen(port, &d->port)) {
+    // LocalAddress counts only with UseLocalAddress: a server meant for the
+    // loopback must not listen everywhere.
+    const std::string local = Text(d->localAddress.get());
+    const std::optional<uint32_t> address = LocalBindAddress(d->useLocalAddress ? &local : nullptr);
+    if (!ValidPort(port) || !address) {
+        PostError(d, kInvalidArgumentCode);
+        return false;
+    }
+    if (const int32_t err = d->acceptor.Listen(*address, port, &d->port)) {
         PostError(d, err);
         return false;
     }

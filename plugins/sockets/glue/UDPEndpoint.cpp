@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/LocalBinding.h"
 #include "glue/DatagramPools.h"
 #include "glue/Handlers.h"
 #include "glue/TidewireEvents.h"
@@ -58,6 +59,10 @@ bool Open(HostObject o) {
 bool OpenPort(HostObject o, int32_t port) {
     UDPEndpointData* d = Data(o);
     if (!d) return false;
+    if (!ValidPort(port)) {  // not kept: LocalPort never holds a port no socket can have
+        PostUDPError(d, kInvalidArgumentCode);
+        return false;
+    }
     d->localPort = port;
     return OpenEndpoint(d);
 }

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "glue/Datagram.h"
 #include "glue/DatagramPools.h"
+#include "core/LocalBinding.h"
 #include "core/MapSocketError.h"
+#include "glue/HostValues.h"
 #include "glue/TidewireEvents.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
@@ -43,6 +46,14 @@ bool MakeFetchBuffer(UDPEndpointData* d) {
 }
 
 bool OpenEndpoint(UDPEndpointData* d) {
+    // LocalAddress counts only with UseLocalAddress, so that an endpoint
+    // meant for the loopback is not reached from everywhere.
+    const std::string local = Text(d->localAddress);
+    const std::optional<uint32_t> address = LocalBindAddress(d->useLocalAddress ? &local : nullptr);
+    if (!ValidPort(d->localPort) || !address) {
+        PostUDPError(d, kInvalidArgumentCode);
+        return false;
+    }
     if (Has(d, kUDPOpen)) CloseEndpoint(d);
     if (!StartSocketLibrary()) return false;  // inert, as at construction
     if (!MakeFetchBuffer(d)) {
@@ -57,8 +68,8 @@ bool OpenEndpoint(UDPEndpointData* d) {
     d->socket = s;
     SetInt(s, net::kLevelSocket, net::kOptionBroadcast, 1);
     d->flags |= kUDPOpen;
-    const net::IPv4Endpoint any{0, htons(static_cast<uint16_t>(d->localPort))};
-    if (net::Bind(s, any) != 0) {
+    const net::IPv4Endpoint at{*address, htons(static_cast<uint16_t>(d->localPort))};
+    if (net::Bind(s, at) != 0) {
         PostUDPError(d, kTideInternalError);
         return false;  // the socket stays open until the next Open or Close
     }
@@ -105,7 +116,6 @@ void ReceivePending(UDPEndpointData* d) {
     for (;;) {
         net::IPv4Endpoint from;
         const long n = net::ReceiveFrom(d->socket, d->fetchBuffer, kFetchBufferSize, &from);
-        if (n == 0) return;  // an empty datagram is dropped
         if (n < 0) {
             const int err = net::LastSocketError();
             if (!SilentReceiveError(err)) PostUDPError(d, MapSocketError(err));
@@ -114,13 +124,14 @@ void ReceivePending(UDPEndpointData* d) {
         // Without an object or an event record to carry it the packet is
         // dropped, and the rest wait in the socket for a later poll: a flood
         // never keeps one poll draining without end.
-        auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
-        HostObject datagram = block ? UDPDatagramPool().Take() : nullptr;
+        // An empty datagram is one too: it arrives with no bytes.
+        auto* block = n > 0 ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;
+        HostObject datagram = block || n == 0 ? UDPDatagramPool().Take() : nullptr;
         if (!datagram) {
             std::free(block);
             return;
         }
-        std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
+        if (block) std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
         FillReceived(datagram, block, static_cast<int32_t>(n), from.address, ntohs(from.port));
         if (!PostDatagramReceived(d, datagram)) return;
     }

@@ -1,6 +1,7 @@
 // The core's TCPConnection without a host, against a plain loopback peer:
 // what it posts to its sink (coalesced DataAvailable and SendComplete, the
-// peer's close with a purge), and the bytes it moves both ways.
+// peer's close behind the events queued before it), and the bytes it moves
+// both ways.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -31,6 +32,10 @@ public:
         int n = 0;
         for (TCPEvent e : events_) n += e == event;
         return n;
+    }
+    std::vector<TCPEvent> Events() {
+        std::lock_guard guard(lock_);
+        return events_;
     }
     int Purges() {
         std::lock_guard guard(lock_);
@@ -97,7 +102,8 @@ protected:
         ASSERT_TRUE(connection_.Connect("127.0.0.1", ntohs(at.sin_port), nullptr, 0));
         peer_ = ::accept(listener_, nullptr, nullptr);
         ASSERT_GE(peer_, 0);
-        ASSERT_TRUE(WaitUntil([&] { return connection_.Connected(); }));
+        // The flag is set just before Connected is posted: wait for both.
+        ASSERT_TRUE(WaitUntil([&] { return connection_.Connected() && recorder_.Count(kTCPConnected) > 0; }));
     }
 
     void TearDown() override {
@@ -151,15 +157,23 @@ TEST_F(TCPConnectionTest, WrittenBytesReachThePeerAndCompleteOnce) {
     EXPECT_EQ(recorder_.Count(kTCPSendComplete), 1);  // not delivered yet: coalesced
 }
 
-TEST_F(TCPConnectionTest, PeerCloseDisconnectsAndKeepsTheBufferedBytes) {
+TEST_F(TCPConnectionTest, PeerCloseQueuesDisconnectedBehindItsBytes) {
     PeerSends("xyz");
     ::close(peer_);
     peer_ = -1;
     ASSERT_TRUE(WaitUntil([&] { return recorder_.Count(kTCPDisconnected) == 1; }));
+    EXPECT_EQ(recorder_.Events(), (std::vector<TCPEvent>{kTCPConnected, kTCPDataAvailable, kTCPDisconnected}));
+    EXPECT_EQ(recorder_.Purges(), 0);
+    // Until Disconnected is delivered the bytes read as on an open connection.
+    EXPECT_TRUE(connection_.Connected());
+    EXPECT_EQ(Take(connection_, 2), "xy");
+    connection_.DataAvailableDelivered();
+    connection_.DisconnectedDelivered();
     EXPECT_FALSE(connection_.Connected());
-    EXPECT_GE(recorder_.Purges(), 1);  // the queued DataAvailable goes
-    EXPECT_EQ(Take(connection_, UINT32_MAX), "xyz");
+    EXPECT_FALSE(connection_.Has(TCPConnection::kOpen));  // the socket is closed
+    EXPECT_EQ(Take(connection_, UINT32_MAX), "z");
     EXPECT_FALSE(connection_.Disconnect());  // nothing left to close: no Disconnected from host code
+    EXPECT_EQ(recorder_.Count(kTCPDisconnected), 1);
 }
 
 }  // namespace

@@ -117,18 +117,17 @@ TEST(TCPEndpoint, LargeWriteGrowsTheOutputBufferAndCompletesOnce) {
     ASSERT_TRUE(PollUntil([&] { return Count(c.log(), "SendComplete") == 2; }));
 }
 
-TEST(TCPEndpoint, PeerCloseWithBytesBufferedDropsDataAvailable) {
+TEST(TCPEndpoint, PeerCloseAnnouncesBufferedBytesAndKeepsThemForReadAll) {
     Connected c;
     SendAll(c.peer, std::string(100, 'q'));
     ::close(c.peer);
     c.peer = -1;
     // No poll yet: the peer thread takes the bytes, then the close.
-    ASSERT_TRUE(WaitUntil([&] { return !Get(c.ep, "Connected").asBoolean(); }));
-    EXPECT_EQ(Prop(c.ep, "InputBufferSize"), 100);
-    Poll();
-    EXPECT_EQ(c.log().back(), "Disconnected");
+    ASSERT_TRUE(WaitUntil([&] { return Prop(c.ep, "InputBufferSize") == 100; }));
+    ASSERT_TRUE(PollUntil([&] { return c.log().back() == "Disconnected"; }));
     for (int i = 0; i < 10; ++i) Poll();
-    EXPECT_EQ(Count(c.log(), "DataAvailable"), 0);
+    EXPECT_EQ(c.log(), (std::vector<std::string>{"Open", "Connected", "DataAvailable", "Disconnected"}));
+    EXPECT_FALSE(Get(c.ep, "Connected").asBoolean());
     EXPECT_TRUE(Call(c.ep, "Read", {Value::Integer(10)}).asStr().isNil());
     EXPECT_EQ(Call(c.ep, "ReadAll").bytes(), std::string(100, 'q'));
     EXPECT_TRUE(Call(c.ep, "ReadAll").asStr().isNil());

@@ -313,3 +313,28 @@ TEST(DatagramPools, ReceivingPastThePoolMakesNewDatagrams) {
     EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
     Global("SetUDPDatagramPoolSizeZPX", {Value::Integer(0)});
 }
+
+TEST(UDPEndpoint, ADatagramTooLargeForUDPIsMessageTooLong) {
+    uint16_t port = 0;
+    Value ep = OpenEndpoint(&port);
+    PlainUDP peer;
+    Call(ep, "Write", {NewDatagram(std::string(70000, 'x'), "127.0.0.1", peer.port)});
+    ASSERT_TRUE(PollUntil([&] { return EventsOf(ep).size() == 3; }));
+    EXPECT_EQ(EventsOf(ep).back(), "Error(-3239)");
+    EXPECT_EQ(Get(ep, "LastErrorCode").asInteger(), -3239);
+}
+
+TEST(UDPEndpoint, AnEmptyDatagramIsDeliveredAsOne) {
+    uint16_t port = 0;
+    Value ep = OpenEndpoint(&port);
+    PlainUDP peer;
+    ASSERT_TRUE(peer.SendTo("", port));
+    ASSERT_TRUE(peer.SendTo("after", port));
+    ASSERT_TRUE(PollUntil([&] { return Received(ep) == 2; }));
+    Value empty = DatagramsOf(ep).at(0);
+    EXPECT_EQ(Get(empty, "Length").asInteger(), 0);
+    EXPECT_EQ(Bytes(Get(empty, "Data")), "");
+    EXPECT_EQ(Bytes(Get(empty, "Address")), "127.0.0.1");
+    EXPECT_EQ(Get(empty, "Port").asInteger(), peer.port);
+    EXPECT_EQ(Bytes(Get(DatagramsOf(ep).at(1), "Data")), "after");
+}
