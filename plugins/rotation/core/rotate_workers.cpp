@@ -1,6 +1,6 @@
 // Rotation workers: the straight copies of the right-angle turns (cut into
-// column blocks so the source is read a few cache lines at a time) and the
-// two resampling modes.
+// square tiles so that both pictures are walked a few cache lines and pages
+// at a time) and the two resampling modes.
 #include <atomic>
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace {
 
 using imagefilter::RangeRecord;
 
-constexpr int32_t kBlock = 32;
+constexpr int32_t kBlock = 16;
 
 const uint32_t* SourceRow(const RotateWork& w, int64_t row) {
     return reinterpret_cast<const uint32_t*>(w.head.sourcePixels + row * w.head.sourceStride);
@@ -27,11 +27,14 @@ template <typename Source>
 int32_t Turn(RangeRecord* range, Source source) {
     auto& w = *static_cast<RotateWork*>(range->descriptor);
     const int32_t columns = w.head.columns;
-    for (int32_t j0 = 0; j0 < columns; j0 += kBlock) {
-        const int32_t j1 = j0 + kBlock < columns ? j0 + kBlock : columns;
-        for (int32_t i = range->firstRow; i < range->endRow; ++i) {
-            uint32_t* out = DestinationRow(w, i);
-            for (int32_t j = j0; j < j1; ++j) out[j] = source(w, i, j);
+    for (int32_t i0 = range->firstRow; i0 < range->endRow; i0 += kBlock) {
+        const int32_t i1 = i0 + kBlock < range->endRow ? i0 + kBlock : range->endRow;
+        for (int32_t j0 = 0; j0 < columns; j0 += kBlock) {
+            const int32_t j1 = j0 + kBlock < columns ? j0 + kBlock : columns;
+            for (int32_t i = i0; i < i1; ++i) {
+                uint32_t* out = DestinationRow(w, i);
+                for (int32_t j = j0; j < j1; ++j) out[j] = source(w, i, j);
+            }
         }
     }
     CountRows(w, range->endRow - range->firstRow);
