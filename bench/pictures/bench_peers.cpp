@@ -78,11 +78,13 @@ VipsImage* VipsOp(Op op, VipsImage* in) {
         if (!failed) failed = vips_extract_area(in, &out, left, top, width, height, nullptr);
         break;
     }
-    case Op::Count: break;
+    default: return nullptr;
     }
     if (failed) Fail("vips operation");
     return out;
 }
+
+bool Shared(Op op) { return op != Op::FlipHInPlace && op != Op::FlipVInPlace && op != Op::FlipBothInPlace; }
 
 }  // namespace
 
@@ -98,6 +100,7 @@ void StopPeers() {
 }
 
 double VipsSeconds(Op op, const Image& image, int threads, int reps) {
+    if (!Shared(op)) return -1;
     vips_concurrency_set(threads);
     VipsImage* in = nullptr;
     return Best(
@@ -111,6 +114,7 @@ double VipsSeconds(Op op, const Image& image, int threads, int reps) {
 }
 
 double MagickSeconds(Op op, const Image& image, int threads, int reps) {
+    if (!Shared(op)) return -1;
     MagickSetResourceLimit(ThreadResource, static_cast<MagickSizeType>(threads));
     MagickWand* wand = nullptr;
     PixelWand* background = NewPixelWand();
@@ -136,7 +140,7 @@ double MagickSeconds(Op op, const Image& image, int threads, int reps) {
             if (ok) ok = MagickEvaluateImage(wand, MinEvaluateOperator, 235.0 * 257);
             break;
         case Op::Trim: ok = MagickTrimImage(wand, 0); break;
-        case Op::Count: break;
+        default: break;
         }
         if (!ok) {
             std::fprintf(stderr, "ImageMagick operation failed\n");

@@ -5,7 +5,21 @@
 
 namespace bench {
 
-enum class Op { Rotate90, Rotate180, Rotate30Nearest, Rotate30Bilinear, FlipH, FlipV, FlipBoth, Ntsc, Trim, Count };
+enum class Op {
+    Rotate90,
+    Rotate180,
+    Rotate30Nearest,
+    Rotate30Bilinear,
+    FlipH,
+    FlipV,
+    FlipBoth,
+    FlipHInPlace,  // ours only: the same mirrors without a new picture
+    FlipVInPlace,
+    FlipBothInPlace,
+    Ntsc,
+    Trim,
+    Count
+};
 
 // Top-down rows of 4-byte pixels (blue, green, red, 255), no padding.
 struct Image {

@@ -25,7 +25,7 @@ using rbhost::Value;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kWidth = 4000, kHeight = 3000, kBorder = 40;
-constexpr int kOurReps = 5, kPeerReps = 3;
+constexpr int kOurReps = 7, kPeerReps = 3;
 
 rbhost::Runtime& Host() {
     static rbhost::Runtime rt([] {
@@ -98,6 +98,9 @@ double OurSeconds(Op op, const Value& pic, int threads) {
     case Op::FlipH: run = mirror("ApplyHorizontal"); break;
     case Op::FlipV: run = mirror("ApplyVertical"); break;
     case Op::FlipBoth: run = mirror("ApplyBoth"); break;
+    case Op::FlipHInPlace: run = mirror("ApplyInPlaceHorizontal"); break;
+    case Op::FlipVInPlace: run = mirror("ApplyInPlaceVertical"); break;
+    case Op::FlipBothInPlace: run = mirror("ApplyInPlaceBoth"); break;
     case Op::Ntsc: run = [&] { Host().callGlobal("NTSCColorFilter", {pic, Value(), Value()}); }; break;
     case Op::Trim:
         run = [&] { Host().callGlobal("TrimPicture", {pic, Value::Color(0xFFFFFF), Value::Integer(0), Value()}); };
@@ -123,6 +126,14 @@ double MemcpySeconds(const std::vector<uint8_t>& image, int threads) {
     });
 }
 
+// Milliseconds, or a dash where the peer has no such operation.
+std::string Ms(double seconds) {
+    if (seconds < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds * 1e3);
+    return text;
+}
+
 // The slowest a copy-like operation may be: twice memcpy's time.
 std::string Limit(bool applies, double memcpySeconds) {
     if (!applies) return "-";
@@ -140,7 +151,9 @@ const Row kRows[] = {
     {"rotate 90", Op::Rotate90, true},          {"rotate 180", Op::Rotate180, true},
     {"rotate 30 nearest", Op::Rotate30Nearest, false}, {"rotate 30 bilinear", Op::Rotate30Bilinear, false},
     {"flip horizontal", Op::FlipH, true},       {"flip vertical", Op::FlipV, true},
-    {"flip both", Op::FlipBoth, true},          {"NTSC filter", Op::Ntsc, false},
+    {"flip both", Op::FlipBoth, true},          {"flip horiz. in place", Op::FlipHInPlace, true},
+    {"flip vert. in place", Op::FlipVInPlace, true}, {"flip both in place", Op::FlipBothInPlace, true},
+    {"NTSC filter", Op::Ntsc, false},
     {"trim", Op::Trim, false},
 };
 
@@ -173,15 +186,15 @@ int main(int argc, char** argv) {
         std::string verdict;
         const double copy[2] = {copy1, copyN};
         for (int k = 0; k < 2; ++k) {
-            const bool beatsVips = ours[k] <= vips[k];
+            const bool beatsVips = vips[k] < 0 || ours[k] <= vips[k];
             const bool copyFast = !r.copyGoal || ours[k] <= 2 * copy[k];
             verdict += beatsVips && copyFast ? " met" : beatsVips ? " MISSED(memcpy)" : copyFast ? " MISSED(vips)"
                                                                                            : " MISSED(both)";
             missed += !(beatsVips && copyFast);
         }
-        std::printf("%-20s %8.1f %8.1f %8.1f %8s | %8.1f %8.1f %8.1f %8s %s\n", r.name, ours[0] * 1e3, vips[0] * 1e3,
-                    im[0] * 1e3, Limit(r.copyGoal, copy1).c_str(), ours[1] * 1e3, vips[1] * 1e3, im[1] * 1e3,
-                    Limit(r.copyGoal, copyN).c_str(), verdict.c_str());
+        std::printf("%-20s %8.1f %8s %8s %8s | %8.1f %8s %8s %8s %s\n", r.name, ours[0] * 1e3, Ms(vips[0]).c_str(),
+                    Ms(im[0]).c_str(), Limit(r.copyGoal, copy1).c_str(), ours[1] * 1e3, Ms(vips[1]).c_str(),
+                    Ms(im[1]).c_str(), Limit(r.copyGoal, copyN).c_str(), verdict.c_str());
         std::fflush(stdout);
     }
     std::printf("%-20s %8.1f %8s %8s %8s | %8.1f\n", "memcpy", copy1 * 1e3, "", "", "", copyN * 1e3);

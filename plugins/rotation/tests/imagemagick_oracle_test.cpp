@@ -85,7 +85,7 @@ void ExpectSame(const Raw& ours, const Raw& theirs, const std::string& what) {
             << what << " at " << (k / 3) % ours.width << "," << (k / 3) / ours.width;
 }
 
-const std::pair<int32_t, int32_t> kSizes[] = {{1, 1}, {1, 4}, {5, 1}, {3, 5}, {7, 2}, {13, 11}};
+const std::pair<int32_t, int32_t> kSizes[] = {{1, 1}, {1, 4}, {5, 1}, {3, 5}, {7, 2}, {13, 11}, {37, 21}, {20, 35}};
 
 class Oracle : public ::testing::Test {
 protected:
