@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace filters {
 namespace {
 
@@ -15,11 +19,33 @@ void Report(const Progress& progress, int32_t current, int32_t total) {
 
 }  // namespace
 
+// The clamp of 32-bit pixels four at a time, each destination top byte kept;
+// gives the column where the pixel-by-pixel loop goes on.
+int32_t ClampWide(const uint8_t* in, uint8_t* out, int32_t width) {
+    int32_t c = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi8(16), high = _mm_set1_epi8(static_cast<char>(235));
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; c + 4 <= width; c += 4, in += 16, out += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i kept = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), top);
+        const __m128i clamped = _mm_andnot_si128(top, _mm_min_epu8(_mm_max_epu8(v, low), high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(clamped, kept));
+    }
+#else
+    (void)in, (void)out, (void)width;
+#endif
+    return c;
+}
+
 void NtscClamp(const Rows& s, const Rows& d, const Progress& progress) {
+    const bool wide = s.bytesPerPixel == 4 && d.bytesPerPixel == 4;
     for (int32_t r = 0; r < s.height; ++r) {
         const uint8_t* in = RowOf(s, r);
         uint8_t* out = RowOf(d, r);
-        for (int32_t c = 0; c < s.width; ++c, in += s.bytesPerPixel, out += d.bytesPerPixel)
+        const int32_t done = wide ? ClampWide(in, out, s.width) : 0;
+        in += size_t(done) * s.bytesPerPixel, out += size_t(done) * d.bytesPerPixel;
+        for (int32_t c = done; c < s.width; ++c, in += s.bytesPerPixel, out += d.bytesPerPixel)
             out[0] = Clamp(in[0]), out[1] = Clamp(in[1]), out[2] = Clamp(in[2]);
         if (r % 20 == 0) Report(progress, r, s.height);
     }

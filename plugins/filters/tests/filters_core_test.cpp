@@ -23,6 +23,20 @@ TEST(FiltersCore, ClampAndMaskByHand) {
     EXPECT_EQ(dst[6], (254 * 235 + 250) >> 8);  // 234
 }
 
+// Every byte value in every lane, rows long enough for the four-pixel steps
+// and their leftovers, the destination's top bytes kept.
+TEST(FiltersCore, ClampOfEveryByteKeepsTopBytes) {
+    for (int32_t width : {1, 4, 7, 70}) {
+        std::vector<uint8_t> src(size_t(width) * 4 * 2), dst(src.size());
+        for (size_t k = 0; k < src.size(); ++k) src[k] = uint8_t(k * 37 + 11), dst[k] = uint8_t(k * 91 + 5);
+        const std::vector<uint8_t> before = dst;
+        Rows s{src.data(), uint32_t(width) * 4, width, 2, 4}, d{dst.data(), uint32_t(width) * 4, width, 2, 4};
+        NtscClamp(s, d, nullptr);
+        for (size_t k = 0; k < src.size(); ++k)
+            ASSERT_EQ(dst[k], k % 4 == 3 ? before[k] : Clamp(src[k])) << width << " wide, byte " << k;
+    }
+}
+
 TEST(FiltersCore, TrimBoxWithAnyEdge) {
     std::vector<uint8_t> px(10 * 10 * 3, 0xFF);
     px[(4 * 10 + 3) * 3] = 0;  // stored row 4, column 3

@@ -1,6 +1,10 @@
 // Flip workers. Each reads both pixels of a pair before writing either, so
 // the same workers copy into a new picture and mirror in place.
+#include <algorithm>
+#include <cstring>
+
 #include "core/effect_work.h"
+#include "core/pixel_runs.h"
 
 namespace rotation {
 namespace {
@@ -14,14 +18,7 @@ uint32_t* DestinationRow(const FlipWork& w, int64_t row) {
     return reinterpret_cast<uint32_t*>(w.head.destinationPixels + row * w.head.destinationStride);
 }
 
-void MirrorRow(const FlipWork& w, const uint32_t* in, uint32_t* out) {
-    const int32_t W = w.head.columns;
-    for (int32_t j = 0; j < w.halfWidth; ++j) {
-        const uint32_t left = in[j], right = in[W - 1 - j];
-        out[j] = right;
-        out[W - 1 - j] = left;
-    }
-}
+void MirrorRow(const FlipWork& w, const uint32_t* in, uint32_t* out) { MirrorRun(in, out, w.head.columns); }
 
 }  // namespace
 
@@ -37,10 +34,12 @@ int32_t FlipVertical(RangeRecord* range) {
         const int32_t c = w.height - 1 - i;
         const uint32_t *a = SourceRow(w, i), *b = SourceRow(w, c);
         uint32_t *outA = DestinationRow(w, i), *outB = DestinationRow(w, c);
-        for (int32_t j = 0; j < w.head.columns; ++j) {
-            const uint32_t top = a[j], bottom = b[j];
-            outB[j] = top;
-            outA[j] = bottom;
+        const size_t n = static_cast<size_t>(w.head.columns);
+        if (outA == a) {  // in place: the two rows trade pixels
+            if (a != b) std::swap_ranges(outA, outA + n, outB);
+        } else {
+            std::memcpy(outB, a, n * 4);
+            std::memcpy(outA, b, n * 4);
         }
     }
     return 0;
@@ -57,7 +56,15 @@ int32_t FlipBoth(RangeRecord* range) {
         }
         const uint32_t *a = SourceRow(w, i), *b = SourceRow(w, c);
         uint32_t *outA = DestinationRow(w, i), *outB = DestinationRow(w, c);
-        for (int32_t j = 0; j < W; ++j) {
+        // Quads from both ends; each is read before the place it came from
+        // is written, so in place works too.
+        int32_t j = 0;
+        for (; j + 4 <= W; j += 4) {
+            const Quad fromA = LoadQuad(a + W - 4 - j), fromB = LoadQuad(b + j);
+            StoreQuad(outB + j, Reversed(fromA));
+            StoreQuad(outA + W - 4 - j, Reversed(fromB));
+        }
+        for (; j < W; ++j) {
             const uint32_t fromA = a[W - 1 - j], fromB = b[j];
             outB[j] = fromA;
             outA[W - 1 - j] = fromB;

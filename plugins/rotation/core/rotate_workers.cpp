@@ -1,17 +1,19 @@
 // Rotation workers: the straight copies of the right-angle turns (cut into
-// column blocks so the source is read a few cache lines at a time) and the
-// two resampling modes.
+// square tiles so that both pictures are walked a few cache lines and pages
+// at a time, each tile moved in transposed 4x4 quads) and the two
+// resampling modes.
 #include <atomic>
 #include <cmath>
 
 #include "core/effect_work.h"
+#include "core/pixel_runs.h"
 
 namespace rotation {
 namespace {
 
 using imagefilter::RangeRecord;
 
-constexpr int32_t kBlock = 32;
+constexpr int32_t kRowBlock = 16, kColumnBlock = 64;  // destination rows and columns of a tile
 
 const uint32_t* SourceRow(const RotateWork& w, int64_t row) {
     return reinterpret_cast<const uint32_t*>(w.head.sourcePixels + row * w.head.sourceStride);
@@ -22,16 +24,25 @@ uint32_t* DestinationRow(const RotateWork& w, int64_t row) {
 
 void CountRows(RotateWork& w, int32_t rows) { std::atomic_ref<int32_t>(w.head.rowsDone).fetch_add(rows); }
 
-// A right-angle turn: destination (i, j) comes from source (row(j, i), column(j, i)).
-template <typename Source>
-int32_t Turn(RangeRecord* range, Source source) {
+// A right-angle turn: destination (i, j) comes from source (row(j, i),
+// column(j, i)). Tiles are walked in 4x4 quads by `quad`, their leftover
+// edges pixel by pixel by `source`.
+template <typename Source, typename QuadBlock>
+int32_t Turn(RangeRecord* range, Source source, QuadBlock quad) {
     auto& w = *static_cast<RotateWork*>(range->descriptor);
     const int32_t columns = w.head.columns;
-    for (int32_t j0 = 0; j0 < columns; j0 += kBlock) {
-        const int32_t j1 = j0 + kBlock < columns ? j0 + kBlock : columns;
-        for (int32_t i = range->firstRow; i < range->endRow; ++i) {
-            uint32_t* out = DestinationRow(w, i);
-            for (int32_t j = j0; j < j1; ++j) out[j] = source(w, i, j);
+    for (int32_t i0 = range->firstRow; i0 < range->endRow; i0 += kRowBlock) {
+        const int32_t i1 = i0 + kRowBlock < range->endRow ? i0 + kRowBlock : range->endRow;
+        const int32_t i4 = i0 + (i1 - i0) / 4 * 4;
+        for (int32_t j0 = 0; j0 < columns; j0 += kColumnBlock) {
+            const int32_t j1 = j0 + kColumnBlock < columns ? j0 + kColumnBlock : columns;
+            const int32_t j4 = j0 + (j1 - j0) / 4 * 4;
+            for (int32_t i = i0; i < i4; i += 4)
+                for (int32_t j = j0; j < j4; j += 4) quad(w, i, j);
+            for (int32_t i = i0; i < i1; ++i) {
+                uint32_t* out = DestinationRow(w, i);
+                for (int32_t j = i < i4 ? j4 : j0; j < j1; ++j) out[j] = source(w, i, j);
+            }
         }
     }
     CountRows(w, range->endRow - range->firstRow);
@@ -51,11 +62,27 @@ bool FarOutside(const RotateWork& w, double u, double v) {
 }  // namespace
 
 int32_t Rotate90(RangeRecord* range) {
-    return Turn(range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, w.sourceHeight - 1 - j)[i]; });
+    return Turn(
+        range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, w.sourceHeight - 1 - j)[i]; },
+        [](const RotateWork& w, int32_t i, int32_t j) {
+            const int32_t top = w.sourceHeight - 1 - j;
+            Quad q[4];
+            for (int m = 0; m < 4; ++m) q[m] = LoadQuad(SourceRow(w, top - m) + i);
+            Transpose(q[0], q[1], q[2], q[3]);
+            for (int k = 0; k < 4; ++k) StoreQuad(DestinationRow(w, i + k) + j, q[k]);
+        });
 }
 
 int32_t Rotate270(RangeRecord* range) {
-    return Turn(range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, j)[w.sourceWidth - 1 - i]; });
+    return Turn(
+        range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, j)[w.sourceWidth - 1 - i]; },
+        [](const RotateWork& w, int32_t i, int32_t j) {
+            const int32_t left = w.sourceWidth - 4 - i;
+            Quad q[4];
+            for (int m = 0; m < 4; ++m) q[m] = LoadQuad(SourceRow(w, j + m) + left);
+            Transpose(q[0], q[1], q[2], q[3]);
+            for (int k = 0; k < 4; ++k) StoreQuad(DestinationRow(w, i + k) + j, q[3 - k]);
+        });
 }
 
 int32_t Rotate180(RangeRecord* range) {
@@ -64,7 +91,7 @@ int32_t Rotate180(RangeRecord* range) {
     for (int32_t i = range->firstRow; i < range->endRow; ++i) {
         const uint32_t* in = SourceRow(w, w.sourceHeight - 1 - i);
         uint32_t* out = DestinationRow(w, i);
-        for (int32_t j = 0; j < W; ++j) out[j] = in[W - 1 - j];
+        MirrorRun(in, out, W);
     }
     CountRows(w, range->endRow - range->firstRow);
     return 0;

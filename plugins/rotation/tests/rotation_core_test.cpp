@@ -3,6 +3,8 @@
 // pixels checked against hand-computed values, and the flips in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -60,26 +62,35 @@ struct Pictures {
         work.sourceWidth = w;
         work.sourceHeight = h;
     }
-    void Run(imagefilter::RowWorker worker) {
-        imagefilter::RangeRecord all{0, work.head.rows, &work};
-        worker(&all);
+    // The rows in range records of `piece` rows, or all in one when 0.
+    void Run(imagefilter::RowWorker worker, int32_t piece = 0) {
+        const int32_t step = piece ? piece : work.head.rows;
+        for (int32_t first = 0; first < work.head.rows; first += step) {
+            imagefilter::RangeRecord range{first, std::min(first + step, work.head.rows), &work};
+            worker(&range);
+        }
     }
 };
 
+// Sizes across several tiles with leftover edges, run whole and in range
+// records of 7 rows (starting off the 4-row quads).
 TEST(RotateWorkers, RightAngleCopiesAndRowCount) {
-    const int32_t W = 3, H = 2;
-    Pictures t90(W, H, H, W), t180(W, H, W, H), t270(W, H, H, W);
-    t90.Run(&Rotate90);
-    t180.Run(&Rotate180);
-    t270.Run(&Rotate270);
-    for (int32_t i = 0; i < W; ++i)
-        for (int32_t j = 0; j < H; ++j) {
-            EXPECT_EQ(t90.dst[i * H + j], t90.src[(H - 1 - j) * W + i]);
-            EXPECT_EQ(t270.dst[i * H + j], t270.src[j * W + (W - 1 - i)]);
+    for (auto [W, H] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{70, 133}, std::pair{131, 18}})
+        for (int32_t piece : {0, 7}) {
+            Pictures t90(W, H, H, W), t180(W, H, W, H), t270(W, H, H, W);
+            t90.Run(&Rotate90, piece);
+            t180.Run(&Rotate180, piece);
+            t270.Run(&Rotate270, piece);
+            for (int32_t i = 0; i < W; ++i)
+                for (int32_t j = 0; j < H; ++j) {
+                    ASSERT_EQ(t90.dst[i * H + j], t90.src[(H - 1 - j) * W + i]) << W << "x" << H << " at " << i << "," << j;
+                    ASSERT_EQ(t270.dst[i * H + j], t270.src[j * W + (W - 1 - i)]) << W << "x" << H << " at " << i << "," << j;
+                }
+            for (int32_t i = 0; i < H; ++i)
+                for (int32_t j = 0; j < W; ++j)
+                    ASSERT_EQ(t180.dst[i * W + j], t180.src[(H - 1 - i) * W + (W - 1 - j)]) << W << "x" << H;
+            EXPECT_EQ(t90.work.head.rowsDone, W);
         }
-    for (int32_t i = 0; i < H; ++i)
-        for (int32_t j = 0; j < W; ++j) EXPECT_EQ(t180.dst[i * W + j], t180.src[(H - 1 - i) * W + (W - 1 - j)]);
-    EXPECT_EQ(t90.work.head.rowsDone, W);
 }
 
 TEST(RotateWorkers, OnePixelAt45ByHand) {
@@ -105,7 +116,8 @@ TEST(RotateWorkers, OnePixelAt45ByHand) {
 }
 
 TEST(FlipWorkers, InPlaceTwiceRestoresAndOddMiddlesStay) {
-    for (auto [w, h] : {std::pair{3, 3}, std::pair{1, 1}, std::pair{4, 1}, std::pair{5, 2}}) {
+    for (auto [w, h] : {std::pair{3, 3}, std::pair{1, 1}, std::pair{4, 1}, std::pair{5, 2}, std::pair{17, 9},
+                        std::pair{24, 6}}) {
         std::vector<uint32_t> px(size_t(w) * h);
         for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i) * 0x01010101u;
         const auto original = px;
@@ -123,12 +135,11 @@ TEST(FlipWorkers, InPlaceTwiceRestoresAndOddMiddlesStay) {
             if (worker == &FlipHorizontal && w % 2) {
                 EXPECT_EQ(px[w / 2], original[w / 2]);
             }
-            if (worker == &FlipBoth) {
-                for (int32_t i = 0; i < h; ++i)
-                    for (int32_t j = 0; j < w; ++j) {
-                        ASSERT_EQ(px[i * w + j], original[(h - 1 - i) * w + (w - 1 - j)]);
-                    }
-            }
+            const bool acrossRows = worker != &FlipHorizontal, acrossColumns = worker != &FlipVertical;
+            for (int32_t i = 0; i < h; ++i)
+                for (int32_t j = 0; j < w; ++j)
+                    ASSERT_EQ(px[i * w + j], original[(acrossRows ? h - 1 - i : i) * w + (acrossColumns ? w - 1 - j : j)])
+                        << w << "x" << h << " at " << i << "," << j;
             worker(&all);
             EXPECT_EQ(px, original) << w << "x" << h;
         }
