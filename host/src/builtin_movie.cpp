@@ -217,7 +217,7 @@ void RegisterMovieClasses(Runtime::Impl& impl) {
         if (!gMoviesEnabled) return NewMovieObject(gEditableMovieClass, 0);
         FSSpec spec;
         const OSErr found = NativePathNameToFSSpec(path.c_str(), &spec, 0);
-        if (found != mtb::noErr && found != mtb::fnfErr) return Value();
+        if (found != mtb::noErr) return Value();
         int16_t ref = 0;
         uint32_t movie = 0;
         if (CreateMovieFile(&spec, mtb::FourCC("TVOD"), -1, createMovieFileDeleteCurFile, &ref, &movie) != mtb::noErr)

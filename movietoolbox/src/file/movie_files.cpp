@@ -100,7 +100,7 @@ OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t) {
     spec->parID = DirectoryId(parent.string());
     spec->name[0] = uint8_t(leaf.size());
     std::memcpy(spec->name + 1, leaf.data(), leaf.size());
-    return fs::exists(p, ec) ? noErr : fnfErr;
+    return noErr;  // a file yet to be made is named as well as one that exists
 }
 
 OSErr FSSpecToNativePathName(const FSSpec* spec, char* path, int32_t size, int32_t) {
