@@ -2,6 +2,7 @@
 // plug-ins extend before their libraries bring more of them.
 #include "builtin_classes.h"
 
+#include "builtin_movie.h"
 #include "builtin_timer.h"
 
 namespace rbhost {
@@ -102,8 +103,7 @@ void RegisterBuiltinClasses(Runtime::Impl& impl) {
     RegisterPictureClass(impl);
     NewBuiltinClass(impl, "Graphics", "Object");
     NewBuiltinClass(impl, "Window", "Object");
-    NewBuiltinClass(impl, "Movie", "Object");
-    NewBuiltinClass(impl, "EditableMovie", "Movie");
+    RegisterMovieClasses(impl);
     NewBuiltinClass(impl, "MoviePlayer", "Object");
 }
 

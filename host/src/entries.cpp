@@ -6,6 +6,7 @@
 
 #include "builtin_folderitem.h"
 #include "builtin_memoryblock.h"
+#include "builtin_movie.h"
 #include "builtin_picture.h"
 #include "internal.h"
 
@@ -155,7 +156,11 @@ struct Served {
         return Guard([&] { return BuildPictureFromDIB(bitmap, handOver); });
     }
 
-    static int32_t REALenterMovies() { return 1; }
+    static int32_t REALenterMovies() { return MoviesEnabled() ? 1 : 0; }
+    static uint32_t getMovieMovie(HostMovie movie) { return EngineMovieOf(movie); }
+    static void REALSetMovieMovie(HostMovie movie, uint32_t engineMovie) {
+        Guard([&] { SetEngineMovie(movie, engineMovie); return 0; });
+    }
 };
 
 // The host's function for an entry when Served has one of that name, else

@@ -1,5 +1,5 @@
 // Which entries of the one list the host serves. Those it cannot serve yet
-// (picture drawing and the movie services are still to come) are named here, so an
+// (picture drawing and the movie player are still to come) are named here, so an
 // entry that starts or stops being served shows up as a change to this list.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ namespace {
 
 const std::set<std::string> kNotServedYet = {
     "drawPicturePrimitive",
-    "pluginPictureGraphicsGetter", "REALGraphicsDC",        "getMovieMovie",
-    "REALSetMovieMovie",    "getMoviePlayerController",
+    "pluginPictureGraphicsGetter", "REALGraphicsDC",
+    "getMoviePlayerController",
 };
 
 TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
@@ -26,7 +26,7 @@ TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
     std::string listing;
     for (const auto& name : served) listing += " " + name;
     std::cout << served.size() << " entries served:" << listing << "\n";
-    EXPECT_EQ(served.size(), 38u);
+    EXPECT_EQ(served.size(), 40u);
 }
 
 TEST(HostEntries, NamesOutsideTheListAreUnknown) {

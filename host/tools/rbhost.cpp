@@ -24,6 +24,7 @@ const char* kUsage =
     "  rbhost inspect [--json] [--host-version V] [--empty-resolver] PLUGIN\n"
     "  rbhost call [--json] [--host-version V] [--no-runtime] PLUGIN NAME [ARG ...]\n"
     "  rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
+    "             [--no-movies] [--movie-clock manual|monotonic]\n"
     "             program.rbs [args]\n"
     "PLUGIN is a path or a deliverable name (found in build/plugins).\n"
     "ARG literals: \"text\" (UTF-8; \\\" \\\\ \\n \\t \\xNN), x\"6162\" (raw bytes), either\n"

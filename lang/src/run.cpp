@@ -23,6 +23,7 @@ constexpr int kStatusError = 2;
 
 const char* kUsage =
     "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
+    "                  [--no-movies] [--movie-clock manual|monotonic]\n"
     "                  program.rbs [args...]\n";
 
 constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
@@ -184,6 +185,11 @@ int RunCommand(int argc, char** argv) {
             options.topDownPictures = true;
         } else if (a == "--pictures-packed") {
             options.packedPictures = true;
+        } else if (a == "--no-movies") {
+            options.noMovies = true;
+        } else if (a == "--movie-clock" && i + 1 < argc && (argv[i + 1] == std::string("manual") ||
+                                                            argv[i + 1] == std::string("monotonic"))) {
+            options.manualMovieClock = argv[++i] == std::string("manual");
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;

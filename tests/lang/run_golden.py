@@ -7,7 +7,8 @@ Beside <name>.rbs:
   <name>.expected  expected standard output, byte for byte (required)
   <name>.status    expected exit status (default 0)
   <name>.stderr    expected standard error, byte for byte (optional; unchecked when absent)
-  <name>.args      arguments for the program, one line, split like a shell would
+  <name>.args      arguments for the program, one line, split like a shell would;
+                   variables are expanded as in <name>.flags
   <name>.flags     options for `rbhost run` itself, e.g. --host-version 5.8;
                    $RB_BUILD_DIR and other variables are expanded
 
@@ -46,7 +47,7 @@ def main():
     if not build:
         sys.exit("RB_BUILD_DIR is not set")
     flags = shlex.split(os.path.expandvars((read(stem + ".flags", b"") or b"").decode()))
-    args = shlex.split((read(stem + ".args", b"") or b"").decode())
+    args = shlex.split(os.path.expandvars((read(stem + ".args", b"") or b"").decode()))
     command = [os.path.join(build, "bin", "rbhost"), "run", "--plugins", os.path.join(build, "plugins")]
     command += flags + [name] + args
     try:

@@ -24,6 +24,11 @@ struct Options {
     // a global memory block instead of a DIB section.
     bool topDownPictures = false;
     bool packedPictures = false;
+    // No movie engine: REALenterMovies gives 0 and host movies hold no movie.
+    bool noMovies = false;
+    // The movie engine's clock starts stopped at 0 and moves only when host
+    // code calls AdvanceMovieClock.
+    bool manualMovieClock = false;
 };
 
 // A host exception raised by a plug-in or by host code, carried to the caller.

@@ -1,6 +1,8 @@
 // Edit list duration and time mapping.
 #include "model/edit_list.h"
 
+#include <algorithm>
+
 #include "core/fixed_math.h"
 
 namespace mtb {
@@ -30,6 +32,38 @@ TimeValue64 EditList::TrackToMediaTime(TimeValue64 t, TimeScale movieScale, Time
         start += e.duration;
     }
     return -1;
+}
+
+EditList SliceSegment(const EditList& list, TimeValue64 start, TimeValue64 duration, TimeScale movieScale,
+                      TimeScale mediaScale) {
+    EditList out;
+    if (duration <= 0 || movieScale <= 0 || mediaScale <= 0) return out;
+    const TimeValue64 end = start + duration;
+    TimeValue64 editStart = 0;
+    for (const Edit& e : list.edits) {
+        const TimeValue64 editEnd = editStart + e.duration;
+        const TimeValue64 from = std::max(start, editStart), to = std::min(end, editEnd);
+        if (from < to) {
+            Edit piece = e;
+            piece.duration = to - from;
+            if (e.mediaTime >= 0) {
+                const __int128 num = __int128(from - editStart) * mediaScale * e.rate;
+                piece.mediaTime = TimeValue64(e.mediaTime + num / (__int128(movieScale) * kFixed1));
+            }
+            out.edits.push_back(piece);
+        }
+        editStart = editEnd;
+    }
+    return out;
+}
+
+EditList DeleteSegment(const EditList& list, TimeValue64 start, TimeValue64 duration, TimeScale movieScale,
+                       TimeScale mediaScale) {
+    const TimeValue64 total = list.Duration();
+    EditList out = SliceSegment(list, 0, std::min(start, total), movieScale, mediaScale);
+    const EditList tail = SliceSegment(list, start + duration, total - start - duration, movieScale, mediaScale);
+    out.edits.insert(out.edits.end(), tail.edits.begin(), tail.edits.end());
+    return out;
 }
 
 }  // namespace mtb

@@ -30,4 +30,12 @@ public:
                                  size_t* index = nullptr, TimeValue64* editStart = nullptr) const;
 };
 
+/// The part of `list` between track times `start` and `start + duration`,
+/// as an edit list of its own (media times adjusted where edits are cut).
+EditList SliceSegment(const EditList& list, TimeValue64 start, TimeValue64 duration, TimeScale movieScale,
+                      TimeScale mediaScale);
+/// `list` without the part between `start` and `start + duration`.
+EditList DeleteSegment(const EditList& list, TimeValue64 start, TimeValue64 duration, TimeScale movieScale,
+                       TimeScale mediaScale);
+
 }  // namespace mtb

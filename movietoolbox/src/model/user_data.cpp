@@ -17,6 +17,15 @@ const UserDataItem* UserData::Find(OSType type, size_t index) const {
 
 void UserData::Add(OSType type, std::vector<uint8_t> data) { items_.push_back({type, std::move(data)}); }
 
+bool UserData::Replace(OSType type, size_t index, std::vector<uint8_t> data) {
+    for (auto& item : items_)
+        if (item.type == type && --index == 0) {
+            item.data = std::move(data);
+            return true;
+        }
+    return false;
+}
+
 bool UserData::Remove(OSType type, size_t index) {
     for (auto it = items_.begin(); it != items_.end(); ++it)
         if (it->type == type && --index == 0) {

@@ -23,6 +23,8 @@ public:
     /// The `index`th item (from 1) of `type`; nullptr when there is none.
     const UserDataItem* Find(OSType type, size_t index) const;
     void Add(OSType type, std::vector<uint8_t> data);
+    /// Replaces the bytes of an existing item; false when there is none.
+    bool Replace(OSType type, size_t index, std::vector<uint8_t> data);
     /// false when there is no such item.
     bool Remove(OSType type, size_t index);
     /// The first type after `previous` in item order (0: from the start);

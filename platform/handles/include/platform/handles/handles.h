@@ -40,6 +40,8 @@ enum class Kind : uint8_t {
     Media,
     Component,
     FileSearch,
+    UserData,
+    TimeBase,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

@@ -1,0 +1,49 @@
+// Movie files: file specifications made from paths, opening the first
+// movie of a file, creating movie files and writing movies into them
+// (always self-contained), and flattening.
+#pragma once
+#include "movietoolbox/movies.h"
+
+extern "C" {
+
+// A file named by its directory (an id in a process-wide table) and leaf.
+struct FSSpec {
+    int16_t vRefNum;
+    int32_t parID;
+    unsigned char name[256];  // length byte, then the leaf's bytes
+};
+
+enum : int32_t {
+    // CreateMovieFile / FlattenMovie creation flags
+    createMovieFileDeleteCurFile = int32_t(0x80000000),
+    createMovieFileDontCreateMovie = 0x40000000,
+    createMovieFileDontOpenFile = 0x20000000,
+    createMovieFileDontCreateResFile = 0x10000000,
+    // FlattenMovie flags
+    flattenAddMovieToDataFork = 1,
+    flattenActiveTracksOnly = 4,
+    flattenDontInterleaveFlatten = 8,
+    flattenFSSpecPtrIsDataRefRecordPtr = 16,
+    flattenCompressMovieResource = 32,
+    flattenForceMovieResourceBeforeMovieData = 64,
+    // OpenMovieFile permissions
+    fsRdPerm = 1,
+    fsRdWrPerm = 3,
+    movieInDataForkResID = -1,
+};
+
+OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t flags);
+OSErr FSSpecToNativePathName(const FSSpec* spec, char* path, int32_t size, int32_t flags);
+OSErr OpenMovieFile(const FSSpec* spec, int16_t* resRefNum, int8_t permission);
+OSErr CloseMovieFile(int16_t resRefNum);
+OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t* resId, unsigned char* resName, int16_t flags,
+                       Boolean* dataRefWasChanged);
+OSErr CreateMovieFile(const FSSpec* spec, OSType creator, int16_t script, int32_t createFlags, int16_t* resRefNum,
+                      Movie* newMovie);
+OSErr AddMovieResource(Movie movie, int16_t resRefNum, int16_t* resId, const unsigned char* resName);
+void FlattenMovie(Movie movie, int32_t flags, const FSSpec* spec, OSType creator, int16_t script, int32_t createFlags,
+                  int16_t* resId, const unsigned char* resName);
+Movie FlattenMovieData(Movie movie, int32_t flags, const FSSpec* spec, OSType creator, int16_t script,
+                       int32_t createFlags);
+
+}  // extern "C"

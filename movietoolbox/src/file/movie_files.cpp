@@ -1,0 +1,219 @@
+// File specifications over a process-wide directory table, movie file
+// reference numbers, and opening, creating and flattening movie files.
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api/engine.h"
+#include "file/mov_file.h"
+#include "movietoolbox/movie_files.h"
+
+using namespace mtb;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kRootParent = 1;
+constexpr int32_t kRoot = 2;
+
+// Directory ids: 2 is "/", others are issued as directories are named.
+std::vector<std::string>& Directories() {
+    static std::vector<std::string> dirs = {"", "", "/"};
+    return dirs;
+}
+
+int32_t DirectoryId(const std::string& dir) {
+    auto& dirs = Directories();
+    for (size_t i = kRoot; i < dirs.size(); ++i)
+        if (dirs[i] == dir) return int32_t(i);
+    dirs.push_back(dir);
+    return int32_t(dirs.size() - 1);
+}
+
+struct OpenFile {
+    std::string path;
+    bool writable = false;
+    bool hasMovie = false;  // a movie resource was added since it was created
+};
+std::map<int16_t, OpenFile>& OpenFiles() {
+    static std::map<int16_t, OpenFile> files;
+    return files;
+}
+int16_t gNextRefNum = 1;
+
+int16_t NewRefNum(OpenFile file) {
+    if (gNextRefNum == INT16_MAX) return 0;
+    const int16_t ref = gNextRefNum++;
+    OpenFiles()[ref] = std::move(file);
+    return ref;
+}
+
+OSErr PathOf(const FSSpec* spec, std::string* path) {
+    if (!spec) return paramErr;
+    const auto& dirs = Directories();
+    if (spec->parID < kRoot || size_t(spec->parID) >= dirs.size()) return fnfErr;
+    const std::string leaf(reinterpret_cast<const char*>(spec->name + 1), spec->name[0]);
+    fs::path p = fs::path(dirs[spec->parID]) / leaf;
+    *path = p.string();
+    return noErr;
+}
+
+FlattenOptions OptionsFor(int32_t flags) {
+    FlattenOptions o;
+    o.fastStart = (flags & flattenForceMovieResourceBeforeMovieData) != 0;
+    o.interleave = !(flags & flattenDontInterleaveFlatten);
+    o.enabledTracksOnly = (flags & flattenActiveTracksOnly) != 0;
+    o.compressMovieAtom = (flags & flattenCompressMovieResource) != 0;
+    return o;
+}
+
+// The movie with the state the handle layer keeps outside the model folded in.
+mtb::Movie Snapshot(MovieObject& m) {
+    mtb::Movie copy = *m.model;
+    copy.currentTime = m.timeBase.Time();
+    return copy;
+}
+
+OSErr PrepareTarget(const std::string& path, int32_t createFlags) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !(createFlags & createMovieFileDeleteCurFile)) return dupFNErr;
+    return noErr;
+}
+
+}  // namespace
+
+extern "C" {
+
+OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t) {
+    if (!path || !spec) return paramErr;
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(path), ec).lexically_normal();
+    if (ec || !p.has_filename()) return bdNamErr;
+    const std::string leaf = p.filename().string();
+    if (leaf.size() > 255) return bdNamErr;
+    const fs::path parent = p.parent_path();
+    if (!fs::is_directory(parent, ec)) return dirNFErr;
+    std::memset(spec, 0, sizeof *spec);
+    spec->vRefNum = -1;
+    spec->parID = DirectoryId(parent.string());
+    spec->name[0] = uint8_t(leaf.size());
+    std::memcpy(spec->name + 1, leaf.data(), leaf.size());
+    return noErr;  // a file yet to be made is named as well as one that exists
+}
+
+OSErr FSSpecToNativePathName(const FSSpec* spec, char* path, int32_t size, int32_t) {
+    std::string p;
+    if (OSErr err = PathOf(spec, &p)) return err;
+    if (!path || size <= 0 || p.size() + 1 > size_t(size)) return paramErr;
+    std::memcpy(path, p.c_str(), p.size() + 1);
+    return noErr;
+}
+
+OSErr OpenMovieFile(const FSSpec* spec, int16_t* resRefNum, int8_t permission) {
+    std::string path;
+    OSErr err = PathOf(spec, &path);
+    std::error_code ec;
+    if (!err && !fs::is_regular_file(path, ec)) err = fnfErr;
+    if (!err && !resRefNum) err = paramErr;
+    if (!err) {
+        *resRefNum = NewRefNum(OpenFile{path, (permission & 2) != 0});
+        if (!*resRefNum) err = memFullErr;
+    }
+    SetError(err);
+    return err;
+}
+
+OSErr CloseMovieFile(int16_t resRefNum) {
+    const OSErr err = OpenFiles().erase(resRefNum) ? noErr : paramErr;
+    SetError(err);
+    return err;
+}
+
+OSErr NewMovieFromFile(::Movie* movie, int16_t resRefNum, int16_t* resId, unsigned char* resName, int16_t flags,
+                       Boolean* dataRefWasChanged) {
+    if (movie) *movie = 0;
+    if (dataRefWasChanged) *dataRefWasChanged = false;
+    if (resName) resName[0] = 0;
+    auto it = OpenFiles().find(resRefNum);
+    OSErr err = !movie ? paramErr : it == OpenFiles().end() ? paramErr : noErr;
+    std::unique_ptr<mtb::Movie> model;
+    if (!err) err = ReadMovieFile(it->second.path, &model);
+    if (!err) {
+        *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
+        err = *movie ? noErr : memFullErr;
+        if (resId) *resId = 128;
+    }
+    SetError(err);
+    return err;
+}
+
+OSErr CreateMovieFile(const FSSpec* spec, OSType, int16_t, int32_t createFlags, int16_t* resRefNum, ::Movie* newMovie) {
+    if (newMovie) *newMovie = 0;
+    std::string path;
+    OSErr err = PathOf(spec, &path);
+    if (!err) err = PrepareTarget(path, createFlags);
+    if (!err) {
+        // An empty file now, so the name is taken; the movie is written by AddMovieResource.
+        std::error_code ec;
+        fs::remove(path, ec);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        err = f ? noErr : permErr;
+        if (f) std::fclose(f);
+    }
+    int16_t ref = 0;
+    if (!err && !(createFlags & createMovieFileDontOpenFile)) {
+        ref = NewRefNum(OpenFile{path, true});
+        if (!ref) err = memFullErr;
+    }
+    if (resRefNum) *resRefNum = ref;
+    if (!err && newMovie && !(createFlags & createMovieFileDontCreateMovie)) *newMovie = NewMovie(newMovieActive);
+    SetError(err);
+    return err;
+}
+
+OSErr AddMovieResource(::Movie movie, int16_t resRefNum, int16_t* resId, const unsigned char*) {
+    MovieObject* m = LookupMovie(movie);
+    if (!m) return invalidMovie;
+    auto it = OpenFiles().find(resRefNum);
+    OSErr err = it == OpenFiles().end() ? paramErr : !it->second.writable ? permErr : noErr;
+    // The file gets the movie with its media copied in, so it opens wherever it goes.
+    if (!err) err = FlattenMovieToFile(Snapshot(*m), it->second.path, FlattenOptions{});
+    if (!err) {
+        it->second.hasMovie = true;
+        if (resId) *resId = 128;
+        m->changed = false;
+    }
+    SetError(err);
+    return err;
+}
+
+::Movie FlattenMovieData(::Movie movie, int32_t flags, const FSSpec* spec, OSType, int16_t, int32_t createFlags) {
+    MovieObject* m = LookupMovie(movie);
+    if (!m) return 0;
+    std::string path;
+    OSErr err = PathOf(spec, &path);
+    if (!err) err = PrepareTarget(path, createFlags);
+    if (!err) err = FlattenMovieToFile(Snapshot(*m), path, OptionsFor(flags));
+    std::unique_ptr<mtb::Movie> model;
+    if (!err) err = ReadMovieFile(path, &model);
+    ::Movie result = 0;
+    if (!err) {
+        result = AdoptMovie(std::move(model), false);
+        err = GetMoviesError();
+    }
+    SetError(err);
+    return result;
+}
+
+void FlattenMovie(::Movie movie, int32_t flags, const FSSpec* spec, OSType creator, int16_t script, int32_t createFlags,
+                  int16_t* resId, const unsigned char*) {
+    const ::Movie written = FlattenMovieData(movie, flags, spec, creator, script, createFlags);
+    const OSErr err = GetMoviesError();
+    if (written) DisposeMovie(written);
+    if (!err && resId) *resId = 128;
+    SetError(err);
+}
+
+}  // extern "C"

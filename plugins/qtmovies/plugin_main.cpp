@@ -1,0 +1,11 @@
+// ZPXQTMoviesPlugin: the movie extension for time, playback, saving and
+// movie properties.
+#include "bridge/host_entries.h"
+#include "bridge/registration.h"
+#include "glue/MovieExtension.h"
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
+    bridge::BeginPluginEntry(resolver, 9);
+    bridge::REALenterMovies();
+    qtmovies::RegisterMovieExtension();
+}
