@@ -4,7 +4,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <array>
+#include <cctype>
 #include <filesystem>
+#include <span>
 
 #include "internal.h"
 #include "rbhost/message_loop.h"
@@ -32,15 +35,49 @@ std::string DefaultPluginDir() {
 
 ClassInfo* ClassOf(const Value& v) { return v.type() == Type::Object ? v.object()->cls : nullptr; }
 
+// The methods of one name along a class chain. Calls look them up every time
+// (classes gain members as plug-ins load), so the few that most names have
+// stay on the stack.
+class Candidates {
+public:
+    void add(const MethodInfo* m) {
+        if (count_ < kInline) inline_[count_] = m;
+        else {
+            if (more_.empty()) more_.assign(inline_.begin(), inline_.end());
+            more_.push_back(m);
+        }
+        ++count_;
+    }
+    bool empty() const { return count_ == 0; }
+    std::span<const MethodInfo* const> all() const {
+        return count_ <= kInline ? std::span<const MethodInfo* const>(inline_.data(), count_)
+                                 : std::span<const MethodInfo* const>(more_);
+    }
+
+private:
+    static constexpr size_t kInline = 8;
+    std::array<const MethodInfo*, kInline> inline_{};
+    std::vector<const MethodInfo*> more_;
+    size_t count_ = 0;
+};
+
 template <typename Pred>
-std::vector<const MethodInfo*> CollectMethods(ClassInfo* cls, std::string_view name, Pred keep) {
-    std::vector<const MethodInfo*> out;
+Candidates CollectMethods(ClassInfo* cls, std::string_view name, Pred keep) {
+    Candidates out;
     for (ClassInfo* c = cls; c; c = c->super)
         for (const auto& m : c->methods)
-            if (EqualsNoCase(m.decl.name, name) && keep(m)) out.push_back(&m);
+            if (EqualsNoCase(m.decl.name, name) && keep(m)) out.add(&m);
     return out;
 }
 
+// The lower-case key of a name, in a buffer kept per thread: a call looks its
+// name up without building a string.
+const std::string& LowerKey(std::string_view name) {
+    thread_local std::string key;
+    key.assign(name);
+    for (char& c : key) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return key;
+}
 
 }  // namespace
 
@@ -117,9 +154,9 @@ const PluginInfo& Runtime::loadPlugin(const std::string& nameOrPath) {
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>&& args) { return callGlobal(name, args); }
 
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args) {
-    auto it = impl_->globalsByName.find(Lower(name));
+    auto it = impl_->globalsByName.find(LowerKey(name));
     if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(it->second, args, name);
+    const MethodInfo* m = ChooseOverload(it->second, args, {}, name);
     return InvokeMethod(*impl_, *m, nullptr, args);
 }
 
@@ -128,7 +165,7 @@ bool Runtime::hasGlobal(std::string_view name) const { return impl_->globalsByNa
 const Declaration& Runtime::globalDeclaration(std::string_view name, const std::vector<Value>& args) const {
     auto it = impl_->globalsByName.find(Lower(name));
     if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
-    return ChooseOverload(it->second, args, name)->decl;
+    return ChooseOverload(it->second, args, {}, name)->decl;
 }
 
 Value Runtime::newObject(std::string_view className, std::vector<Value>&& args) { return newObject(className, args); }
@@ -151,7 +188,7 @@ Value Runtime::newObject(std::string_view className, std::vector<Value>& args) {
         for (const auto& m : c->methods)
             if (EqualsNoCase(m.decl.name, "Constructor")) ctors.push_back(&m);
     if (!ctors.empty()) {
-        const MethodInfo* m = ChooseOverload(ctors, args, cls->name + ".Constructor");
+        const MethodInfo* m = ChooseOverload(ctors, args, cls->name, "Constructor");
         InvokeMethod(*impl_, *m, &self, args);
     } else if (!args.empty()) {
         throw CallError("class " + cls->name + " has no Constructor taking arguments");
@@ -169,7 +206,7 @@ Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<
     auto candidates = CollectMethods(cls, name, [](const MethodInfo&) { return true; });
     if (candidates.empty())
         throw CallError("class " + cls->name + " has no method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
     return InvokeMethod(*impl_, *m, &self, args);
 }
 
@@ -179,7 +216,7 @@ void Runtime::callSetter(const Value& self, std::string_view name, std::vector<V
     auto candidates = CollectMethods(cls, name, [](const MethodInfo& m) { return m.setter || m.setterCode; });
     if (candidates.empty())
         throw CallError("class " + cls->name + " has no assignable method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
     InvokeSetter(*impl_, *m, self, args, std::move(value));
 }
 
@@ -187,13 +224,13 @@ Value Runtime::callShared(std::string_view className, std::string_view name, std
     ClassInfo* cls = findClass(className);
     if (!cls) throw CallError("unknown class " + std::string(className));
     RequireUsable(*impl_, cls);
-    std::vector<const MethodInfo*> candidates;
+    Candidates candidates;
     for (ClassInfo* c = cls; c; c = c->super)
         for (const auto& m : c->sharedMethods)
-            if (EqualsNoCase(m.decl.name, name)) candidates.push_back(&m);
+            if (EqualsNoCase(m.decl.name, name)) candidates.add(&m);
     if (candidates.empty())
         throw CallError("class " + cls->name + " has no shared method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
     return InvokeMethod(*impl_, *m, nullptr, args);
 }
 
@@ -207,7 +244,7 @@ Value Runtime::callSuperMethod(const Value& self, std::string_view fromClass, st
         if (EqualsNoCase(name, "Constructor") && args.empty()) return Value();
         throw CallError("the superclass of " + from->name + " has no method " + std::string(name));
     }
-    const MethodInfo* m = ChooseOverload(candidates, args, "Super." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, "Super", name);
     return InvokeMethod(*impl_, *m, &self, args);
 }
 
