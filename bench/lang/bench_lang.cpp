@@ -94,6 +94,19 @@ void BM_HostCallEmptyMethod(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 
+// The same through a call site's memo, as programs call.
+void BM_HostCallEmptyMethodAtCallSite(benchmark::State& state) {
+    rbhost::Runtime& rt = TheRuntime();
+    rbhost::Value e = rt.newObject("AES_ECB", {rbhost::Value::Text("0123456789abcdef")});
+    std::vector<rbhost::Value> none;
+    rbhost::CallSite site;
+    int64_t sum = 0;
+    for (auto _ : state) sum += rt.callMethod(e, "PaddingBlockSize", none, site).asInteger();
+    benchmark::DoNotOptimize(sum);
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
 void BM_HostCallGlobalWithString(benchmark::State& state) {
     rbhost::Runtime& rt = TheRuntime();
     std::vector<rbhost::Value> args{rbhost::Value::Text("short")};
@@ -119,6 +132,7 @@ BENCHMARK(BM_MillionStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsAndStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsAndMethods)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostCallEmptyMethod);
+BENCHMARK(BM_HostCallEmptyMethodAtCallSite);
 BENCHMARK(BM_HostCallGlobalWithString);
 BENCHMARK(BM_PluginCallsFromProgram)->Unit(benchmark::kMillisecond);
 

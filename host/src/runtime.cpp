@@ -70,6 +70,39 @@ Candidates CollectMethods(ClassInfo* cls, std::string_view name, Pred keep) {
     return out;
 }
 
+// Members along a class chain: methods are only ever added, so a changed
+// count tells that a memo may be stale (or its method moved).
+size_t ChainMembers(const ClassInfo* cls) {
+    size_t n = 0;
+    for (; cls; cls = cls->super) n += cls->methods.size() + 1;
+    return n;
+}
+
+bool SameArgs(const CallSite& site, const std::vector<Value>& args) {
+    if (site.argCount != args.size()) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value& v = args[i];
+        const void* cls = v.type() == Type::Object ? v.object()->cls : nullptr;
+        if (site.args[i].type != v.type() || site.args[i].cls != cls) return false;
+    }
+    return true;
+}
+
+void Remember(CallSite& site, const void* owner, size_t members, size_t classes,
+              const MethodInfo* m, const std::vector<Value>& args) {
+    if (args.size() > CallSite::kMaxArgs) {
+        site.argCount = 0xFF;  // never matches
+        return;
+    }
+    site.owner = owner;
+    site.members = members;
+    site.classes = classes;
+    site.method = m;
+    site.argCount = static_cast<uint8_t>(args.size());
+    for (size_t i = 0; i < args.size(); ++i)
+        site.args[i] = {args[i].type(), args[i].type() == Type::Object ? args[i].object()->cls : nullptr};
+}
+
 // The lower-case key of a name, in a buffer kept per thread: a call looks its
 // name up without building a string.
 const std::string& LowerKey(std::string_view name) {
@@ -154,10 +187,22 @@ const PluginInfo& Runtime::loadPlugin(const std::string& nameOrPath) {
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>&& args) { return callGlobal(name, args); }
 
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args) {
-    auto it = impl_->globalsByName.find(LowerKey(name));
-    if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(it->second, args, {}, name);
-    return InvokeMethod(*impl_, *m, nullptr, args);
+    CallSite site;
+    return callGlobal(name, args, site);
+}
+
+Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args, CallSite& site) {
+    // The overload list of a name stays where it is; only its length changes.
+    auto* overloads = static_cast<const std::vector<const MethodInfo*>*>(site.owner);
+    if (!overloads || site.members != overloads->size() || site.classes != impl_->classes.size() ||
+        !SameArgs(site, args)) {
+        auto it = impl_->globalsByName.find(LowerKey(name));
+        if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
+        const MethodInfo* m = ChooseOverload(it->second, args, {}, name);
+        Remember(site, &it->second, it->second.size(), impl_->classes.size(), m, args);
+        return InvokeMethod(*impl_, *m, nullptr, args);
+    }
+    return InvokeMethod(*impl_, *site.method, nullptr, args);
 }
 
 bool Runtime::hasGlobal(std::string_view name) const { return impl_->globalsByName.count(Lower(name)) > 0; }
@@ -201,13 +246,25 @@ Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<
 }
 
 Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<Value>& args) {
+    CallSite site;
+    return callMethod(self, name, args, site);
+}
+
+Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<Value>& args,
+                          CallSite& site) {
     ClassInfo* cls = ClassOf(self);
     if (!cls) raise("NilObjectException", "method " + std::string(name) + " called on Nil");
-    auto candidates = CollectMethods(cls, name, [](const MethodInfo&) { return true; });
-    if (candidates.empty())
-        throw CallError("class " + cls->name + " has no method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
-    return InvokeMethod(*impl_, *m, &self, args);
+    const size_t members = ChainMembers(cls);
+    if (site.owner != cls || site.members != members || site.classes != impl_->classes.size() ||
+        !SameArgs(site, args)) {
+        auto candidates = CollectMethods(cls, name, [](const MethodInfo&) { return true; });
+        if (candidates.empty())
+            throw CallError("class " + cls->name + " has no method " + std::string(name));
+        const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
+        Remember(site, cls, members, impl_->classes.size(), m, args);
+        return InvokeMethod(*impl_, *m, &self, args);
+    }
+    return InvokeMethod(*impl_, *site.method, &self, args);
 }
 
 void Runtime::callSetter(const Value& self, std::string_view name, std::vector<Value>& args, Value value) {
