@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/aes_engine.h"
+#include "core/aes_key_schedule.h"
+#include "core/aes_stream.h"
 #include "rbhost/runtime.h"
+#include "round_limits.h"
 #include "throughput.h"
 
 namespace {
@@ -38,22 +42,47 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-double MeasureThroughHost(rbhost::Runtime& rt, const Case& c) {
-    std::string key(static_cast<size_t>(c.bits / 8), '\0');
-    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(0xA0 + i);
-    std::string iv(16, '\0');
-    for (size_t i = 0; i < 16; ++i) iv[i] = static_cast<char>(i);
-    std::string data(aes_bench::kPiece, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
+struct Inputs {
+    std::string key, iv, data;
+    explicit Inputs(const Case& c) : key(static_cast<size_t>(c.bits / 8), '\0'), iv(16, '\0'),
+                                     data(aes_bench::kPiece, '\0') {
+        for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(0xA0 + i);
+        for (size_t i = 0; i < 16; ++i) iv[i] = static_cast<char>(i);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
+    }
+};
 
-    Value obj = c.mode == "ECB" ? rt.newObject("AES_ECB", {Value::Bytes(key)})
-                                : rt.newObject("AES_CBC", {Value::Bytes(key), Value::Bytes(iv)});
+double MeasureThroughHost(rbhost::Runtime& rt, const Case& c) {
+    const Inputs in(c);
+    Value obj = c.mode == "ECB" ? rt.newObject("AES_ECB", {Value::Bytes(in.key)})
+                                : rt.newObject("AES_CBC", {Value::Bytes(in.key), Value::Bytes(in.iv)});
     const std::string method = c.direction == "encrypt" ? "Encrypt" : "Decrypt";
-    std::vector<Value> args{Value::Bytes(data)};
+    std::vector<Value> args{Value::Bytes(in.data)};
     return aes_bench::MegabytesPerSecond(aes_bench::kPiece, [&] {
         Value out = rt.callMethod(obj, method, args);
         if (out.bytes().size() != aes_bench::kPiece) std::abort();
     });
+}
+
+// The core alone on one engine, no host in between.
+double MeasureCore(aes::Engine engine, const Case& c) {
+    const Inputs in(c);
+    if (!aes::SelectEngine(engine)) return 0;
+    aes::CipherState st{};
+    aes::ClearCarries(st);
+    aes::SetKey(st, reinterpret_cast<const uint8_t*>(in.key.data()), in.key.size());
+    aes::SetChainingBlock(st, reinterpret_cast<const uint8_t*>(in.iv.data()), 16);
+    const aes::Mode mode = c.mode == "ECB" ? aes::Mode::Ecb : aes::Mode::Cbc;
+    std::vector<uint8_t> out(aes::MaxOutput(aes_bench::kPiece));
+    const auto* data = reinterpret_cast<const uint8_t*>(in.data.data());
+    const double mbs = aes_bench::MegabytesPerSecond(aes_bench::kPiece, [&] {
+        const size_t n = c.direction == "encrypt"
+                             ? aes::EncryptStream(st, mode, data, aes_bench::kPiece, out.data())
+                             : aes::DecryptStream(st, mode, data, aes_bench::kPiece, out.data());
+        if (n != aes_bench::kPiece) std::abort();
+    });
+    aes::UseTableCipher(false);
+    return mbs;
 }
 
 struct OpenSslRun {
@@ -90,10 +119,17 @@ OpenSslRun RunOpenSsl(const std::string& helper, const char* caps) {
     return run;
 }
 
-std::string HelperPath() {
+std::filesystem::path BinDir() {
     std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path() / "aes_bench_openssl").string();
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+const char* EngineName(aes::Engine e) {
+    switch (e) {
+        case aes::Engine::Vaes: return "VAES (256-bit)";
+        case aes::Engine::AesNi: return "AES-NI (128-bit)";
+        default: return "table";
+    }
 }
 
 }  // namespace
@@ -101,30 +137,55 @@ std::string HelperPath() {
 int main() {
     rbhost::Runtime rt;
     rt.loadPlugin("PellumAES");
+    // The same library built with the table form only (a test plug-in).
+    rbhost::Runtime tableRt({.pluginDir = (BinDir().parent_path() / "testplugins").string()});
+    tableRt.loadPlugin("PellumAESTableForm");
 
-    const std::string helper = HelperPath();
+    const std::string helper = (BinDir() / "aes_bench_openssl").string();
     const OpenSslRun table = RunOpenSsl(helper, kTableOnlyCaps);
     const OpenSslRun fastest = RunOpenSsl(helper, nullptr);
     if (table.speeds.empty() || fastest.speeds.empty()) {
         std::fprintf(stderr, "aes_bench: could not run %s\n", helper.c_str());
         return 1;
     }
+    const aes_bench::RoundLimits limits = aes_bench::MeasureRoundLimits();
+    const aes::Engine engine = aes::DetectedEngine();
 
     std::printf("PellumAES through the host vs %s; 1 MiB per call; MB/s = 10^6 bytes/s\n",
                 table.version.c_str());
-    std::printf("OpenSSL table-based: OPENSSL_ia32cap=%s (AES-NI and SSSE3 off)\n\n",
-                kTableOnlyCaps);
-    std::printf("%-4s %4s %-8s %10s %14s %7s %16s %7s\n", "mode", "key", "dir", "PellumAES",
-                "OpenSSL table", "ratio", "OpenSSL fastest", "ratio");
+    std::printf("engine picked at load: %s; OpenSSL table-based: OPENSSL_ia32cap=%s\n",
+                EngineName(engine), kTableOnlyCaps);
+    std::printf("clock %.2f GHz (dependent adds); AES round: %.2f cycles along one chain, "
+                "%.3f per block in flight (128-bit), %.3f (256-bit)\n\n",
+                1 / limits.nsPerCycle, limits.latencyNs / limits.nsPerCycle,
+                limits.perBlockNs / limits.nsPerCycle, limits.perBlockWideNs / limits.nsPerCycle);
+    std::printf("%-4s %4s %-8s %9s %9s %9s | %9s %9s %6s %6s | %6s %6s %6s\n", "mode", "key", "dir",
+                "host", "core NI", "table", "SSL tabl", "SSL fast", "/tabl", "/fast", "c/B",
+                "limit", "of lim");
+    std::printf("%-4s %4s %-8s %9s %9s %9s | %9s %9s %6s %6s | %6s %6s %6s\n", "", "", "",
+                "(picked)", "(core)", "(host)", "", "", "host", "host", "host", "", "");
     bool goalMet = true;
     for (const Case& c : Cases()) {
         const double ours = MeasureThroughHost(rt, c);
+        const double ni = MeasureCore(aes::Engine::AesNi, c);
+        const double tab = MeasureThroughHost(tableRt, c);
         const double t = table.speeds.at(c.label());
         const double f = fastest.speeds.at(c.label());
-        goalMet = goalMet && ours >= t;
-        std::printf("%-4s %4d %-8s %10.1f %14.1f %7.2f %16.1f %7.2f\n", c.mode.c_str(), c.bits,
-                    c.direction.c_str(), ours, t, ours / t, f, ours / f);
+        goalMet = goalMet && ours >= f;
+        // Cycles per byte: ours, and the processor's limit for this mode.
+        const int rounds = c.bits / 32 + 6;
+        const bool chain = c.mode == "CBC" && c.direction == "encrypt";
+        const double perRound = chain ? limits.latencyNs
+                                : engine == aes::Engine::Vaes ? limits.perBlockWideNs
+                                                              : limits.perBlockNs;
+        const double limitCpb = rounds * perRound / 16 / limits.nsPerCycle;
+        const double oursCpb = 1000 / ours / limits.nsPerCycle;
+        std::printf("%-4s %4d %-8s %9.1f %9.1f %9.1f | %9.1f %9.1f %6.2f %6.2f | %6.3f %6.3f %5.0f%%\n",
+                    c.mode.c_str(), c.bits, c.direction.c_str(), ours, ni, tab, t, f, tab / t,
+                    ours / f, oursCpb, limitCpb, 100 * limitCpb / oursCpb);
     }
+    std::printf("\nlimit: rounds x (round latency for CBC encryption, else one block-round with\n"
+                "many blocks in flight on the picked engine's registers) / 16 bytes\n");
 
     // The masked run must really be the table code: its ECB speed matches
     // the one-block calls, which are table code whatever the capabilities.
@@ -138,7 +199,7 @@ int main() {
         std::printf("  %s: EVP %.1f MB/s, AES_%s() %.1f MB/s -> %s\n", dir, evp, dir, block,
                     close ? "table code" : "NOT the table code");
     }
-    std::printf("\ngoal (at least OpenSSL's table-based speed everywhere): %s\n",
+    std::printf("\ngoal (at least OpenSSL's fastest code everywhere, through the host): %s\n",
                 goalMet ? "met" : "NOT met");
     return tableConfirmed ? 0 : 1;
 }

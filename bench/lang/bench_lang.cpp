@@ -18,8 +18,13 @@
 
 namespace {
 
+// PellumAES gives the plug-in calls: methods that do no work of their own.
 rbhost::Runtime& TheRuntime() {
-    static rbhost::Runtime rt;
+    static rbhost::Runtime& rt = [] () -> rbhost::Runtime& {
+        static rbhost::Runtime r;
+        r.loadPlugin("PellumAES");
+        return r;
+    }();
     return rt;
 }
 
@@ -76,6 +81,49 @@ void RunProgram(benchmark::State& state, const char* name) {
     }
 }
 
+// One plug-in call through the host's C++ interface: name lookup, overload,
+// argument passing, the call and the result.
+void BM_HostCallEmptyMethod(benchmark::State& state) {
+    rbhost::Runtime& rt = TheRuntime();
+    rbhost::Value e = rt.newObject("AES_ECB", {rbhost::Value::Text("0123456789abcdef")});
+    std::vector<rbhost::Value> none;
+    int64_t sum = 0;
+    for (auto _ : state) sum += rt.callMethod(e, "PaddingBlockSize", none).asInteger();
+    benchmark::DoNotOptimize(sum);
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+// The same through a call site's memo, as programs call.
+void BM_HostCallEmptyMethodAtCallSite(benchmark::State& state) {
+    rbhost::Runtime& rt = TheRuntime();
+    rbhost::Value e = rt.newObject("AES_ECB", {rbhost::Value::Text("0123456789abcdef")});
+    std::vector<rbhost::Value> none;
+    rbhost::CallSite site;
+    int64_t sum = 0;
+    for (auto _ : state) sum += rt.callMethod(e, "PaddingBlockSize", none, site).asInteger();
+    benchmark::DoNotOptimize(sum);
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_HostCallGlobalWithString(benchmark::State& state) {
+    rbhost::Runtime& rt = TheRuntime();
+    std::vector<rbhost::Value> args{rbhost::Value::Text("short")};
+    int64_t refused = 0;
+    for (auto _ : state) refused += !rt.callGlobal("AES_SetFallbackKey", args).asBoolean();
+    benchmark::DoNotOptimize(refused);
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+// 200 000 plug-in calls from a program (two per turn).
+void BM_PluginCallsFromProgram(benchmark::State& state) {
+    RunProgram(state, "plugin_calls.rbs");
+    state.counters["calls/s"] = benchmark::Counter(200000.0 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
 void BM_MillionStatements(benchmark::State& state) { RunProgram(state, "million.rbs"); }
 void BM_CallsAndStrings(benchmark::State& state) { RunProgram(state, "calls.rbs"); }
 void BM_ObjectsAndMethods(benchmark::State& state) { RunProgram(state, "objects.rbs"); }
@@ -83,6 +131,10 @@ void BM_ObjectsAndMethods(benchmark::State& state) { RunProgram(state, "objects.
 BENCHMARK(BM_MillionStatements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsAndStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsAndMethods)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostCallEmptyMethod);
+BENCHMARK(BM_HostCallEmptyMethodAtCallSite);
+BENCHMARK(BM_HostCallGlobalWithString);
+BENCHMARK(BM_PluginCallsFromProgram)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

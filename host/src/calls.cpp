@@ -101,9 +101,13 @@ Value ValueFromLiteral(const TypeRef& type, std::string_view text) {
     }
 }
 
-const MethodInfo* ChooseOverload(const std::vector<const MethodInfo*>& candidates,
-                                 const std::vector<Value>& args, std::string_view name) {
-    if (candidates.empty()) throw CallError("unknown method " + std::string(name));
+const MethodInfo* ChooseOverload(std::span<const MethodInfo* const> candidates,
+                                 const std::vector<Value>& args, std::string_view owner,
+                                 std::string_view name) {
+    auto spelled = [&] {
+        return owner.empty() ? std::string(name) : std::string(owner) + "." + std::string(name);
+    };
+    if (candidates.empty()) throw CallError("unknown method " + spelled());
     Runtime::Impl& impl = Runtime::current().impl();
     const MethodInfo* best = nullptr;
     int bestScore = -1;
@@ -125,7 +129,7 @@ const MethodInfo* ChooseOverload(const std::vector<const MethodInfo*>& candidate
         }
     }
     if (!best)
-        throw CallError("no overload of " + std::string(name) + " takes " + ArgTypes(args));
+        throw CallError("no overload of " + spelled() + " takes " + ArgTypes(args));
     return best;
 }
 

@@ -1,6 +1,7 @@
 // The runtime's own records: classes, members, objects and the state shared
 // by the entry points that plug-ins call.
 #pragma once
+#include <span>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -210,8 +211,10 @@ Value InvokeMethod(Runtime::Impl& impl, const MethodInfo& m, const Value* self,
                    std::vector<Value>& args);
 Value InvokeSetter(Runtime::Impl& impl, const MethodInfo& m, const Value& self,
                    std::vector<Value>& args, Value value);
-const MethodInfo* ChooseOverload(const std::vector<const MethodInfo*>& candidates,
-                                 const std::vector<Value>& args, std::string_view name);
+// `owner` and `name` only spell the error ("Owner.Name", or "Name" alone).
+const MethodInfo* ChooseOverload(std::span<const MethodInfo* const> candidates,
+                                 const std::vector<Value>& args, std::string_view owner,
+                                 std::string_view name);
 void FillDefaults(const MethodInfo& m, std::vector<Value>& args);
 void ThrowPending(Runtime::Impl& impl);
 

@@ -4,7 +4,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <array>
+#include <cctype>
 #include <filesystem>
+#include <span>
 
 #include "internal.h"
 #include "rbhost/message_loop.h"
@@ -32,15 +35,82 @@ std::string DefaultPluginDir() {
 
 ClassInfo* ClassOf(const Value& v) { return v.type() == Type::Object ? v.object()->cls : nullptr; }
 
+// The methods of one name along a class chain. Calls look them up every time
+// (classes gain members as plug-ins load), so the few that most names have
+// stay on the stack.
+class Candidates {
+public:
+    void add(const MethodInfo* m) {
+        if (count_ < kInline) inline_[count_] = m;
+        else {
+            if (more_.empty()) more_.assign(inline_.begin(), inline_.end());
+            more_.push_back(m);
+        }
+        ++count_;
+    }
+    bool empty() const { return count_ == 0; }
+    std::span<const MethodInfo* const> all() const {
+        return count_ <= kInline ? std::span<const MethodInfo* const>(inline_.data(), count_)
+                                 : std::span<const MethodInfo* const>(more_);
+    }
+
+private:
+    static constexpr size_t kInline = 8;
+    std::array<const MethodInfo*, kInline> inline_{};
+    std::vector<const MethodInfo*> more_;
+    size_t count_ = 0;
+};
+
 template <typename Pred>
-std::vector<const MethodInfo*> CollectMethods(ClassInfo* cls, std::string_view name, Pred keep) {
-    std::vector<const MethodInfo*> out;
+Candidates CollectMethods(ClassInfo* cls, std::string_view name, Pred keep) {
+    Candidates out;
     for (ClassInfo* c = cls; c; c = c->super)
         for (const auto& m : c->methods)
-            if (EqualsNoCase(m.decl.name, name) && keep(m)) out.push_back(&m);
+            if (EqualsNoCase(m.decl.name, name) && keep(m)) out.add(&m);
     return out;
 }
 
+// Members along a class chain: methods are only ever added, so a changed
+// count tells that a memo may be stale (or its method moved).
+size_t ChainMembers(const ClassInfo* cls) {
+    size_t n = 0;
+    for (; cls; cls = cls->super) n += cls->methods.size() + 1;
+    return n;
+}
+
+bool SameArgs(const CallSite& site, const std::vector<Value>& args) {
+    if (site.argCount != args.size()) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value& v = args[i];
+        const void* cls = v.type() == Type::Object ? v.object()->cls : nullptr;
+        if (site.args[i].type != v.type() || site.args[i].cls != cls) return false;
+    }
+    return true;
+}
+
+void Remember(CallSite& site, const void* owner, size_t members, size_t classes,
+              const MethodInfo* m, const std::vector<Value>& args) {
+    if (args.size() > CallSite::kMaxArgs) {
+        site.argCount = 0xFF;  // never matches
+        return;
+    }
+    site.owner = owner;
+    site.members = members;
+    site.classes = classes;
+    site.method = m;
+    site.argCount = static_cast<uint8_t>(args.size());
+    for (size_t i = 0; i < args.size(); ++i)
+        site.args[i] = {args[i].type(), args[i].type() == Type::Object ? args[i].object()->cls : nullptr};
+}
+
+// The lower-case key of a name, in a buffer kept per thread: a call looks its
+// name up without building a string.
+const std::string& LowerKey(std::string_view name) {
+    thread_local std::string key;
+    key.assign(name);
+    for (char& c : key) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return key;
+}
 
 }  // namespace
 
@@ -117,10 +187,22 @@ const PluginInfo& Runtime::loadPlugin(const std::string& nameOrPath) {
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>&& args) { return callGlobal(name, args); }
 
 Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args) {
-    auto it = impl_->globalsByName.find(Lower(name));
-    if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(it->second, args, name);
-    return InvokeMethod(*impl_, *m, nullptr, args);
+    CallSite site;
+    return callGlobal(name, args, site);
+}
+
+Value Runtime::callGlobal(std::string_view name, std::vector<Value>& args, CallSite& site) {
+    // The overload list of a name stays where it is; only its length changes.
+    auto* overloads = static_cast<const std::vector<const MethodInfo*>*>(site.owner);
+    if (!overloads || site.members != overloads->size() || site.classes != impl_->classes.size() ||
+        !SameArgs(site, args)) {
+        auto it = impl_->globalsByName.find(LowerKey(name));
+        if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
+        const MethodInfo* m = ChooseOverload(it->second, args, {}, name);
+        Remember(site, &it->second, it->second.size(), impl_->classes.size(), m, args);
+        return InvokeMethod(*impl_, *m, nullptr, args);
+    }
+    return InvokeMethod(*impl_, *site.method, nullptr, args);
 }
 
 bool Runtime::hasGlobal(std::string_view name) const { return impl_->globalsByName.count(Lower(name)) > 0; }
@@ -128,7 +210,7 @@ bool Runtime::hasGlobal(std::string_view name) const { return impl_->globalsByNa
 const Declaration& Runtime::globalDeclaration(std::string_view name, const std::vector<Value>& args) const {
     auto it = impl_->globalsByName.find(Lower(name));
     if (it == impl_->globalsByName.end()) throw CallError("unknown method " + std::string(name));
-    return ChooseOverload(it->second, args, name)->decl;
+    return ChooseOverload(it->second, args, {}, name)->decl;
 }
 
 Value Runtime::newObject(std::string_view className, std::vector<Value>&& args) { return newObject(className, args); }
@@ -151,7 +233,7 @@ Value Runtime::newObject(std::string_view className, std::vector<Value>& args) {
         for (const auto& m : c->methods)
             if (EqualsNoCase(m.decl.name, "Constructor")) ctors.push_back(&m);
     if (!ctors.empty()) {
-        const MethodInfo* m = ChooseOverload(ctors, args, cls->name + ".Constructor");
+        const MethodInfo* m = ChooseOverload(ctors, args, cls->name, "Constructor");
         InvokeMethod(*impl_, *m, &self, args);
     } else if (!args.empty()) {
         throw CallError("class " + cls->name + " has no Constructor taking arguments");
@@ -164,13 +246,25 @@ Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<
 }
 
 Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<Value>& args) {
+    CallSite site;
+    return callMethod(self, name, args, site);
+}
+
+Value Runtime::callMethod(const Value& self, std::string_view name, std::vector<Value>& args,
+                          CallSite& site) {
     ClassInfo* cls = ClassOf(self);
     if (!cls) raise("NilObjectException", "method " + std::string(name) + " called on Nil");
-    auto candidates = CollectMethods(cls, name, [](const MethodInfo&) { return true; });
-    if (candidates.empty())
-        throw CallError("class " + cls->name + " has no method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
-    return InvokeMethod(*impl_, *m, &self, args);
+    const size_t members = ChainMembers(cls);
+    if (site.owner != cls || site.members != members || site.classes != impl_->classes.size() ||
+        !SameArgs(site, args)) {
+        auto candidates = CollectMethods(cls, name, [](const MethodInfo&) { return true; });
+        if (candidates.empty())
+            throw CallError("class " + cls->name + " has no method " + std::string(name));
+        const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
+        Remember(site, cls, members, impl_->classes.size(), m, args);
+        return InvokeMethod(*impl_, *m, &self, args);
+    }
+    return InvokeMethod(*impl_, *site.method, &self, args);
 }
 
 void Runtime::callSetter(const Value& self, std::string_view name, std::vector<Value>& args, Value value) {
@@ -179,7 +273,7 @@ void Runtime::callSetter(const Value& self, std::string_view name, std::vector<V
     auto candidates = CollectMethods(cls, name, [](const MethodInfo& m) { return m.setter || m.setterCode; });
     if (candidates.empty())
         throw CallError("class " + cls->name + " has no assignable method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
     InvokeSetter(*impl_, *m, self, args, std::move(value));
 }
 
@@ -187,13 +281,13 @@ Value Runtime::callShared(std::string_view className, std::string_view name, std
     ClassInfo* cls = findClass(className);
     if (!cls) throw CallError("unknown class " + std::string(className));
     RequireUsable(*impl_, cls);
-    std::vector<const MethodInfo*> candidates;
+    Candidates candidates;
     for (ClassInfo* c = cls; c; c = c->super)
         for (const auto& m : c->sharedMethods)
-            if (EqualsNoCase(m.decl.name, name)) candidates.push_back(&m);
+            if (EqualsNoCase(m.decl.name, name)) candidates.add(&m);
     if (candidates.empty())
         throw CallError("class " + cls->name + " has no shared method " + std::string(name));
-    const MethodInfo* m = ChooseOverload(candidates, args, cls->name + "." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, cls->name, name);
     return InvokeMethod(*impl_, *m, nullptr, args);
 }
 
@@ -207,7 +301,7 @@ Value Runtime::callSuperMethod(const Value& self, std::string_view fromClass, st
         if (EqualsNoCase(name, "Constructor") && args.empty()) return Value();
         throw CallError("the superclass of " + from->name + " has no method " + std::string(name));
     }
-    const MethodInfo* m = ChooseOverload(candidates, args, "Super." + std::string(name));
+    const MethodInfo* m = ChooseOverload(candidates.all(), args, "Super", name);
     return InvokeMethod(*impl_, *m, &self, args);
 }
 

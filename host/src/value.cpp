@@ -21,8 +21,8 @@ Str Str::Make(std::string_view bytes, uint32_t encoding) {
     return Adopt(s);
 }
 
-Str::Str(const Str& o) : s_(o.s_) { RetainString(s_); }
-Str::~Str() { ReleaseString(s_); }
+void Str::retain() { RetainString(s_); }
+void Str::release_() { ReleaseString(s_); }
 
 std::string_view Str::bytes() const {
     if (!s_ || s_->length <= 0) return {};
@@ -35,8 +35,8 @@ Obj Obj::Retain(HostObject o) {
     RetainObject(o);
     return Adopt(o);
 }
-Obj::Obj(const Obj& o) : o_(o.o_) { RetainObject(o_); }
-Obj::~Obj() { ReleaseObject(o_); }
+void Obj::retain() { RetainObject(o_); }
+void Obj::release_() { ReleaseObject(o_); }
 
 const char* TypeName(Type t) {
     switch (t) {

@@ -259,7 +259,7 @@ Value GlobalCallCode::eval(Interp& in) {
     args.eval(in, vals, before);
     Value r;
     try {
-        r = in.rt.callGlobal(name, vals);
+        r = in.rt.callGlobal(name, vals, site);
     } catch (const rbhost::CallError& e) {
         CallFailed(in, pos, e);
     }
@@ -291,7 +291,8 @@ Value MemberCode::eval(Interp& in) {
         } catch (const rbhost::CallError& e) {
             if (mode == Property) CallFailed(in, pos, e);
             try {
-                Value v = in.rt.callMethod(o, name);
+                std::vector<Value> none;
+                Value v = in.rt.callMethod(o, name, none, site);
                 mode = Method;
                 return v;
             } catch (const rbhost::CallError&) {
@@ -300,7 +301,8 @@ Value MemberCode::eval(Interp& in) {
         }
     }
     try {
-        return in.rt.callMethod(o, name);
+        std::vector<Value> none;
+        return in.rt.callMethod(o, name, none, site);
     } catch (const rbhost::CallError& e) {
         CallFailed(in, pos, e);
     }
@@ -342,7 +344,7 @@ Value MethodCallCode::eval(Interp& in) {
     if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
     Value r;
     try {
-        r = in.rt.callMethod(o, name, vals);
+        r = in.rt.callMethod(o, name, vals, site);
     } catch (const rbhost::CallError& e) {
         CallFailed(in, pos, e);
     }

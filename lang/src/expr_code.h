@@ -124,6 +124,7 @@ struct GlobalCallCode : Code {
     GlobalCallCode(Pos p, std::string n) : Code(p), name(std::move(n)) {}
     std::string name;
     RuntimeArgs args;
+    rbhost::CallSite site;
     Value eval(Interp& in) override;
 };
 
@@ -135,6 +136,7 @@ struct MemberCode : Code {
     std::string name;
     Mode mode;
     const Builtin* extension = nullptr;  // s.Len on a string
+    rbhost::CallSite site;               // the method it called last
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;  // an array property
     bool assignable() const override { return true; }
@@ -149,6 +151,7 @@ struct MethodCallCode : Code {
     std::string name;
     RuntimeArgs args;
     const Builtin* extension = nullptr;
+    rbhost::CallSite site;
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;

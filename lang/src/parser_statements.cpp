@@ -280,10 +280,12 @@ StmtPtr Parser::selectStmt() {
     s->subject = expression();
     expectEndOfStatement();
     skipNewlines();
-    while (isWord("case")) {
+    // A bare Else stands for Case Else.
+    while (isWord("case") || isWord("else")) {
         SelectStmt::Clause c;
+        const bool bareElse = isWord("else");
         c.pos = take().pos;
-        if (acceptWord("else")) {
+        if (bareElse || acceptWord("else")) {
             c.isElse = true;
         } else {
             do {

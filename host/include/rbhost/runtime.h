@@ -54,6 +54,23 @@ public:
 
 class ClassInfo;
 struct PluginInfo;
+struct MethodInfo;
+
+// A call site's memo of the overload it resolved. The next call through the
+// same site reuses it while the receiver's class, the argument types (and
+// the classes of object arguments) and the members and classes the runtime
+// knows are those it was resolved with; otherwise it resolves again.
+struct CallSite {
+    static constexpr size_t kMaxArgs = 4;  // calls with more arguments resolve every time
+    const void* owner = nullptr;           // the class, or the global name's overloads
+    const MethodInfo* method = nullptr;
+    size_t members = 0, classes = 0;
+    uint8_t argCount = 0xFF;
+    struct Arg {
+        Type type;
+        const void* cls;
+    } args[kMaxArgs]{};
+};
 
 // Host code as the runtime calls it: arguments in declaration order (ByRef
 // arguments may be replaced), `self` nil for global code.
@@ -98,6 +115,9 @@ public:
     Value newObject(std::string_view className, std::vector<Value>&& args = {});
     Value callMethod(const Value& self, std::string_view name, std::vector<Value>& args);
     Value callMethod(const Value& self, std::string_view name, std::vector<Value>&& args = {});
+    // The same through a call site's memo.
+    Value callGlobal(std::string_view name, std::vector<Value>& args, CallSite& site);
+    Value callMethod(const Value& self, std::string_view name, std::vector<Value>& args, CallSite& site);
     // `obj.Name = value` for a method with a setter.
     void callSetter(const Value& self, std::string_view name, std::vector<Value>& args, Value value);
     Value callShared(std::string_view className, std::string_view name, std::vector<Value>& args);

@@ -16,10 +16,11 @@ public:
     static Str Adopt(HostString s) { Str r; r.s_ = s; return r; }  // takes over a reference
     static Str Retain(HostString s);                                  // takes a new reference
     static Str Make(std::string_view bytes, uint32_t encoding);      // never nil
-    Str(const Str& o);
+    // Nil needs no call: values that hold no string pass and die for free.
+    Str(const Str& o) : s_(o.s_) { if (s_) retain(); }
     Str(Str&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
     Str& operator=(Str o) noexcept { std::swap(s_, o.s_); return *this; }
-    ~Str();
+    ~Str() { if (s_) release_(); }
 
     HostString get() const { return s_; }
     HostString release() { return std::exchange(s_, nullptr); }
@@ -28,6 +29,8 @@ public:
     uint32_t encoding() const;       // 0xFFFF for nil
 
 private:
+    void retain();
+    void release_();
     HostString s_ = nullptr;
 };
 
@@ -37,16 +40,18 @@ public:
     Obj() = default;
     static Obj Adopt(HostObject o) { Obj r; r.o_ = o; return r; }
     static Obj Retain(HostObject o);
-    Obj(const Obj& o);
+    Obj(const Obj& o) : o_(o.o_) { if (o_) retain(); }
     Obj(Obj&& o) noexcept : o_(std::exchange(o.o_, nullptr)) {}
     Obj& operator=(Obj o) noexcept { std::swap(o_, o.o_); return *this; }
-    ~Obj();
+    ~Obj() { if (o_) release_(); }
 
     HostObject get() const { return o_; }
     HostObject release() { return std::exchange(o_, nullptr); }
     bool isNil() const { return o_ == nullptr; }
 
 private:
+    void retain();
+    void release_();
     HostObject o_ = nullptr;
 };
 

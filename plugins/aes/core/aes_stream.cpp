@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "aes_block_impl.h"
+#include "aes_engine.h"
+#include "aes_hw.h"
 
 namespace aes {
 namespace {
@@ -95,9 +97,28 @@ void ProcessBlocks(CipherState& st, Mode mode, Direction dir, const uint8_t* in,
     }
 }
 
+// The same blocks on the processor's AES instructions; false when the active
+// engine is the table form.
+bool ProcessOnInstructions(CipherState& st, Mode mode, Direction dir, const uint8_t* in,
+                           uint8_t* out, size_t blocks) {
+    const Engine engine = ActiveEngine();
+    if (engine == Engine::Table) return false;
+    const bool wide = engine == Engine::Vaes;
+    if (mode == Mode::Ecb) {
+        if (dir == Direction::Encrypt) wide ? hw::EcbEncryptWide(st, in, out, blocks)
+                                            : hw::EcbEncryptNi(st, in, out, blocks);
+        else wide ? hw::EcbDecryptWide(st, in, out, blocks) : hw::EcbDecryptNi(st, in, out, blocks);
+    } else {
+        if (dir == Direction::Encrypt) hw::CbcEncryptNi(st, in, out, blocks);
+        else wide ? hw::CbcDecryptWide(st, in, out, blocks) : hw::CbcDecryptNi(st, in, out, blocks);
+    }
+    return true;
+}
+
 void ProcessBlocks(CipherState& st, Mode mode, Direction dir, const uint8_t* in, uint8_t* out,
                    size_t blocks) {
     if (blocks == 0) return;
+    if (ProcessOnInstructions(st, mode, dir, in, out, blocks)) return;
     switch (Rounds(st)) {
         case 14: ProcessBlocks<14>(st, mode, dir, in, out, blocks); break;
         case 12: ProcessBlocks<12>(st, mode, dir, in, out, blocks); break;

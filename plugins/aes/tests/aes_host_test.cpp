@@ -7,6 +7,7 @@
 
 #include "hex.h"
 #include "openssl_oracle.h"
+#include "rbtest/build_paths.h"
 #include "rbtest/host_runtime.h"
 #include "vectors.h"
 
@@ -16,8 +17,15 @@ using aes_test::FromHex;
 using aes_test::ToHex;
 using rbhost::Value;
 
+// Built twice: on the deliverable (the engine its processor offers) and on the
+// same library built with the table form only.
 rbhost::Runtime& Host() {
+#ifdef AES_TEST_TABLE_FORM
+    static rbhost::Runtime& rt = rbtest::SharedRuntime(
+        {.options = {.pluginDir = rbtest::TestPluginDir()}, .plugins = {"PellumAESTableForm"}});
+#else
     static rbhost::Runtime& rt = rbtest::SharedRuntime({.plugins = {"PellumAES"}});
+#endif
     return rt;
 }
 
