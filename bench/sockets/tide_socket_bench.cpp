@@ -1,7 +1,7 @@
 // Moves 256 MiB over loopback through a TCPEndpointZPX pair, host code
-// polling in a loop, through a plain blocking socket pair (two threads) and
-// through one thread making the endpoint pair's copies itself, in the same
-// run; then counts connections a TCPListenerZPX accepts per second. A run
+// polling in a loop, through one thread making the endpoint pair's copies
+// itself, through a libuv pair on one loop and through a plain blocking
+// socket pair (two threads), in the same run; then counts connections a TCPListenerZPX accepts per second. A run
 // whose endpoints fail or disconnect mid-transfer stops with status 1.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,11 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "rbhost/runtime.h"
+#include "uv_pair.h"
 
 using rbhost::Value;
 using Clock = std::chrono::steady_clock;
@@ -267,24 +269,39 @@ int main(int argc, char** argv) {
         std::printf("%.0f MiB/s\n", EndpointThroughput(std::atoi(argv[1])));
         return 0;
     }
-    // Loopback throughput on a shared machine varies from run to run: each
-    // figure is the median of five runs, endpoint and plain runs interleaved.
-    constexpr int kRuns = 5;
-    // "plain" is the two-thread blocking pair the goal is measured against;
-    // "one thread" does the endpoint pair's copies on one thread, for context.
-    std::printf("%-30s %10s %10s %7s %11s %7s\n", "256 MiB, MiB/s (median of 5)", "endpoint", "plain", "ratio",
-                "one thread", "ratio");
+    // Loopback throughput on a shared machine varies from run to run: the
+    // columns take turns round by round, so a noisy stretch hits them all,
+    // and each figure is the median of the rounds, with the spread beside it.
+    // "plain" is a two-thread blocking pair; "one thread" does the endpoint
+    // pair's copies on one thread with no library, the limit of a design that
+    // keeps both endpoints on the host's thread; "libuv" is the event-loop
+    // library on one loop doing the same.
+    constexpr int kRounds = 9;
+    struct Column {
+        const char* name;
+        double (*run)(size_t chunk);
+    };
+    const Column columns[] = {
+        {"endpoint", [](size_t c) { return EndpointThroughput(static_cast<int32_t>(c)); }},
+        {"one thread", OneThreadPair},
+        {"libuv", [](size_t c) { return UvPair(c, kTotal); }},
+        {"plain", PlainPair},
+    };
+    constexpr size_t kColumns = std::size(columns);
+    std::printf("256 MiB over loopback, MiB/s: median [min-max] of %d interleaved rounds\n", kRounds);
     for (int32_t capacity : {16 << 10, 1 << 20}) {
-        std::vector<double> plain, ours, single;
-        for (int i = 0; i < kRuns; ++i) {
-            plain.push_back(PlainPair(static_cast<size_t>(capacity)));
-            ours.push_back(EndpointThroughput(capacity));
-            single.push_back(OneThreadPair(static_cast<size_t>(capacity)));
+        std::vector<double> runs[kColumns];
+        for (int i = 0; i < kRounds; ++i)
+            for (size_t c = 0; c < kColumns; ++c) runs[c].push_back(columns[c].run(static_cast<size_t>(capacity)));
+        double median[kColumns];
+        std::printf("buffers of %d bytes\n", capacity);
+        for (size_t c = 0; c < kColumns; ++c) {
+            std::sort(runs[c].begin(), runs[c].end());
+            median[c] = runs[c][kRounds / 2];
+            std::printf("  %-11s %7.0f  [%5.0f-%5.0f]\n", columns[c].name, median[c], runs[c].front(), runs[c].back());
         }
-        for (auto* v : {&plain, &ours, &single}) std::sort(v->begin(), v->end());
-        const double p = plain[kRuns / 2], o = ours[kRuns / 2], t = single[kRuns / 2];
-        std::printf("buffers of %-7d bytes      %10.0f %10.0f %6.0f%% %11.0f %6.0f%%\n", capacity, o, p, 100.0 * o / p, t,
-                    100.0 * o / t);
+        std::printf("  endpoint / one thread %5.0f%%   endpoint / libuv %5.2fx   endpoint / plain %5.0f%%\n",
+                    100.0 * median[0] / median[1], median[0] / median[2], 100.0 * median[0] / median[3]);
     }
     std::printf("connections accepted per second     %8.0f\n", AcceptsPerSecond(2000));
     return 0;
