@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr size_t kTotal = size_t{256} << 20;
+size_t kTotal = size_t{256} << 20;  // a profiling run may move less
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 double MiBps(size_t bytes, double s) { return static_cast<double>(bytes) / (1 << 20) / s; }
@@ -260,14 +261,31 @@ void DefineClasses() {
     Rt().defineClass(counting);
 }
 
+struct Column {
+    const char* name;
+    double (*run)(size_t chunk);
+};
+const Column kColumnList[] = {
+    {"endpoint", [](size_t c) { return EndpointThroughput(static_cast<int32_t>(c)); }},
+    {"one thread", OneThreadPair},
+    {"libuv", [](size_t c) { return UvPair(c, kTotal); }},
+    {"plain", PlainPair},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Rt().loadPlugin("ZPXTidewirePlugin");
     DefineClasses();
-    if (argc > 1) {  // one endpoint run with the given buffer size, for profiling
-        std::printf("%.0f MiB/s\n", EndpointThroughput(std::atoi(argv[1])));
-        return 0;
+    if (argc > 1) {  // one run of one column: name, buffer size and MiB, for profiling
+        for (const Column& c : kColumnList) {
+            if (std::string_view(c.name) != argv[1]) continue;
+            if (argc > 3) kTotal = static_cast<size_t>(std::atoi(argv[3])) << 20;
+            std::printf("%.0f MiB/s\n", c.run(argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : size_t{16} << 10));
+            return 0;
+        }
+        std::fprintf(stderr, "usage: tide_socket_bench [endpoint|\"one thread\"|libuv|plain [bytes [MiB]]]\n");
+        return 2;
     }
     // Loopback throughput on a shared machine varies from run to run: the
     // columns take turns round by round, so a noisy stretch hits them all,
@@ -277,17 +295,8 @@ int main(int argc, char** argv) {
     // keeps both endpoints on the host's thread; "libuv" is the event-loop
     // library on one loop doing the same.
     constexpr int kRounds = 9;
-    struct Column {
-        const char* name;
-        double (*run)(size_t chunk);
-    };
-    const Column columns[] = {
-        {"endpoint", [](size_t c) { return EndpointThroughput(static_cast<int32_t>(c)); }},
-        {"one thread", OneThreadPair},
-        {"libuv", [](size_t c) { return UvPair(c, kTotal); }},
-        {"plain", PlainPair},
-    };
-    constexpr size_t kColumns = std::size(columns);
+    constexpr size_t kColumns = std::size(kColumnList);
+    const Column* columns = kColumnList;
     std::printf("256 MiB over loopback, MiB/s: median [min-max] of %d interleaved rounds\n", kRounds);
     for (int32_t capacity : {16 << 10, 1 << 20}) {
         std::vector<double> runs[kColumns];
