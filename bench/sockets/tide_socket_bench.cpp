@@ -43,7 +43,12 @@ rbhost::Runtime& Rt() {
     return *rt;
 }
 
-void Poll() { Rt().callGlobal("TidePollZPX"); }
+// The transfer's calls keep call-site memos, as a program's calls do.
+void Poll() {
+    static rbhost::CallSite site;
+    std::vector<Value> none;
+    Rt().callGlobal("TidePollZPX", none, site);
+}
 
 int PlainListen(uint16_t* port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -173,13 +178,15 @@ double EndpointThroughput(int32_t capacity) {
     const Value chunk = Value::Bytes(block);
     size_t written = 0;
     gCanWrite = true;
+    rbhost::CallSite writeSite;
     const auto start = Clock::now();
     while (received < kTotal) {
         // Host code writes a buffer's worth whenever the last one went out
         // (SendComplete), and polls.
         if (gCanWrite && written < kTotal) {
             gCanWrite = false;
-            Rt().callMethod(p.client, "Write", {chunk});
+            std::vector<Value> args{chunk};
+            Rt().callMethod(p.client, "Write", args, writeSite);
             written += block.size();
         }
         Poll();
@@ -219,7 +226,9 @@ void DefineClasses() {
     ep.name = "BenchEndpoint";
     ep.superName = "TCPEndpointZPX";
     ep.events.push_back({"DataAvailable()", [](const Value& self, std::vector<Value>&) -> Value {
-                             *gReceived += Rt().callMethod(self, "ReadAll").bytes().size();
+                             static rbhost::CallSite site;
+                             std::vector<Value> none;
+                             *gReceived += Rt().callMethod(self, "ReadAll", none, site).bytes().size();
                              return Value();
                          }});
     ep.events.push_back({"Error(errCode as Integer)", [](const Value&, std::vector<Value>& args) -> Value {
