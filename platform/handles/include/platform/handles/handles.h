@@ -40,6 +40,7 @@ enum class Kind : uint8_t {
     Media,
     Component,
     FileSearch,
+    Token,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when
