@@ -310,8 +310,16 @@ BOOL ReleaseMutex(HANDLE handle) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (!h::FindObject(handle, h::Kind::Mutex)) return files::CloseHandle(handle);
+    return CloseMutex(handle);
+}
+
+BOOL CloseMutex(HANDLE handle) {
     const auto object = h::Close<MutexObject>(handle, h::Kind::Mutex);
-    if (!object) return files::CloseHandle(handle);
+    if (!object) {
+        files::SetLastError(files::ERROR_INVALID_HANDLE);
+        return 0;
+    }
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     if (--object->handles == 0 && !object->dead) {

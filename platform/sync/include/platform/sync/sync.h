@@ -44,6 +44,10 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // Gives up one level of ownership; ERROR_NOT_OWNER for any other thread.
 BOOL ReleaseMutex(HANDLE handle);
 
+// Closes a mutex handle only: ERROR_INVALID_HANDLE for anything else, so a
+// value host code made up never closes another object's file.
+BOOL CloseMutex(HANDLE handle);
+
 // Closes a mutex handle, or any other kernel handle through platform/files.
 // The last handle of a name in this process lets the name go.
 BOOL CloseHandle(HANDLE handle);

@@ -1,0 +1,11 @@
+// The registration steps of ZPXWinPlugin's built classes and functions.
+#pragma once
+
+namespace windows {
+
+void RegisterMutexClass();
+void RegisterVolumeInformationClass();
+void RegisterFolderItemExtension();
+void RegisterSystemFunctions();
+
+}  // namespace windows

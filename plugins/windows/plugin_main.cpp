@@ -1,0 +1,15 @@
+// ZPXWinPlugin: Windows services. Built so far: named mutexes, volume
+// information, the folderitem path forms and the platform and administrator
+// tests; the tray, console, shortcut, mixer, power, taskbar and window
+// members come with their services.
+#include "bridge/helpers.h"
+#include "bridge/registration.h"
+#include "glue/Classes.h"
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
+    bridge::BeginPluginEntry(resolver, 9);
+    windows::RegisterMutexClass();
+    windows::RegisterVolumeInformationClass();
+    windows::RegisterFolderItemExtension();
+    windows::RegisterSystemFunctions();
+}

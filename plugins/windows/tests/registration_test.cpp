@@ -1,0 +1,67 @@
+// What the host sees of ZPXWinPlugin through `rbhost inspect`: the built
+// classes, extension and global functions, in registration order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Inspect() {
+    const std::string build = std::getenv("RB_BUILD_DIR");
+    const std::string cmd = build + "/bin/rbhost inspect " + build + "/plugins/libZPXWinPlugin.so 2>&1";
+    std::string text;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+        pclose(p);
+    }
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    std::string line;
+    std::getline(in, line);  // the plug-in's path
+    std::getline(in, line);  // interface and host version
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+TEST(Registration, BuiltRowsInOrder) {
+    const std::vector<std::string> expected = {
+        "class WindowsMutexZPX (flags 4, instance data 24 bytes)",
+        "  property Handle as Integer  [flags 6, get standard, set standard, param 0]",
+        "  property Release as Boolean  [flags 6, get standard, set standard, param 4]",
+        "  property Name as String  [flags 6, get standard, set none, param 8]",
+        "  property Lasterror as Integer  [flags 6, get standard, set standard, param 16]",
+        "  method Create(name as string)  [flags 4]",
+        "  method Open(name as string)  [flags 4]",
+        "  method Close  [flags 4]",
+        "class WindowsVolumeInformationZPX (flags 0, instance data 72 bytes)",
+        "  property Valid as Boolean  [flags 0, get standard, set none, param 0]",
+        "  property CaseIsPreserved as Boolean  [flags 0, get standard, set none, param 1]",
+        "  property Path as String  [flags 0, get standard, set none, param 8]",
+        "  property CaseSensitive as Boolean  [flags 0, get standard, set none, param 16]",
+        "  property Name as String  [flags 0, get standard, set none, param 24]",
+        "  property SupportsUnicodeFilenames as Boolean  [flags 0, get standard, set none, param 32]",
+        "  property Serial as Integer  [flags 0, get standard, set none, param 36]",
+        "  property SupportsFileCompression as Boolean  [flags 0, get standard, set none, param 40]",
+        "  property MaxNameLength as Integer  [flags 0, get standard, set none, param 44]",
+        "  property IsCompressedVolume as Boolean  [flags 0, get standard, set none, param 48]",
+        "  property FileSystemName as String  [flags 0, get standard, set none, param 56]",
+        "  property SupportsFileEncryption as Boolean  [flags 0, get standard, set none, param 64]",
+        "  method Constructor  [flags 0]",
+        "  method Constructor(path as string)  [flags 0]",
+        "extension of folderitem (host class FolderItem, flags 0)",
+        "  method ShortPathZPX as string  [flags 4]",
+        "  method LongPathZPX as string  [flags 4]",
+        "global IsWindows95ZPX as boolean  [flags 4]",
+        "global IsWindowsNTZPX as boolean  [flags 4]",
+        "global IsWindowsAdminUserZPX as boolean  [flags 4]",
+    };
+    EXPECT_EQ(Inspect(), expected);
+}
+
+}  // namespace
