@@ -1,0 +1,7 @@
+# Shell links and Internet shortcuts as files: the Shell Link binary format
+# and INI text, host-free.
+list(APPEND RB_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/utf16.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/shell_link_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/url_file_format.cpp)
+list(APPEND RB_PLATFORM_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include)
