@@ -1,13 +1,17 @@
-// ZPXWinPlugin: Windows services. Built so far: named mutexes, volume
-// information, the folderitem path forms and the platform and administrator
-// tests; the tray, console, shortcut, mixer, power, taskbar and window
-// members come with their services.
+// ZPXWinPlugin: Windows services. Built so far: shortcut files, named
+// mutexes, volume information, the folderitem path forms and the platform
+// and administrator tests; the tray, console, mixer, power, taskbar and
+// window members come with their services.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
 #include "glue/Classes.h"
+#include "platform/shell/com.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
+    platform::shell::CoInitialize(nullptr);
+    windows::RegisterShortCutClass();
+    windows::RegisterInternetShortcutClass();
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
     windows::RegisterFolderItemExtension();

@@ -99,6 +99,21 @@ BOOL GetDiskFreeSpaceExA(const char* path, uint64_t* freeToCaller, uint64_t* tot
     return 1;
 }
 
+BOOL GetVolumePathNameA(const char* path, char* buffer, DWORD size) {
+    char resolved[PATH_MAX];
+    if (!path || !realpath(RootFolder(path).value_or(path).c_str(), resolved)) return Fail(files::ERROR_FILE_NOT_FOUND);
+    const auto mounts = CurrentMounts();
+    std::string folder = resolved;
+    while (!MountAt(mounts, folder) && folder != "/") {
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+    if (folder.back() != '/') folder += '/';
+    if (!CopyOut(folder, buffer, size)) return Fail(ERROR_MORE_DATA);
+    files::SetLastError(files::ERROR_SUCCESS);
+    return 1;
+}
+
 uint32_t GetDriveTypeA(const char* root) {
     DWORD error = 0;
     const auto mount = MountOfRoot(root, error);

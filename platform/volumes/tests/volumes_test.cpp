@@ -141,6 +141,19 @@ TEST(VolumeInformation, RefusesWhatIsNoVolumeRoot) {
     EXPECT_EQ(v::GetDriveTypeA("/usr/bin"), v::DRIVE_NO_ROOT_DIR);
 }
 
+TEST(VolumeInformation, TheVolumeOfAPathIsItsMountAsFindmntSeesIt) {
+    for (const char* path : {"/", "/usr/bin", "/dev/shm", "/proc/self"}) {
+        char buffer[4096];
+        ASSERT_TRUE(v::GetVolumePathNameA(path, buffer, sizeof buffer)) << path;
+        std::string expected = Shell(std::string("findmnt -n -o TARGET -T ") + path + " | tail -1");
+        if (expected.back() != '/') expected += '/';
+        EXPECT_EQ(buffer, expected) << path;
+    }
+    char buffer[8];
+    EXPECT_FALSE(v::GetVolumePathNameA("/no/such/path", buffer, sizeof buffer));
+    EXPECT_EQ(f::GetLastError(), f::ERROR_FILE_NOT_FOUND);
+}
+
 TEST(VolumeInformation, DriveTypesFollowTheFileSystem) {
     for (const auto& m : Mounts())
         if (m.fsType == "tmpfs" && v::MountAt(Mounts(), m.mountPoint)->fsType == "tmpfs") {

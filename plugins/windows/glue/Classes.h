@@ -3,6 +3,8 @@
 
 namespace windows {
 
+void RegisterShortCutClass();
+void RegisterInternetShortcutClass();
 void RegisterMutexClass();
 void RegisterVolumeInformationClass();
 void RegisterFolderItemExtension();

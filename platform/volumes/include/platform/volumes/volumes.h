@@ -59,6 +59,11 @@ BOOL GetVolumeInformationA(const char* root, char* nameBuffer, DWORD nameSize, D
 // may use, the total, and the total free (root-reserved blocks included).
 BOOL GetDiskFreeSpaceExA(const char* path, uint64_t* freeToCaller, uint64_t* total, uint64_t* totalFree);
 
+// The mount point of the volume holding the existing `path`, with its
+// trailing slash; ERROR_FILE_NOT_FOUND for a missing path, ERROR_MORE_DATA
+// when the buffer is too small.
+BOOL GetVolumePathNameA(const char* path, char* buffer, DWORD size);
+
 // The kind of volume whose root is `root`; DRIVE_NO_ROOT_DIR when it is none.
 uint32_t GetDriveTypeA(const char* root);
 
