@@ -41,6 +41,7 @@ enum class Kind : uint8_t {
     Component,
     FileSearch,
     Token,
+    Mixer,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when
