@@ -1,7 +1,7 @@
-// ZPXWinPlugin: Windows services. Built so far: shortcut files, named
-// mutexes, volume information, the folderitem path forms and the platform
-// and administrator tests; the tray, console, mixer, power, taskbar and
-// window members come with their services.
+// ZPXWinPlugin: Windows services. Built so far: shortcut files, the audio
+// mixer, named mutexes, volume information, the folderitem path forms and
+// the platform and administrator tests; the tray, console, power, taskbar
+// and window members come with their services.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
 #include "glue/Classes.h"
@@ -12,6 +12,7 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolv
     platform::shell::CoInitialize(nullptr);
     windows::RegisterShortCutClass();
     windows::RegisterInternetShortcutClass();
+    windows::RegisterAudioMixerClass();
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
     windows::RegisterFolderItemExtension();

@@ -5,6 +5,7 @@ namespace windows {
 
 void RegisterShortCutClass();
 void RegisterInternetShortcutClass();
+void RegisterAudioMixerClass();
 void RegisterMutexClass();
 void RegisterVolumeInformationClass();
 void RegisterFolderItemExtension();

@@ -54,6 +54,12 @@ TEST(Registration, BuiltRowsInOrder) {
         "  method CreateInternetShortCut as boolean  [flags 0]",
         "  method AddInternetShortCutIcon as boolean  [flags 0]",
         "  method Close  [flags 0]",
+        "class WindowsAudioMixerZPX (flags 0, instance data 8 bytes)",
+        "  property Lasterror as Integer  [flags 0, get standard, set standard, param 0]",
+        "  property DeviceIndex as Integer  [flags 0, get standard, set standard, param 4]",
+        "MIXER LINES",
+        "  method DeviceCount as integer  [flags 0]",
+        "  method DeviceName(index as integer) as string  [flags 0]",
         "class WindowsMutexZPX (flags 4, instance data 24 bytes)",
         "  property Handle as Integer  [flags 6, get standard, set standard, param 0]",
         "  property Release as Boolean  [flags 6, get standard, set standard, param 4]",
@@ -84,7 +90,23 @@ TEST(Registration, BuiltRowsInOrder) {
         "global IsWindowsNTZPX as boolean  [flags 4]",
         "global IsWindowsAdminUserZPX as boolean  [flags 4]",
     };
-    EXPECT_EQ(Inspect(), expected);
+    // Each mixer line: its volume, then its mute switch, both with setters.
+    const char* lines[] = {"DestinationDigital", "DestinationLine", "DestinationMonitor", "DestinationSpeakers",
+                           "DestinationHeadPhones", "DestinationTelephone", "DestinationVoiceIn", "DestinationWaveIn",
+                           "SourceDigital", "SourceLine", "SourceMicrophone", "SourceSynthesizer", "SourceCompactDisc",
+                           "SourceTelephone", "SourcePCSpeaker", "SourceWaveOut", "SourceAuxiliary", "SourceAnalog"};
+    std::vector<std::string> all;
+    for (const auto& row : expected) {
+        if (row != "MIXER LINES") {
+            all.push_back(row);
+            continue;
+        }
+        for (const char* line : lines) {
+            all.push_back(std::string("  method ") + line + "Volume as double  [flags 0, setter]");
+            all.push_back(std::string("  method ") + line + "Mute as boolean  [flags 0, setter]");
+        }
+    }
+    EXPECT_EQ(Inspect(), all);
 }
 
 }  // namespace
