@@ -10,11 +10,13 @@
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
     platform::shell::CoInitialize(nullptr);
-    windows::RegisterShortCutClass();
-    windows::RegisterInternetShortcutClass();
-    windows::RegisterAudioMixerClass();
+    // Classes from the power state to the tray; the power state, taskbar,
+    // console and tray classes take their places with their services.
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
+    windows::RegisterAudioMixerClass();
+    windows::RegisterShortCutClass();
+    windows::RegisterInternetShortcutClass();
     windows::RegisterFolderItemExtension();
     windows::RegisterSystemFunctions();
 }
