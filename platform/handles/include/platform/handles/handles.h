@@ -42,6 +42,8 @@ enum class Kind : uint8_t {
     FileSearch,
     UserData,
     TimeBase,
+    Token,
+    Mixer,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

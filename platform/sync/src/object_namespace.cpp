@@ -1,0 +1,83 @@
+// Where named objects live: $RB_PLATFORM_RUNTIME_DIR, else
+// $XDG_RUNTIME_DIR/rbplatform/objects, else /dev/shm/rbplatform-<uid>. The
+// folder must be a real folder of ours that nobody else can enter, so another
+// user can neither plant nor watch our names.
+#include "object_namespace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::sync::detail {
+namespace {
+
+constexpr size_t kLongestFileName = 200;
+
+std::string BaseFolder() {
+    if (const char* dir = std::getenv("RB_PLATFORM_RUNTIME_DIR"); dir && *dir) return dir;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) return std::string(xdg) + "/rbplatform/objects";
+    return "/dev/shm/rbplatform-" + std::to_string(getuid());
+}
+
+// Makes each missing folder of the path with mode 0700.
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool FolderIsOurs(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// The name's bytes with '%', '/', control bytes and a leading '.' escaped;
+// over-long results become a hash (the file records the full name, so two
+// names sharing a hash are told apart).
+std::string FileName(const std::string& key) {
+    std::string out = "m.";
+    for (unsigned char c : key) {
+        if (c == '%' || c == '/' || c < 0x20 || c == 0x7F) {
+            char esc[4];
+            std::snprintf(esc, sizeof esc, "%%%02X", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (out.size() <= kLongestFileName) return out;
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    char hashed[32];
+    std::snprintf(hashed, sizeof hashed, "h.%016llx", static_cast<unsigned long long>(h));
+    return hashed;
+}
+
+}  // namespace
+
+std::optional<ObjectPath> PathForName(const char* name, files::DWORD& error) {
+    std::string key(name);
+    if (key.size() > files::MAX_PATH) {
+        error = files::ERROR_FILENAME_EXCED_RANGE;
+        return std::nullopt;
+    }
+    // Both namespaces are the user's own here: sessions do not divide a Linux user.
+    for (const char* prefix : {"Local\\", "Global\\"})
+        if (key.rfind(prefix, 0) == 0) key.erase(0, std::strlen(prefix));
+    const std::string folder = BaseFolder();
+    if (!MakeFolders(folder) || !FolderIsOurs(folder)) {
+        error = files::ERROR_ACCESS_DENIED;
+        return std::nullopt;
+    }
+    return ObjectPath{folder + "/" + FileName(key), key};
+}
+
+}  // namespace platform::sync::detail

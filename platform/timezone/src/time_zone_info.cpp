@@ -1,0 +1,186 @@
+// GetTimeZoneInformation: the yearly rule of the zone's POSIX string where
+// it describes this year, else this year's transitions found by bisecting
+// localtime_r, as absolute dates.
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/timezone/timezone.h"
+
+namespace platform::timezone {
+namespace {
+
+struct State {
+    long offset;  // seconds east of UTC
+    bool daylight;
+    std::string name;
+};
+
+State StateAt(time_t t) {
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return {tm.tm_gmtoff, tm.tm_isdst > 0, tm.tm_zone ? tm.tm_zone : ""};
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The zone's POSIX rule: the zone file's footer, or TZ itself when it names
+// no file (the C library's order).
+std::optional<PosixRule> ZoneRule() {
+    const char* tz = std::getenv("TZ");
+    std::string file = "/etc/localtime";
+    if (tz) {
+        std::string name = tz;
+        if (name.empty()) return ParsePosixRule("UTC0");
+        if (name[0] == ':') name.erase(0, 1);
+        const char* dir = std::getenv("TZDIR");
+        file = !name.empty() && name[0] == '/' ? name : std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + name;
+    }
+    if (const auto bytes = ReadFile(file)) {
+        const auto footer = ZoneFileFooter(*bytes);
+        return footer ? ParsePosixRule(*footer) : std::nullopt;
+    }
+    return tz && tz[0] != ':' ? ParsePosixRule(tz) : std::nullopt;
+}
+
+struct Transition {
+    time_t at;  // first second of the new state
+    State before, after;
+};
+
+// This year's changes of offset or daylight state, each found to the second.
+std::vector<Transition> TransitionsOfYear(int year) {
+    struct tm jan1 {};
+    jan1.tm_year = year - 1900;
+    jan1.tm_mday = 1;
+    const time_t from = timegm(&jan1) - 14 * 3600;
+    jan1.tm_year += 1;
+    const time_t to = timegm(&jan1) + 14 * 3600;
+    std::vector<Transition> out;
+    State last = StateAt(from);
+    for (time_t t = from; t < to;) {
+        const time_t next = std::min<time_t>(t + 86400, to);
+        const State s = StateAt(next);
+        if (s.offset != last.offset || s.daylight != last.daylight) {
+            time_t lo = t, hi = next;  // state(lo) = last, state(hi) = s
+            while (hi - lo > 1) {
+                const time_t mid = lo + (hi - lo) / 2;
+                const State m = StateAt(mid);
+                (m.offset == last.offset && m.daylight == last.daylight ? lo : hi) = mid;
+            }
+            out.push_back({hi, last, StateAt(hi)});
+            last = StateAt(hi);
+            t = hi;
+            continue;
+        }
+        t = next;
+    }
+    return out;
+}
+
+void CopyName(char16_t (&out)[32], const std::string& name) {
+    std::memset(out, 0, sizeof out);
+    for (size_t i = 0; i < name.size() && i < 31; ++i) out[i] = static_cast<unsigned char>(name[i]);
+}
+
+SYSTEMTIME RuleDate(const PosixRule::Change& c) {
+    SYSTEMTIME st{};
+    st.wMonth = static_cast<WORD>(c.month);
+    st.wDayOfWeek = static_cast<WORD>(c.weekday);
+    st.wDay = static_cast<WORD>(c.week);
+    st.wHour = static_cast<WORD>(c.seconds / 3600);
+    st.wMinute = static_cast<WORD>(c.seconds / 60 % 60);
+    st.wSecond = static_cast<WORD>(c.seconds % 60);
+    return st;
+}
+
+// The wall-clock time of a change, on the clock that was running before it.
+SYSTEMTIME AbsoluteDate(const Transition& t) {
+    const time_t local = t.at + t.before.offset;
+    struct tm tm {};
+    gmtime_r(&local, &tm);
+    return SYSTEMTIME{static_cast<WORD>(tm.tm_year + 1900), static_cast<WORD>(tm.tm_mon + 1), static_cast<WORD>(tm.tm_wday),
+                      static_cast<WORD>(tm.tm_mday), static_cast<WORD>(tm.tm_hour), static_cast<WORD>(tm.tm_min),
+                      static_cast<WORD>(tm.tm_sec), 0};
+}
+
+bool YearlyRuleFits(const PosixRule& r) {
+    auto fits = [](const PosixRule::Change& c) {
+        return c.kind == PosixRule::Kind::MonthWeekDay && c.seconds >= 0 && c.seconds < 86400;
+    };
+    return r.hasRule && fits(r.start) && fits(r.end);
+}
+
+DWORD NoDaylight(TIME_ZONE_INFORMATION* info, const State& now) {
+    info->Bias = static_cast<LONG>(-now.offset / 60);
+    CopyName(info->StandardName, now.name);
+    CopyName(info->DaylightName, now.name);
+    return TIME_ZONE_ID_UNKNOWN;
+}
+
+DWORD FromRule(TIME_ZONE_INFORMATION* info, const PosixRule& r, const State& now) {
+    // Negative daylight saving (Ireland's winter) is described the other way
+    // round: the larger offset is daylight time.
+    const bool turned = r.daylightOffset < r.standardOffset;
+    const int32_t standard = turned ? r.daylightOffset : r.standardOffset;
+    const int32_t daylight = turned ? r.standardOffset : r.daylightOffset;
+    info->Bias = -standard / 60;
+    info->StandardBias = 0;
+    info->DaylightBias = -(daylight - standard) / 60;
+    CopyName(info->StandardName, turned ? r.daylightName : r.standardName);
+    CopyName(info->DaylightName, turned ? r.standardName : r.daylightName);
+    info->DaylightDate = RuleDate(turned ? r.end : r.start);
+    info->StandardDate = RuleDate(turned ? r.start : r.end);
+    return now.daylight != turned ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+DWORD FromTransitions(TIME_ZONE_INFORMATION* info, const std::vector<Transition>& changes, const State& now) {
+    const Transition* into = nullptr;
+    const Transition* out = nullptr;
+    for (const auto& t : changes) {
+        if (!into && t.after.daylight && !t.before.daylight) into = &t;
+        if (!out && !t.after.daylight && t.before.daylight) out = &t;
+    }
+    if (!into || !out) return NoDaylight(info, now);
+    info->Bias = static_cast<LONG>(-out->after.offset / 60);
+    info->StandardBias = 0;
+    info->DaylightBias = static_cast<LONG>(-(into->after.offset - out->after.offset) / 60);
+    CopyName(info->StandardName, out->after.name);
+    CopyName(info->DaylightName, into->after.name);
+    info->DaylightDate = AbsoluteDate(*into);
+    info->StandardDate = AbsoluteDate(*out);
+    return now.daylight ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+}  // namespace
+
+DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info) {
+    if (!info) return TIME_ZONE_ID_INVALID;
+    std::memset(info, 0, sizeof *info);
+    tzset();
+    const time_t t = time(nullptr);
+    const State now = StateAt(t);
+    struct tm local {};
+    localtime_r(&t, &local);
+    const auto changes = TransitionsOfYear(local.tm_year + 1900);
+    const auto rule = ZoneRule();
+    if (rule) {
+        const long expected = now.daylight ? rule->daylightOffset : rule->standardOffset;
+        const bool agrees = expected == now.offset && (rule->hasDaylight || !now.daylight);
+        if (agrees && !rule->hasDaylight && changes.empty()) return NoDaylight(info, now);
+        if (agrees && rule->hasDaylight && YearlyRuleFits(*rule)) return FromRule(info, *rule, now);
+    }
+    return FromTransitions(info, changes, now);
+}
+
+}  // namespace platform::timezone

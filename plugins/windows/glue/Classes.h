@@ -1,0 +1,14 @@
+// The registration steps of ZPXWinPlugin's built classes and functions.
+#pragma once
+
+namespace windows {
+
+void RegisterShortCutClass();
+void RegisterInternetShortcutClass();
+void RegisterAudioMixerClass();
+void RegisterMutexClass();
+void RegisterVolumeInformationClass();
+void RegisterFolderItemExtension();
+void RegisterSystemFunctions();
+
+}  // namespace windows

@@ -1,0 +1,65 @@
+// What WindowsShortCutZPX and WindowsInternetShortcutZPX write, outside
+// readers read: the link format read independently in Python, and
+// configparser.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string WindowsPath(std::string posix) {
+    for (char& c : posix)
+        if (c == '/') c = '\\';
+    return "C:" + posix;
+}
+
+// JSON's escaping of a backslash path.
+std::string Json(std::string s) {
+    std::string out;
+    for (char c : s) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
+TEST(ShortcutFiles, OutsideReadersReadWhatTheHostWrote) {
+    char tmpl[] = "/tmp/rbshortcutsXXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    std::ofstream(folder + "/target.txt") << "0123456789";
+    const std::string build = std::getenv("RB_BUILD_DIR");
+    const std::string source = std::getenv("RB_SOURCE_DIR");
+    EXPECT_EQ(Shell(build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
+                    "/plugins/windows/tests/make_shortcuts.rbs " + folder + " 2>&1"),
+              "True True\nTrue");
+
+    const std::string lnk = Shell("python3 " + source + "/platform/shell/tests/lnk_oracle.py " + folder + "/made.lnk");
+    for (const std::string& field :
+         {"\"target\": \"" + Json(WindowsPath(folder + "/target.txt")) + "\"", std::string("\"size\": 10"),
+          std::string("\"show\": 7"), std::string("\"arguments\": \"-v \\\"x y\\\"\""),
+          std::string("\"description\": \"made by the host\""),
+          "\"working_dir\": \"" + Json(WindowsPath(folder)) + "\"",
+          "\"icon_location\": \"" + Json(WindowsPath(folder + "/icon.ico")) + "\"", std::string("\"icon_index\": 5"),
+          std::string("\"drive_type\": 3")})
+        EXPECT_NE(lnk.find(field), std::string::npos) << field << " in " << lnk;
+
+    const std::string url = Shell("python3 " + source + "/platform/shell/tests/ini_oracle.py " + folder + "/made.url");
+    EXPECT_EQ(url, "{\"InternetShortcut\": {\"ShowCommand\": \"3\", \"URL\": \"http://127.0.0.1:8080/page?q=1\", "
+                   "\"WorkingDirectory\": \"" + Json(WindowsPath(folder)) + "\"}}");
+    std::system(("rm -rf " + folder).c_str());
+}
+
+}  // namespace
