@@ -121,7 +121,10 @@ TEST(Handles, ConcurrentIssueLookupAndClose) {
                 }
             }
         });
+    // The closer joins in once the readers have found live handles, so a
+    // loaded machine cannot let it empty every slot before any lookup.
     threads.emplace_back([&] {
+        while (!stop.load() && hits.load() == 0) std::this_thread::yield();
         while (!stop.load()) {
             for (auto& s : slots)
                 if (const Handle h = s.exchange(kNoHandle)) Close<uint64_t>(h, Kind::Mutex);
