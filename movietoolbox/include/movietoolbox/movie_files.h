@@ -2,6 +2,7 @@
 // movie of a file, creating movie files and writing movies into them
 // (always self-contained), and flattening.
 #pragma once
+#include "movietoolbox/memory.h"
 #include "movietoolbox/movies.h"
 
 extern "C" {
@@ -31,6 +32,23 @@ enum : int32_t {
     fsRdWrPerm = 3,
     movieInDataForkResID = -1,
 };
+
+// Data references to movie bytes in memory: 'ptr ' is a handle holding a
+// PointerDataRefRecord, 'hndl' a handle holding the Handle of the bytes.
+// Either way the bytes are copied when the movie is made.
+struct PointerDataRefRecord {
+    void* data;
+    Size dataLength;
+};
+enum : uint32_t {
+    PointerDataHandlerSubType = 0x70747220,  // 'ptr '
+    HandleDataHandlerSubType = 0x686E646C,   // 'hndl'
+};
+
+/// Errors: nilHandleErr (an unknown handle), paramErr (a short or negative
+/// record), couldNotResolveDataRef (another kind of reference), and those of
+/// reading the movie (noMovieFound ...).
+OSErr NewMovieFromDataRef(Movie* movie, int16_t flags, int16_t* id, Handle dataRef, OSType dataRefType);
 
 OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t flags);
 OSErr FSSpecToNativePathName(const FSSpec* spec, char* path, int32_t size, int32_t flags);

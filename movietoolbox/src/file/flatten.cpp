@@ -96,7 +96,43 @@ std::vector<uint8_t> MovieAtomBytes(const Movie& movie, bool compress) {
     return std::move(packed.bytes());
 }
 
-OSErr CopySamples(const Chunk& c, const Media& media, DataSink& sink, std::vector<uint8_t>& buffer) {
+// A window over the source the samples are read through: neighbouring
+// samples of the new file's chunks rarely touch in the original (its
+// chunking differs), but they lie close together, so one read serves many.
+class SourceWindow {
+public:
+    /// Writes `count` bytes of `source` at `offset` into `sink`.
+    OSErr Copy(const DataSource& source, uint64_t offset, uint64_t count, DataSink& sink) {
+        if (offset > source.Size() || count > source.Size() - offset) return endOfDataReached;
+        if (count > kWindowBytes / 2) {  // too large to share a window: read it on its own
+            direct_.resize(size_t(count));
+            if (!source.ReadExact(offset, direct_.data(), direct_.size())) return ioErr;
+            return sink.Write(direct_.data(), direct_.size());
+        }
+        if (&source != source_ || offset < start_ || offset + count > start_ + bytes_.size()) {
+            // Start a little before: the other tracks' samples of the same time are often just behind.
+            start_ = offset - std::min<uint64_t>(offset, kLookBehind);
+            bytes_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - start_)));
+            const size_t got = source.ReadAt(start_, bytes_.data(), bytes_.size());
+            bytes_.resize(got);
+            source_ = &source;
+            if (offset + count > start_ + got) {
+                source_ = nullptr;
+                return ioErr;
+            }
+        }
+        return sink.Write(bytes_.data() + (offset - start_), size_t(count));
+    }
+
+private:
+    static constexpr uint64_t kWindowBytes = 4u << 20;
+    static constexpr uint64_t kLookBehind = 256u << 10;
+    const DataSource* source_ = nullptr;
+    uint64_t start_ = 0;
+    std::vector<uint8_t> bytes_, direct_;
+};
+
+OSErr CopySamples(const Chunk& c, const Media& media, DataSink& sink, SourceWindow& window) {
     OSErr err = noErr;
     const DataSource* source = media.SourceOf(c.description, &err);
     if (!source) return err;
@@ -104,15 +140,13 @@ OSErr CopySamples(const Chunk& c, const Media& media, DataSink& sink, std::vecto
     uint64_t runStart = 0, runBytes = 0;
     auto flush = [&]() -> OSErr {
         if (runBytes == 0) return noErr;
-        if (runStart > source->Size() || runBytes > source->Size() - runStart) return endOfDataReached;
-        buffer.resize(size_t(runBytes));
-        if (!source->ReadExact(runStart, buffer.data(), buffer.size())) return ioErr;
+        const uint64_t bytes = runBytes;
         runBytes = 0;
-        return sink.Write(buffer.data(), buffer.size());
+        return window.Copy(*source, runStart, bytes, sink);
     };
     for (uint32_t n = c.firstSample; n < c.firstSample + c.count; ++n) {
         media.samples.Info(n, &s);
-        // Samples that follow each other in the source are read together.
+        // Samples that follow each other in the source are copied together.
         if (runBytes && (s.offset != runStart + runBytes || runBytes + s.size > kCopyBlock))
             if (OSErr e = flush()) return e;
         if (runBytes == 0) runStart = s.offset;
@@ -201,10 +235,10 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
     if (OSErr e = mdat.Begin()) return e;
     if (options.leadingHoleForTesting)
         if (OSErr e = sink.Skip(options.leadingHoleForTesting)) return e;
-    std::vector<uint8_t> buffer;
+    SourceWindow window;
     for (const Chunk& c : order) {
         if (sink.Position() != c.offset) return paramErr;
-        if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, buffer)) return e;
+        if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, window)) return e;
     }
     if (OSErr e = mdat.End()) return e;
 

@@ -149,6 +149,43 @@ OSErr NewMovieFromFile(::Movie* movie, int16_t resRefNum, int16_t* resId, unsign
     return err;
 }
 
+OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dataRef, OSType dataRefType) {
+    if (movie) *movie = 0;
+    if (id) *id = 0;
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    OSErr err = !movie ? paramErr : !IsLiveHandle(dataRef) ? nilHandleErr : noErr;
+    if (!err && dataRefType == PointerDataHandlerSubType) {
+        PointerDataRefRecord record{};
+        if (GetHandleSize(dataRef) < Size(sizeof record)) {
+            err = paramErr;
+        } else {
+            std::memcpy(&record, *dataRef, sizeof record);
+            err = record.dataLength < 0 || (!record.data && record.dataLength > 0) ? paramErr : noErr;
+            bytes = static_cast<const uint8_t*>(record.data), size = size_t(record.dataLength);
+        }
+    } else if (!err && dataRefType == HandleDataHandlerSubType) {
+        Handle data = nullptr;
+        if (GetHandleSize(dataRef) < Size(sizeof data)) {
+            err = paramErr;
+        } else {
+            std::memcpy(&data, *dataRef, sizeof data);
+            err = IsLiveHandle(data) ? noErr : nilHandleErr;
+            if (!err) bytes = reinterpret_cast<const uint8_t*>(*data), size = size_t(GetHandleSize(data));
+        }
+    } else if (!err) {
+        err = couldNotResolveDataRef;
+    }
+    std::unique_ptr<mtb::Movie> model;
+    if (!err) err = ReadMovie(MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size)), &model);
+    if (!err) {
+        *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
+        err = *movie ? noErr : memFullErr;
+    }
+    SetError(err);
+    return err;
+}
+
 OSErr CreateMovieFile(const FSSpec* spec, OSType, int16_t, int32_t createFlags, int16_t* resRefNum, ::Movie* newMovie) {
     if (newMovie) *newMovie = 0;
     std::string path;
