@@ -57,9 +57,9 @@ Handle NewHandleClear(Size size) { return mtb::Make(size, true); }
 
 void DisposeHandle(Handle h) {
     if (!mtb::Find(h)) return;
+    mtb::Live().erase(h);  // forget it while the pointer is still valid
     std::free(*h);
     delete h;
-    mtb::Live().erase(h);
 }
 
 Size GetHandleSize(Handle h) {
