@@ -9,11 +9,14 @@
 
 #include <fstream>
 
-#include "child_process.h"
+#include "rbtest/child_process.h"
+#include "rbtest/holding_child.h"
 #include "platform/files/files.h"
 #include "temp_folder.h"
 
 using namespace platform::files;
+
+using rbtest::HoldingChild;
 
 namespace {
 
@@ -79,7 +82,7 @@ TEST(ShareModes, BetweenCooperatingProcesses) {
     std::ofstream(path) << "x";
     for (const Pair& p : kPairs) {
         HoldingChild child([&] { return Open(path, p.firstAccess, p.firstShare) != INVALID_HANDLE_VALUE; });
-        ASSERT_TRUE(child.held());
+        ASSERT_EQ(child.result(), 1);
         HANDLE second = Open(path, p.secondAccess, p.secondShare);
         EXPECT_EQ(second != INVALID_HANDLE_VALUE, p.secondOpens)
             << std::hex << p.firstAccess << "/" << p.firstShare << " then " << p.secondAccess << "/" << p.secondShare;
@@ -98,7 +101,7 @@ TEST(ShareModes, AnExclusiveOpenSeesAPlainOpenElsewhere) {
     std::ofstream(path) << "x";
     {
         HoldingChild writer([&] { return ::open(path.c_str(), O_WRONLY) >= 0; });
-        ASSERT_TRUE(writer.held());
+        ASSERT_EQ(writer.result(), 1);
         HANDLE h = Open(path, RW, 0);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
@@ -109,7 +112,7 @@ TEST(ShareModes, AnExclusiveOpenSeesAPlainOpenElsewhere) {
         EXPECT_EQ(Open(path, R, SR), INVALID_HANDLE_VALUE);
     }
     HoldingChild reader([&] { return ::open(path.c_str(), O_RDONLY) >= 0; });
-    ASSERT_TRUE(reader.held());
+    ASSERT_EQ(reader.result(), 1);
     HANDLE shared = Open(path, R, SR);  // a plain reader does not stop a sharing reader
     EXPECT_NE(shared, INVALID_HANDLE_VALUE);
     CloseHandle(shared);
@@ -122,7 +125,7 @@ TEST(Permissions, AFileWithoutReadRightIsAccessDenied) {
     std::ofstream(path) << "secret";
     chmod(path.c_str(), 0600);
     chmod(dir.path().c_str(), 0755);
-    const int result = InChild([&] {
+    const int result = rbtest::ChildVerdict([&] {
         if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 100;
         if (Open(path, R, SR) != INVALID_HANDLE_VALUE) return 1;
         if (GetLastError() != ERROR_ACCESS_DENIED) return 2;

@@ -13,6 +13,7 @@
 
 #include "platform/security/security.h"
 #include "sids.h"
+#include "rbtest/child_process.h"
 
 namespace {
 
@@ -77,15 +78,11 @@ TEST(Tokens, AdministratorsAreEnabledForRootOnly) {
     const bool root = std::stoi(Shell("id -u")) == 0;
     EXPECT_EQ(HasEnabledAdministrators(ProcessGroups()), root);
     if (!root) GTEST_SKIP() << "an unprivileged child needs root to start";
-    const pid_t pid = fork();
-    if (pid == 0) {
+    EXPECT_EQ(rbtest::ChildVerdict([] {
         const gid_t nobody = 65534;
-        if (setgroups(1, &nobody) != 0 || setgid(nobody) != 0 || setuid(65534) != 0) _exit(2);
-        _exit(HasEnabledAdministrators(ProcessGroups()) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (setgroups(1, &nobody) != 0 || setgid(nobody) != 0 || setuid(65534) != 0) return 2;
+        return HasEnabledAdministrators(ProcessGroups()) ? 1 : 0;
+    }), 0);
 }
 
 TEST(Tokens, ThreadsHaveNoTokenOfTheirOwn) {

@@ -12,57 +12,13 @@
 
 #include "platform/handles/handles.h"
 #include "platform/sync/sync.h"
+#include "rbtest/holding_child.h"
 
 namespace {
 
+using rbtest::HoldingChild;
 namespace s = platform::sync;
 namespace f = platform::files;
-
-// A child that runs `setup`, reports its result, then waits to be let go
-// (or killed).
-class Child {
-public:
-    explicit Child(const std::function<int()>& setup) {
-        int ready[2], go[2];
-        if (pipe(ready) != 0 || pipe(go) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(go[1]);
-            const char result = static_cast<char>(setup());
-            (void)!write(ready[1], &result, 1);
-            char c;
-            (void)!read(go[0], &c, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(go[0]);
-        char result = -1;
-        if (read(ready[0], &result, 1) == 1) result_ = result;
-        close(ready[0]);
-        go_ = go[1];
-    }
-    ~Child() { Release(); }
-    int result() const { return result_; }
-    void Release() {
-        if (pid_ <= 0) return;
-        close(go_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        close(go_);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int go_ = -1;
-    int result_ = -1;
-};
 
 class NamedMutex : public ::testing::Test {
 protected:
@@ -131,20 +87,20 @@ TEST_F(NamedMutex, NamesAreExactBytes) {
 
 TEST_F(NamedMutex, ASecondProcessSeesTheNameWhileTheFirstHoldsIt) {
     {
-        Child holder([] { return CreateAndHold("shared.name"); });
+        HoldingChild holder([] { return CreateAndHold("shared.name"); });
         ASSERT_EQ(holder.result(), 0);
-        Child second([] { return CreateAndHold("shared.name"); });
+        HoldingChild second([] { return CreateAndHold("shared.name"); });
         EXPECT_EQ(second.result(), 1);
         const s::HANDLE opened = s::OpenMutexA(s::MUTEX_ALL_ACCESS, 0, "shared.name");
         EXPECT_NE(opened, 0u);
         s::CloseHandle(opened);
     }
-    Child after([] { return CreateAndHold("shared.name"); });
+    HoldingChild after([] { return CreateAndHold("shared.name"); });
     EXPECT_EQ(after.result(), 0);
 }
 
 TEST_F(NamedMutex, AHolderKilledWithSigkillFreesTheName) {
-    Child holder([] { return CreateAndHold("killed.holder"); });
+    HoldingChild holder([] { return CreateAndHold("killed.holder"); });
     ASSERT_EQ(holder.result(), 0);
     holder.Kill();
     EXPECT_EQ(s::OpenMutexA(s::MUTEX_ALL_ACCESS, 0, "killed.holder"), 0u);
@@ -154,7 +110,7 @@ TEST_F(NamedMutex, AHolderKilledWithSigkillFreesTheName) {
 TEST_F(NamedMutex, AnOwnerKilledWithSigkillLeavesItAbandoned) {
     const s::HANDLE mine = s::CreateMutexA(nullptr, 0, "abandoned");
     ASSERT_NE(mine, 0u);
-    Child owner([] {
+    HoldingChild owner([] {
         const s::HANDLE h = s::OpenMutexA(s::MUTEX_ALL_ACCESS, 0, "abandoned");
         return h && s::WaitForSingleObject(h, s::INFINITE) == s::WAIT_OBJECT_0 ? 0 : 1;
     });
@@ -171,7 +127,7 @@ TEST_F(NamedMutex, AnOwnerKilledWithSigkillLeavesItAbandoned) {
 
 TEST_F(NamedMutex, AReleasedOwnerIsNotAbandoned) {
     const s::HANDLE mine = s::CreateMutexA(nullptr, 0, "released");
-    Child owner([] {
+    HoldingChild owner([] {
         const s::HANDLE h = s::OpenMutexA(s::MUTEX_ALL_ACCESS, 0, "released");
         if (!h || s::WaitForSingleObject(h, 0) != s::WAIT_OBJECT_0) return 1;
         return s::ReleaseMutex(h) ? 0 : 1;

@@ -14,6 +14,7 @@
 
 #include "rbhost/runtime.h"
 #include "stream_support.h"
+#include "rbtest/child_process.h"
 
 namespace {
 
@@ -68,18 +69,13 @@ TEST(Opening, AFileWithoutReadRightGivesNil) {
     PutFile(dir / "open", "open");
     chmod((dir / "open").c_str(), 0644);
     Host();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(100);
-        if (!OpenStream(dir / "secret", false).isNil()) _exit(1);
-        if (!OpenStream(dir / "open", true).isNil()) _exit(2);  // readable, not writable
-        if (OpenStream(dir / "open", false).isNil()) _exit(3);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(rbtest::ChildVerdict([&] {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 100;
+        if (!OpenStream(dir / "secret", false).isNil()) return 1;
+        if (!OpenStream(dir / "open", true).isNil()) return 2;  // readable, not writable
+        if (OpenStream(dir / "open", false).isNil()) return 3;
+        return 0;
+    }), 0);
 }
 
 // Every member on a stream without a file: reads give nil or 0, EOF is true,

@@ -11,6 +11,7 @@
 #include "core/AdminTest.h"
 #include "core/VolumeQuery.h"
 #include "platform/system_entries.h"
+#include "rbtest/child_process.h"
 
 namespace {
 
@@ -33,15 +34,11 @@ TEST(AdminTest, FalseWhenAnEntryIsMissing) {
 
 TEST(AdminTest, FalseForAnUnprivilegedUser) {
     if (geteuid() != 0) GTEST_SKIP() << "an unprivileged child needs root to start";
-    const pid_t pid = fork();
-    if (pid == 0) {
+    EXPECT_EQ(rbtest::ChildVerdict([] {
         const gid_t nobody = 65534;
-        if (setgroups(1, &nobody) != 0 || setgid(nobody) != 0 || setuid(65534) != 0) _exit(2);
-        _exit(windows::IsAdministrator(&PlatformEntry) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (setgroups(1, &nobody) != 0 || setgid(nobody) != 0 || setuid(65534) != 0) return 2;
+        return windows::IsAdministrator(&PlatformEntry) ? 1 : 0;
+    }), 0);
 }
 
 TEST(VolumeQuery, TheSystemVolumeIsTheRootFileSystem) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/sync/sync.h"
+#include "rbtest/holding_child.h"
 
 namespace {
 
@@ -28,33 +29,13 @@ std::string Probe(const std::string& name) {
     return out;
 }
 
-// A child holding `name` until killed.
-pid_t Holder(const std::string& name) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        const char ok = platform::sync::CreateMutexA(nullptr, 0, name.c_str()) ? 1 : 0;
-        (void)!write(ready[1], &ok, 1);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char ok = 0;
-    const bool held = read(ready[0], &ok, 1) == 1 && ok == 1;
-    close(ready[0]);
-    return held ? pid : -1;
-}
-
 TEST(MutexAcrossProcesses, TheHostSeesAHeldNameAndItsEndAfterKill9) {
     const std::string name = "rbhost.windows.process." + std::to_string(getpid());
     EXPECT_EQ(Probe(name), "0 True\n");
-    const pid_t holder = Holder(name);
-    ASSERT_GT(holder, 0);
+    rbtest::HoldingChild holder([&] { return platform::sync::CreateMutexA(nullptr, 0, name.c_str()) ? 1 : 0; });
+    ASSERT_EQ(holder.result(), 1);
     EXPECT_EQ(Probe(name), "183 True\n");
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.Kill();
     EXPECT_EQ(Probe(name), "0 True\n");
 }
 
