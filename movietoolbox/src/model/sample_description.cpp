@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kCommonSize = 8;   // reserved[6] + data reference index
 constexpr size_t kVideoSize = 70;   // version .. clut id
 constexpr size_t kSound2Size = 56;  // version .. frames per audio packet
+constexpr size_t kTimeCodeSize = 18;  // reserved .. frames per second + padding
 
 void ParseVideo(ByteReader& r, VideoDescription& v) {
     v.version = r.U16();
@@ -62,6 +63,18 @@ bool ParseSound(ByteReader& r, SoundDescription& s) {
     return r.ok() && s.version <= 1;
 }
 
+// The source reference is what follows the fixed fields; it stays as bytes.
+void ParseTimeCode(ByteReader& r, TimeCodeDescription& t) {
+    t.reserved = r.U32();
+    t.def.flags = r.I32();
+    t.def.fTimeScale = r.I32();
+    t.def.frameDuration = r.I32();
+    t.def.numFrames = r.U8();
+    t.def.padding = r.U8();
+    t.sourceReference.assign(r.cursor(), r.cursor() + r.remaining());
+    r.Skip(r.remaining());
+}
+
 }  // namespace
 
 SampleDescription ParseSampleDescription(OSType handlerType, OSType format, const uint8_t* body, size_t size) {
@@ -81,6 +94,9 @@ SampleDescription ParseSampleDescription(OSType handlerType, OSType format, cons
         d.kind = DescriptionKind::Video;
     } else if (handlerType == FourCC("soun") && ParseSound(fields, d.sound)) {
         d.kind = DescriptionKind::Sound;
+    } else if (handlerType == FourCC("tmcd") && format == FourCC("tmcd") && fields.Has(kTimeCodeSize)) {
+        ParseTimeCode(fields, d.timeCode);
+        d.kind = DescriptionKind::TimeCode;
     } else {
         fields = ByteReader(body + afterCommon, size - afterCommon);
     }
@@ -141,6 +157,15 @@ std::vector<uint8_t> BuildSampleDescriptionBody(const SampleDescription& d) {
                 w.U32(s.bytesPerSample);
             }
         }
+    } else if (d.kind == DescriptionKind::TimeCode) {
+        const TimeCodeDescription& t = d.timeCode;
+        w.U32(t.reserved);
+        w.U32(uint32_t(t.def.flags));
+        w.U32(uint32_t(t.def.fTimeScale));
+        w.U32(uint32_t(t.def.frameDuration));
+        w.U8(t.def.numFrames);
+        w.U8(t.def.padding);
+        w.Bytes(t.sourceReference);
     }
     w.Bytes(d.extensions);
     return std::move(sink.bytes());

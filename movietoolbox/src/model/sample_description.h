@@ -1,17 +1,19 @@
 // Sample descriptions: the common header (format, data reference index),
 // the video and sound fields parsed out, and the bytes after them (codec
-// extensions such as 'colr' or 'esds') kept verbatim. The base kind keeps
+// extensions such as 'colr' or 'esds') kept verbatim; time code entries
+// with their definition and source reference. The base kind keeps
 // everything after the common header opaque.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/time_code.h"
 #include "movietoolbox/types.h"
 
 namespace mtb {
 
-enum class DescriptionKind { Base, Video, Sound };
+enum class DescriptionKind { Base, Video, Sound, TimeCode };
 
 struct VideoDescription {
     uint16_t version = 0;
@@ -58,12 +60,22 @@ struct SoundDescription {
     bool operator==(const SoundDescription&) const = default;
 };
 
+/// A 'tmcd' entry: the definition, then the source reference, which is
+/// user data atoms (a 'name' item holds the source tape's name).
+struct TimeCodeDescription {
+    uint32_t reserved = 0;
+    TimeCodeDef def;
+    std::vector<uint8_t> sourceReference;
+    bool operator==(const TimeCodeDescription&) const = default;
+};
+
 struct SampleDescription {
     OSType format = 0;
     uint16_t dataRefIndex = 1;
     DescriptionKind kind = DescriptionKind::Base;
     VideoDescription video;
     SoundDescription sound;
+    TimeCodeDescription timeCode;
     /// Bytes after the kind's fixed fields (for the base kind: after the
     /// data reference index).
     std::vector<uint8_t> extensions;
