@@ -21,17 +21,21 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-bool Run(const std::string& command) {
-    const std::string full = command + " 2>&1";
-    FILE* p = ::popen(full.c_str(), "r");
+bool Capture(const std::string& command, std::string* output) {
+    FILE* p = ::popen(command.c_str(), "r");
     if (!p) return false;
-    std::string output;
+    output->clear();
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int rc = ::pclose(p);
-    if (rc != 0) std::cerr << "command failed (" << rc << "): " << command << "\n" << output;
-    return rc == 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
+    return ::pclose(p) == 0;
+}
+
+bool Run(const std::string& command) {
+    std::string output;
+    if (Capture(command + " 2>&1", &output)) return true;
+    std::cerr << "command failed: " << command << "\n" << output;
+    return false;
 }
 
 bool MakeMovie(const std::string& path, const std::string& arguments) {

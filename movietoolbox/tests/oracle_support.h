@@ -23,6 +23,8 @@ private:
 
 /// Runs a shell command; its output on failure goes to the test log.
 bool Run(const std::string& command);
+/// Runs a shell command and keeps its standard output; false when it fails.
+bool Capture(const std::string& command, std::string* output);
 
 /// Makes a movie with ffmpeg: `inputs` and `codecs` are ffmpeg arguments.
 bool MakeMovie(const std::string& path, const std::string& arguments);
