@@ -21,8 +21,8 @@ uint32_t DelayMilliseconds(double seconds) {
 void Delay(double seconds, int32_t mode, const DelaySteps& steps) {
     const uint32_t wait = DelayMilliseconds(seconds);
     if (wait == 0) return;
-    const uint64_t end = MonotonicMilliseconds() + wait;
-    while (MonotonicMilliseconds() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    while (std::chrono::steady_clock::now() < end) {
         if (!(mode & kDelayNoSleep) && steps.sleep) steps.sleep();
         if (!(mode & kDelayNoYield) && steps.yield) steps.yield();
         if (!(mode & kDelayNoMovies) && steps.movies) steps.movies();
