@@ -1,8 +1,5 @@
-// ZPXMainPlugin: the general utilities' registration. The global table holds
-// every method in its place; rows whose services are not built yet (delay,
-// sound volume, cursor, double-click interval, folder items from file
-// specifications) have no function and are not registered, and neither are
-// the classes and the folderitem extension that wait for the same services.
+// ZPXMainPlugin: the general utilities' registration: the classes, the
+// folderitem and object extensions, then the global table in its order.
 #include <iterator>
 
 #include "bridge/class_record.h"
@@ -27,8 +24,6 @@ ClassExtensionDefinition gObjectExtension = bridge::MakeClassDefinition({.name =
 
 namespace {
 
-constexpr void* kToCome = nullptr;
-
 MethodDefinition gMethods[] = {
     {Fn(DecompileMacStyleData), nullptr, "DecompileMacStyleDataZPX(text as string, styles as string) as StyleDataListZPX", 0},
     {Fn(DecompileWinStyleData), nullptr, "DecompileWinStyleDataZPX(text as string, styles as string) as StyleDataListZPX", 0},
@@ -49,24 +44,24 @@ MethodDefinition gMethods[] = {
     {Fn(ReturnOutPtr), nullptr, "ReturnOutPtrZPX as Integer", 0},
     {Fn(ReturnInPtr), nullptr, "ReturnInPtrZPX as Integer", 0},
     {Fn(BitwiseXORStringBytes), nullptr, "BitwiseXORStringBytesZPX(s as string, v as integer) as string", 0},
-    {kToCome, nullptr, "DelayZPX(time as double)", 0},
-    {kToCome, nullptr, "DelayZPX(time as double, mode as integer)", 0},
-    {kToCome, nullptr, "SetSoundVolumeZPX(percent as double)", 0},
-    {kToCome, nullptr, "GetSoundVolumeZPX as double", 0},
-    {kToCome, nullptr, "SetSoundVolumeLeftZPX(percent as double)", 0},
-    {kToCome, nullptr, "GetSoundVolumeLeftZPX as double", 0},
-    {kToCome, nullptr, "SetSoundVolumeRightZPX(percent as double)", 0},
-    {kToCome, nullptr, "GetSoundVolumeRightZPX as double", 0},
-    {kToCome, nullptr, "SetSoundMuteZPX(mute as boolean)", 0},
-    {kToCome, nullptr, "GetSoundMuteZPX as boolean", 0},
-    {kToCome, nullptr, "ShowCursorZPX", 0},
-    {kToCome, nullptr, "HideCursorZPX", 0},
-    {kToCome, nullptr, "ObscureCursorZPX", 0},
-    {kToCome, nullptr, "FlashMenuBarZPX", 0},
-    {kToCome, nullptr, "GetDoubleClickIntervalZPX as integer", 0},
-    {kToCome, nullptr, "NewFolderItemFSSpecZPX(fsspec as memoryblock) as FolderItem", 0},
-    {kToCome, nullptr, "NewFolderItemFSRefZPX(fsref as memoryblock) as FolderItem", 0},
-    {kToCome, nullptr, "NewFolderItemFSRefNameZPX(fsref as memoryblock,name as string) as FolderItem", 0},
+    {Fn(Delay), nullptr, "DelayZPX(time as double)", 0},
+    {Fn(DelayWithMode), nullptr, "DelayZPX(time as double, mode as integer)", 0},
+    {Fn(SetSoundVolume), nullptr, "SetSoundVolumeZPX(percent as double)", 0},
+    {Fn(GetSoundVolume), nullptr, "GetSoundVolumeZPX as double", 0},
+    {Fn(SetSoundVolumeLeft), nullptr, "SetSoundVolumeLeftZPX(percent as double)", 0},
+    {Fn(GetSoundVolumeLeft), nullptr, "GetSoundVolumeLeftZPX as double", 0},
+    {Fn(SetSoundVolumeRight), nullptr, "SetSoundVolumeRightZPX(percent as double)", 0},
+    {Fn(GetSoundVolumeRight), nullptr, "GetSoundVolumeRightZPX as double", 0},
+    {Fn(SetSoundMute), nullptr, "SetSoundMuteZPX(mute as boolean)", 0},
+    {Fn(GetSoundMute), nullptr, "GetSoundMuteZPX as boolean", 0},
+    {Fn(ShowCursor), nullptr, "ShowCursorZPX", 0},
+    {Fn(HideCursor), nullptr, "HideCursorZPX", 0},
+    {Fn(ObscureCursor), nullptr, "ObscureCursorZPX", 0},
+    {Fn(FlashMenuBar), nullptr, "FlashMenuBarZPX", 0},
+    {Fn(GetDoubleClickInterval), nullptr, "GetDoubleClickIntervalZPX as integer", 0},
+    {Fn(NewFolderItemFSSpec), nullptr, "NewFolderItemFSSpecZPX(fsspec as memoryblock) as FolderItem", 0},
+    {Fn(NewFolderItemFSRef), nullptr, "NewFolderItemFSRefZPX(fsref as memoryblock) as FolderItem", 0},
+    {Fn(NewFolderItemFSRefName), nullptr, "NewFolderItemFSRefNameZPX(fsref as memoryblock,name as string) as FolderItem", 0},
     {Fn(GetObjectMemoryAddress), nullptr, "GetObjectMemoryAddressZPX(o as object) as integer", 0},
     {Fn(GetStringMemoryAddress), nullptr, "GetStringMemoryAddressZPX(s as string) as integer", 0},
     {Fn(GetObjectLockCount), nullptr, "GetObjectLockCountZPX(o as object) as integer", 0},
@@ -75,11 +70,6 @@ MethodDefinition gMethods[] = {
 };
 static_assert(std::size(gMethods) == 42);
 
-void RegisterBuiltGlobals() {
-    for (MethodDefinition& m : gMethods)
-        if (m.function) bridge::RegisterGlobalMethods(&m, 1);
-}
-
 }  // namespace
 }  // namespace zpxmain
 
@@ -87,11 +77,13 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolv
     using namespace zpxmain;
     bridge::BeginPluginEntry(resolver, 9);
     bridge::REALenterMovies();
-    // StdoutZPX, StdinZPX come here, TimeZoneZPX after the style classes.
+    bridge::RegisterPluginClass(&gStdoutClass);
+    bridge::RegisterPluginClass(&gStdinClass);
     bridge::RegisterPluginClass(&gStyleDataClass);
     bridge::RegisterPluginClass(&gStyleDataListClass);
-    // The folderitem extension comes here.
+    bridge::RegisterPluginClass(&gTimeZoneClass);
+    bridge::RegisterClassExtensionRecord(&gFolderItemExtension);
     bridge::RegisterClassExtensionRecord(&gObjectExtension);
     bridge::RegisterPluginClass(&gStringMemoryBlockClass);
-    RegisterBuiltGlobals();
+    bridge::RegisterGlobalMethods(gMethods);
 }

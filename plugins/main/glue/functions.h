@@ -40,7 +40,31 @@ HostObject NewStringMemoryBlock(HostString data);
 HostObject DecompileMacStyleData(HostString text, HostString styles);
 HostObject DecompileWinStyleData(HostString text, HostString styles);
 
+// System services
+void Delay(double time);
+void DelayWithMode(double time, int32_t mode);
+void SetSoundVolume(double percent);
+double GetSoundVolume();
+void SetSoundVolumeLeft(double percent);
+double GetSoundVolumeLeft();
+void SetSoundVolumeRight(double percent);
+double GetSoundVolumeRight();
+void SetSoundMute(bool mute);
+bool GetSoundMute();
+void ShowCursor();
+void HideCursor();
+void ObscureCursor();
+void FlashMenuBar();
+int32_t GetDoubleClickInterval();
+HostFolderItem NewFolderItemFSSpec(HostMemoryBlock fsspec);
+HostFolderItem NewFolderItemFSRef(HostMemoryBlock fsref);
+HostFolderItem NewFolderItemFSRefName(HostMemoryBlock fsref, HostString name);
+
 // Class records, in the files of their classes.
+extern ClassDefinition gStdoutClass;
+extern ClassDefinition gStdinClass;
+extern ClassDefinition gTimeZoneClass;
+extern ClassExtensionDefinition gFolderItemExtension;
 extern ClassDefinition gStyleDataClass;
 extern ClassDefinition gStyleDataListClass;
 extern ClassDefinition gStringMemoryBlockClass;

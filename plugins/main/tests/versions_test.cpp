@@ -25,7 +25,7 @@ std::string Rbhost(const std::string& args) {
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-// The rows in the order of the table, the services still to come left out.
+// Every class, extension and global row, in the order of registration.
 TEST(Versions, InspectListsTheBuiltRowsInOrder) {
     const std::string out = Rbhost("inspect ZPXMainPlugin");
     std::vector<std::string> seen;
@@ -35,8 +35,12 @@ TEST(Versions, InspectListsTheBuiltRowsInOrder) {
         if (line.starts_with("class ") || line.starts_with("extension ") || line.starts_with("global ")) seen.push_back(line);
     }
     const std::vector<std::string> expected = {
+        "class StdoutZPX (flags 0, instance data 1 bytes)",
+        "class StdinZPX (flags 0, instance data 1 bytes)",
         "class StyleDataZPX (flags 0, instance data 96 bytes)",
         "class StyleDataListZPX (flags 0, instance data 16 bytes)",
+        "class TimeZoneZPX (flags 0, instance data 32 bytes)",
+        "extension of folderitem (host class FolderItem, flags 4)",
         "extension of object (host class Object, flags 0)",
         "class StringMemoryBlockZPX inherits MemoryBlock (flags 0, instance data 8 bytes)",
         "global DecompileMacStyleDataZPX(text as string, styles as string) as StyleDataListZPX  [flags 0]",
@@ -58,6 +62,24 @@ TEST(Versions, InspectListsTheBuiltRowsInOrder) {
         "global ReturnOutPtrZPX as Integer  [flags 0]",
         "global ReturnInPtrZPX as Integer  [flags 0]",
         "global BitwiseXORStringBytesZPX(s as string, v as integer) as string  [flags 0]",
+        "global DelayZPX(time as double)  [flags 0]",
+        "global DelayZPX(time as double, mode as integer)  [flags 0]",
+        "global SetSoundVolumeZPX(percent as double)  [flags 0]",
+        "global GetSoundVolumeZPX as double  [flags 0]",
+        "global SetSoundVolumeLeftZPX(percent as double)  [flags 0]",
+        "global GetSoundVolumeLeftZPX as double  [flags 0]",
+        "global SetSoundVolumeRightZPX(percent as double)  [flags 0]",
+        "global GetSoundVolumeRightZPX as double  [flags 0]",
+        "global SetSoundMuteZPX(mute as boolean)  [flags 0]",
+        "global GetSoundMuteZPX as boolean  [flags 0]",
+        "global ShowCursorZPX  [flags 0]",
+        "global HideCursorZPX  [flags 0]",
+        "global ObscureCursorZPX  [flags 0]",
+        "global FlashMenuBarZPX  [flags 0]",
+        "global GetDoubleClickIntervalZPX as integer  [flags 0]",
+        "global NewFolderItemFSSpecZPX(fsspec as memoryblock) as FolderItem  [flags 0]",
+        "global NewFolderItemFSRefZPX(fsref as memoryblock) as FolderItem  [flags 0]",
+        "global NewFolderItemFSRefNameZPX(fsref as memoryblock,name as string) as FolderItem  [flags 0]",
         "global GetObjectMemoryAddressZPX(o as object) as integer  [flags 0]",
         "global GetStringMemoryAddressZPX(s as string) as integer  [flags 0]",
         "global GetObjectLockCountZPX(o as object) as integer  [flags 0]",
@@ -75,8 +97,9 @@ TEST(Versions, RegistrationInEveryBand) {
         EXPECT_TRUE(Has(out, "  method ReferenceCountZPX as Integer  [flags 0]")) << version;
         EXPECT_TRUE(Has(out, "class StringMemoryBlockZPX inherits MemoryBlock")) << version;
         EXPECT_TRUE(Has(out, "global NewStringMemoryBlockZPX(data as string) as StringMemoryBlockZPX  [flags 0]")) << version;
-        EXPECT_FALSE(Has(out, "DelayZPX")) << version;
-        EXPECT_FALSE(Has(out, "StdoutZPX")) << version;
+        EXPECT_TRUE(Has(out, "global DelayZPX(time as double, mode as integer)  [flags 0]")) << version;
+        EXPECT_TRUE(Has(out, "class StdoutZPX")) << version;
+        EXPECT_TRUE(Has(out, "extension of folderitem (host class FolderItem, flags 4)")) << version;
     }
 }
 
