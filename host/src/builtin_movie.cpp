@@ -46,10 +46,10 @@ Value OpenMovie(ClassInfo* cls, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return Value();
     if (!gMoviesEnabled) return NewMovieObject(cls, 0);
-    FSSpec spec;
-    if (NativePathNameToFSSpec(path.c_str(), &spec, 0) != mtb::noErr) return Value();
+    FSSpec location;
+    if (NativePathNameToFSSpec(path.c_str(), &location, 0) != mtb::noErr) return Value();
     int16_t ref = 0;
-    if (OpenMovieFile(&spec, &ref, fsRdPerm) != mtb::noErr) return Value();
+    if (OpenMovieFile(&location, &ref, fsRdPerm) != mtb::noErr) return Value();
     uint32_t movie = 0;
     const OSErr err = NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr);
     CloseMovieFile(ref);
@@ -215,12 +215,12 @@ void RegisterMovieClasses(Runtime::Impl& impl) {
     AddBuiltinMethod(fi, "CreateMovie() as EditableMovie", [](const Value& self, std::vector<Value>&) {
         const std::string& path = ItemPath(self);
         if (!gMoviesEnabled) return NewMovieObject(gEditableMovieClass, 0);
-        FSSpec spec;
-        const OSErr found = NativePathNameToFSSpec(path.c_str(), &spec, 0);
+        FSSpec location;
+        const OSErr found = NativePathNameToFSSpec(path.c_str(), &location, 0);
         if (found != mtb::noErr) return Value();
         int16_t ref = 0;
         uint32_t movie = 0;
-        if (CreateMovieFile(&spec, mtb::FourCC("TVOD"), -1, createMovieFileDeleteCurFile, &ref, &movie) != mtb::noErr)
+        if (CreateMovieFile(&location, mtb::FourCC("TVOD"), -1, createMovieFileDeleteCurFile, &ref, &movie) != mtb::noErr)
             return Value();
         // The new file holds the empty movie, so it opens again at once.
         AddMovieResource(movie, ref, nullptr, nullptr);

@@ -8,7 +8,7 @@
 
 namespace rbhost {
 
-// A block of `size` bytes, 16-byte aligned, contents unspecified; null when
+// A block of `size` bytes, 16-byte aligned, contents not cleared; null when
 // memory is exhausted. Safe from any thread.
 void* AllocateLowRecord(size_t size);
 // Gives back a block from AllocateLowRecord (null is ignored).

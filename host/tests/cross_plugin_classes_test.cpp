@@ -57,12 +57,12 @@ std::string Transcript(const std::vector<std::string>& order) {
 
     // Host code below the plug-in subclass implements the event itself: the
     // nearest implementation wins.
-    rbhost::ScriptClassSpec spec;
-    spec.name = "HeavyShape";
-    spec.superName = "ShapeSubZPX";
-    spec.events.push_back({"Weigh(x as Integer) as Integer",
+    rbhost::ScriptClassSpec heavyClass;
+    heavyClass.name = "HeavyShape";
+    heavyClass.superName = "ShapeSubZPX";
+    heavyClass.events.push_back({"Weigh(x as Integer) as Integer",
                            [](const Value&, std::vector<Value>& a) { return Value::Integer(a[0].asInteger() + 1); }});
-    rt.defineClass(std::move(spec));
+    rt.defineClass(std::move(heavyClass));
     Value heavy = rt.newObject("HeavyShape");
     out << "host subclass measure=" << Int(rt, heavy, "Measure", {Value::Integer(4)}) << "\n";
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 
 TEST(BigStrings, ConcatenationPastTwoGiBRaises) {
     auto path = std::filesystem::temp_directory_path() / ("rbbig-" + std::to_string(getpid()) + ".rbs");

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 
 namespace {
 

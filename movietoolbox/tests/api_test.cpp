@@ -241,19 +241,19 @@ TEST_F(Api, SavesFlattenedAndOpensTheResult) {
     SetMovieSelection(m, 60, 120);
     SetMovieTimeScale(m, 1200);
     EXPECT_EQ(GetMovieDuration(m), 1200);
-    FSSpec spec;
-    EXPECT_EQ(NativePathNameToFSSpec((dir + "/out.mov").c_str(), &spec, 0), noErr);  // not made yet
-    EXPECT_EQ(NativePathNameToFSSpec((dir + "/no/such/out.mov").c_str(), &spec, 0), dirNFErr);
-    NativePathNameToFSSpec((dir + "/out.mov").c_str(), &spec, 0);
+    FSSpec location;
+    EXPECT_EQ(NativePathNameToFSSpec((dir + "/out.mov").c_str(), &location, 0), noErr);  // not made yet
+    EXPECT_EQ(NativePathNameToFSSpec((dir + "/no/such/out.mov").c_str(), &location, 0), dirNFErr);
+    NativePathNameToFSSpec((dir + "/out.mov").c_str(), &location, 0);
     char path[1024];
-    ASSERT_EQ(FSSpecToNativePathName(&spec, path, sizeof path, 0), noErr);
+    ASSERT_EQ(FSSpecToNativePathName(&location, path, sizeof path, 0), noErr);
     EXPECT_EQ(std::string(path), dir + "/out.mov");
-    FlattenMovie(m, flattenAddMovieToDataFork, &spec, FourCC("TVOD"), -1, createMovieFileDeleteCurFile, nullptr, nullptr);
+    FlattenMovie(m, flattenAddMovieToDataFork, &location, FourCC("TVOD"), -1, createMovieFileDeleteCurFile, nullptr, nullptr);
     ASSERT_EQ(GetMoviesError(), noErr);
-    FlattenMovie(m, flattenAddMovieToDataFork, &spec, FourCC("TVOD"), -1, 0, nullptr, nullptr);
+    FlattenMovie(m, flattenAddMovieToDataFork, &location, FourCC("TVOD"), -1, 0, nullptr, nullptr);
     EXPECT_EQ(GetMoviesError(), dupFNErr);  // no replacing unless asked
     int16_t ref = 0, resId = 0;
-    ASSERT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+    ASSERT_EQ(OpenMovieFile(&location, &ref, fsRdPerm), noErr);
     ::Movie back = 0;
     ASSERT_EQ(NewMovieFromFile(&back, ref, &resId, nullptr, 0, nullptr), noErr);
     made.push_back(back);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rbtest/build_paths.h"
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Movie files: file specifications made from paths, opening the first
+// Movie files: file location records (FSSpec) made from paths, opening the first
 // movie of a file, creating movie files and writing movies into them
 // (always self-contained), and flattening.
 #pragma once
@@ -50,18 +50,18 @@ enum : uint32_t {
 /// reading the movie (noMovieFound ...).
 OSErr NewMovieFromDataRef(Movie* movie, int16_t flags, int16_t* id, Handle dataRef, OSType dataRefType);
 
-OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t flags);
-OSErr FSSpecToNativePathName(const FSSpec* spec, char* path, int32_t size, int32_t flags);
-OSErr OpenMovieFile(const FSSpec* spec, int16_t* resRefNum, int8_t permission);
+OSErr NativePathNameToFSSpec(const char* path, FSSpec* location, int32_t flags);
+OSErr FSSpecToNativePathName(const FSSpec* location, char* path, int32_t size, int32_t flags);
+OSErr OpenMovieFile(const FSSpec* location, int16_t* resRefNum, int8_t permission);
 OSErr CloseMovieFile(int16_t resRefNum);
 OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t* resId, unsigned char* resName, int16_t flags,
                        Boolean* dataRefWasChanged);
-OSErr CreateMovieFile(const FSSpec* spec, OSType creator, int16_t script, int32_t createFlags, int16_t* resRefNum,
+OSErr CreateMovieFile(const FSSpec* location, OSType creator, int16_t script, int32_t createFlags, int16_t* resRefNum,
                       Movie* newMovie);
 OSErr AddMovieResource(Movie movie, int16_t resRefNum, int16_t* resId, const unsigned char* resName);
-void FlattenMovie(Movie movie, int32_t flags, const FSSpec* spec, OSType creator, int16_t script, int32_t createFlags,
+void FlattenMovie(Movie movie, int32_t flags, const FSSpec* location, OSType creator, int16_t script, int32_t createFlags,
                   int16_t* resId, const unsigned char* resName);
-Movie FlattenMovieData(Movie movie, int32_t flags, const FSSpec* spec, OSType creator, int16_t script,
+Movie FlattenMovieData(Movie movie, int32_t flags, const FSSpec* location, OSType creator, int16_t script,
                        int32_t createFlags);
 
 }  // extern "C"

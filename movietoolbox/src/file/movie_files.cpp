@@ -1,4 +1,4 @@
-// File specifications over a process-wide directory table, movie file
+// File location records (FSSpec) over a process-wide directory table, movie file
 // reference numbers, and opening, creating and flattening movie files.
 #include <cstring>
 #include <filesystem>
@@ -50,12 +50,12 @@ int16_t NewRefNum(OpenFile file) {
     return ref;
 }
 
-OSErr PathOf(const FSSpec* spec, std::string* path) {
-    if (!spec) return paramErr;
+OSErr PathOf(const FSSpec* location, std::string* path) {
+    if (!location) return paramErr;
     const auto& dirs = Directories();
-    if (spec->parID < kRoot || size_t(spec->parID) >= dirs.size()) return fnfErr;
-    const std::string leaf(reinterpret_cast<const char*>(spec->name + 1), spec->name[0]);
-    fs::path p = fs::path(dirs[spec->parID]) / leaf;
+    if (location->parID < kRoot || size_t(location->parID) >= dirs.size()) return fnfErr;
+    const std::string leaf(reinterpret_cast<const char*>(location->name + 1), location->name[0]);
+    fs::path p = fs::path(dirs[location->parID]) / leaf;
     *path = p.string();
     return noErr;
 }
@@ -86,8 +86,8 @@ OSErr PrepareTarget(const std::string& path, int32_t createFlags) {
 
 extern "C" {
 
-OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t) {
-    if (!path || !spec) return paramErr;
+OSErr NativePathNameToFSSpec(const char* path, FSSpec* location, int32_t) {
+    if (!path || !location) return paramErr;
     std::error_code ec;
     const fs::path p = fs::absolute(fs::path(path), ec).lexically_normal();
     if (ec || !p.has_filename()) return bdNamErr;
@@ -95,25 +95,25 @@ OSErr NativePathNameToFSSpec(const char* path, FSSpec* spec, int32_t) {
     if (leaf.size() > 255) return bdNamErr;
     const fs::path parent = p.parent_path();
     if (!fs::is_directory(parent, ec)) return dirNFErr;
-    std::memset(spec, 0, sizeof *spec);
-    spec->vRefNum = -1;
-    spec->parID = DirectoryId(parent.string());
-    spec->name[0] = uint8_t(leaf.size());
-    std::memcpy(spec->name + 1, leaf.data(), leaf.size());
+    std::memset(location, 0, sizeof *location);
+    location->vRefNum = -1;
+    location->parID = DirectoryId(parent.string());
+    location->name[0] = uint8_t(leaf.size());
+    std::memcpy(location->name + 1, leaf.data(), leaf.size());
     return noErr;  // a file yet to be made is named as well as one that exists
 }
 
-OSErr FSSpecToNativePathName(const FSSpec* spec, char* path, int32_t size, int32_t) {
+OSErr FSSpecToNativePathName(const FSSpec* location, char* path, int32_t size, int32_t) {
     std::string p;
-    if (OSErr err = PathOf(spec, &p)) return err;
+    if (OSErr err = PathOf(location, &p)) return err;
     if (!path || size <= 0 || p.size() + 1 > size_t(size)) return paramErr;
     std::memcpy(path, p.c_str(), p.size() + 1);
     return noErr;
 }
 
-OSErr OpenMovieFile(const FSSpec* spec, int16_t* resRefNum, int8_t permission) {
+OSErr OpenMovieFile(const FSSpec* location, int16_t* resRefNum, int8_t permission) {
     std::string path;
-    OSErr err = PathOf(spec, &path);
+    OSErr err = PathOf(location, &path);
     std::error_code ec;
     if (!err && !fs::is_regular_file(path, ec)) err = fnfErr;
     if (!err && !resRefNum) err = paramErr;
@@ -186,10 +186,10 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
     return err;
 }
 
-OSErr CreateMovieFile(const FSSpec* spec, OSType, int16_t, int32_t createFlags, int16_t* resRefNum, ::Movie* newMovie) {
+OSErr CreateMovieFile(const FSSpec* location, OSType, int16_t, int32_t createFlags, int16_t* resRefNum, ::Movie* newMovie) {
     if (newMovie) *newMovie = 0;
     std::string path;
-    OSErr err = PathOf(spec, &path);
+    OSErr err = PathOf(location, &path);
     if (!err) err = PrepareTarget(path, createFlags);
     if (!err) {
         // An empty file now, so the name is taken; the movie is written by AddMovieResource.
@@ -226,11 +226,11 @@ OSErr AddMovieResource(::Movie movie, int16_t resRefNum, int16_t* resId, const u
     return err;
 }
 
-::Movie FlattenMovieData(::Movie movie, int32_t flags, const FSSpec* spec, OSType, int16_t, int32_t createFlags) {
+::Movie FlattenMovieData(::Movie movie, int32_t flags, const FSSpec* location, OSType, int16_t, int32_t createFlags) {
     MovieObject* m = LookupMovie(movie);
     if (!m) return 0;
     std::string path;
-    OSErr err = PathOf(spec, &path);
+    OSErr err = PathOf(location, &path);
     if (!err) err = PrepareTarget(path, createFlags);
     if (!err) err = FlattenMovieToFile(Snapshot(*m), path, OptionsFor(flags));
     std::unique_ptr<mtb::Movie> model;
@@ -244,9 +244,9 @@ OSErr AddMovieResource(::Movie movie, int16_t resRefNum, int16_t* resId, const u
     return result;
 }
 
-void FlattenMovie(::Movie movie, int32_t flags, const FSSpec* spec, OSType creator, int16_t script, int32_t createFlags,
+void FlattenMovie(::Movie movie, int32_t flags, const FSSpec* location, OSType creator, int16_t script, int32_t createFlags,
                   int16_t* resId, const unsigned char*) {
-    const ::Movie written = FlattenMovieData(movie, flags, spec, creator, script, createFlags);
+    const ::Movie written = FlattenMovieData(movie, flags, location, creator, script, createFlags);
     const OSErr err = GetMoviesError();
     if (written) DisposeMovie(written);
     if (!err && resId) *resId = 128;

@@ -11,7 +11,7 @@
 
 #include "rbsdk/entries.h"
 #include "rbtest/build_paths.h"
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The folderitem extension: sizes of the item's volume, its file
-// specification, and whether its file can be had for reading and writing
+// The folderitem extension: sizes of the item's volume, its FSSpec
+// record, and whether its file can be had for reading and writing
 // by this process alone.
 #include <optional>
 #include <string>
@@ -7,7 +7,7 @@
 #include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
-#include "glue/fsspec_record.h"
+#include "glue/file_location_record.h"
 #include "glue/functions.h"
 #include "platform/files/files.h"
 #include "platform/volumes/volumes.h"
@@ -59,9 +59,9 @@ double VolumeFreeSize(HostFolderItem item) {
 
 HostMemoryBlock FSSpecOf(HostFolderItem item) {
     const std::string path = NativePath(item).value_or("");
-    FSSpec spec{};
-    if (NativePathNameToFSSpec(path.c_str(), &spec, 0) != 0) return nullptr;
-    return FSSpecBlock(spec);
+    FSSpec location{};
+    if (NativePathNameToFSSpec(path.c_str(), &location, 0) != 0) return nullptr;
+    return FSSpecBlock(location);
 }
 
 HostMemoryBlock FSRefOf(HostFolderItem) { return nullptr; }

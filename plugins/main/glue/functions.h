@@ -56,7 +56,7 @@ void HideCursor();
 void ObscureCursor();
 void FlashMenuBar();
 int32_t GetDoubleClickInterval();
-HostFolderItem NewFolderItemFSSpec(HostMemoryBlock fsspec);
+HostFolderItem NewFolderItemFSSpec(HostMemoryBlock block);
 HostFolderItem NewFolderItemFSRef(HostMemoryBlock fsref);
 HostFolderItem NewFolderItemFSRefName(HostMemoryBlock fsref, HostString name);
 

@@ -1,6 +1,6 @@
 // The system services among the global methods: the delay, the speaker's
 // volume and mute, the cursor, the double-click interval and folder items
-// from file specifications.
+// from FSSpec records.
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -10,7 +10,7 @@
 #include "core/delay.h"
 #include "core/desktop.h"
 #include "core/speaker_mixer.h"
-#include "glue/fsspec_record.h"
+#include "glue/file_location_record.h"
 #include "glue/functions.h"
 #include "movietoolbox/movies.h"
 
@@ -43,11 +43,11 @@ void ObscureCursor() {}
 void FlashMenuBar() {}
 int32_t GetDoubleClickInterval() { return maincore::TicksFromMilliseconds(maincore::kDoubleClickMilliseconds); }
 
-HostFolderItem NewFolderItemFSSpec(HostMemoryBlock fsspec) {
-    const auto spec = FSSpecFromBlock(fsspec);
-    if (!spec) return nullptr;
+HostFolderItem NewFolderItemFSSpec(HostMemoryBlock block) {
+    const auto location = FSSpecFromBlock(block);
+    if (!location) return nullptr;
     char path[1024] = {};
-    if (FSSpecToNativePathName(&*spec, path, sizeof path - 1, 0) != 0) return nullptr;
+    if (FSSpecToNativePathName(&*location, path, sizeof path - 1, 0) != 0) return nullptr;
     bridge::StringRef s(bridge::BuildHostString(path, static_cast<int32_t>(std::strlen(path)), bridge::REALGetFontEncoding("System")));
     return s ? bridge::FolderItemFromPath(s.get()) : nullptr;
 }

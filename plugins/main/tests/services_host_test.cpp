@@ -1,6 +1,6 @@
 // ZPXMainPlugin's system services as host code calls them: the delay, the
 // speaker, cursor and double-click rows, TimeZoneZPX, the standard streams,
-// the folderitem extension and folder items from file specifications.
+// the folderitem extension and folder items from FSSpec records.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -222,13 +222,13 @@ TEST(FolderItems, DataForkOpenWhileAnotherHolderHasIt) {
     EXPECT_TRUE(Method(Item(dir.path() + "/missing"), "IsFileDataForkOpenReadWriteZPX").asBoolean());
 }
 
-TEST(FolderItems, FileSpecificationsGoThereAndBack) {
+TEST(FolderItems, FSSpecRecordsGoThereAndBack) {
     TempFolder dir;
     const std::string path = dir.file("movie.mov");
-    const Value spec = Method(Item(path), "FSSpecZPX");
-    ASSERT_FALSE(spec.isNil());
-    EXPECT_EQ(Get(spec, "Size").asInteger(), 262);
-    const Value back = Call("NewFolderItemFSSpecZPX", {spec});
+    const Value record = Method(Item(path), "FSSpecZPX");
+    ASSERT_FALSE(record.isNil());
+    EXPECT_EQ(Get(record, "Size").asInteger(), 262);
+    const Value back = Call("NewFolderItemFSSpecZPX", {record});
     ASSERT_FALSE(back.isNil());
     EXPECT_EQ(Get(back, "NativePath").bytes(), path);
 

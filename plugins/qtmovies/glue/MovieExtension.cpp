@@ -219,27 +219,27 @@ void SetBoxEdge(HostMovie self, int32_t v) {
 
 // --- saving
 
-bool MakeSpec(HostFolderItem file, FSSpec* spec) {
+bool ToFileLocation(HostFolderItem file, FSSpec* location) {
     bridge::StringRef path(file ? bridge::NativePathOfFolderItem(file) : nullptr);
     const std::string bytes(bridge::StringBytes(path.get()));
-    return NativePathNameToFSSpec(bytes.c_str(), spec, 0) == 0;
+    return NativePathNameToFSSpec(bytes.c_str(), location, 0) == 0;
 }
 
 int32_t Save(HostMovie self, HostFolderItem file, bool flatten, bool activeOnly) {
     const uint32_t m = Of(self);
-    FSSpec spec;
-    if (!m || !MakeSpec(file, &spec)) return -1;
+    FSSpec location;
+    if (!m || !ToFileLocation(file, &location)) return -1;
     SetMovieProgressProc(m, -1, 0);
     OSErr err = 0;
     if (!flatten) {
         int16_t ref = 0, resId = 128;
-        err = CreateMovieFile(&spec, kCreator, -1, int32_t(0xC0000000), &ref, nullptr);
+        err = CreateMovieFile(&location, kCreator, -1, int32_t(0xC0000000), &ref, nullptr);
         if (err == 0) {
             err = AddMovieResource(m, ref, &resId, nullptr);
             CloseMovieFile(ref);
         }
     } else {
-        FlattenMovie(m, flattenAddMovieToDataFork | (activeOnly ? flattenActiveTracksOnly : 0), &spec, kCreator, -1,
+        FlattenMovie(m, flattenAddMovieToDataFork | (activeOnly ? flattenActiveTracksOnly : 0), &location, kCreator, -1,
                      int32_t(0x90000000), nullptr, nullptr);
         err = GetMoviesError();
     }
@@ -252,10 +252,10 @@ int32_t FlattenTo(HostMovie self, HostFolderItem file, HostString creatorCode, b
     const OSType creator = creatorCode ? bridge::OSTypeFromHostString(creatorCode, true) : kCreator;
     const int32_t createFlags = 0x10000000 | (replace ? int32_t(0x80000000) : 0);
     const uint32_t m = Of(self);
-    FSSpec spec;
-    if (!m || !MakeSpec(file, &spec)) return -1;
+    FSSpec location;
+    if (!m || !ToFileLocation(file, &location)) return -1;
     SetMovieProgressProc(m, -1, 0);
-    if (const Movie written = FlattenMovieData(m, 0x41, &spec, creator, -2, createFlags)) {
+    if (const Movie written = FlattenMovieData(m, 0x41, &location, creator, -2, createFlags)) {
         const OSErr err = GetMoviesError();
         DisposeMovie(written);
         return err;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/MapSocketError.h"
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 #include "socket_host.h"
 
 using namespace sockettest;

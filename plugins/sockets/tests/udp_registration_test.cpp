@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 
 TEST(TidewireRegistration, CompleteEntrySequence) {
     const std::vector<std::string> top = rbtest::InspectedRegistrations("ZPXTidewirePlugin");

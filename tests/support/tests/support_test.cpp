@@ -12,7 +12,7 @@
 #include <string>
 
 #include "rbtest/child_process.h"
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 #include "rbtest/netns.h"
 
 namespace {

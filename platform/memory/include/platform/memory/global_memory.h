@@ -23,7 +23,7 @@ constexpr uint32_t GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 constexpr size_t kMaxGlobalBlock = size_t{1} << 34;
 
 // A new block of `bytes` bytes (zero-filled with GMEM_ZEROINIT, else of
-// unspecified content); 0 when it cannot be made. Every flag value is taken as
+// content not cleared); 0 when it cannot be made. Every flag value is taken as
 // movable: a handle is always a handle, never an address.
 HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
 

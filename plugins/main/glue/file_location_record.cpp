@@ -1,5 +1,5 @@
-// Packing and unpacking of the file-specification record.
-#include "glue/fsspec_record.h"
+// Packing and unpacking of the FSSpec record.
+#include "glue/file_location_record.h"
 
 #include <cstring>
 
@@ -14,11 +14,11 @@ constexpr size_t kNameAt = 6;
 
 }  // namespace
 
-HostMemoryBlock FSSpecBlock(const FSSpec& spec) {
+HostMemoryBlock FSSpecBlock(const FSSpec& location) {
     unsigned char bytes[kFSSpecRecordSize];
-    std::memcpy(bytes, &spec.vRefNum, sizeof spec.vRefNum);
-    std::memcpy(bytes + kParIdAt, &spec.parID, sizeof spec.parID);
-    std::memcpy(bytes + kNameAt, spec.name, sizeof spec.name);
+    std::memcpy(bytes, &location.vRefNum, sizeof location.vRefNum);
+    std::memcpy(bytes + kParIdAt, &location.parID, sizeof location.parID);
+    std::memcpy(bytes + kNameAt, location.name, sizeof location.name);
     return bridge::NewMemoryBlockFromBytes(bytes, kFSSpecRecordSize);
 }
 
@@ -26,11 +26,11 @@ std::optional<FSSpec> FSSpecFromBlock(HostMemoryBlock block) {
     if (!block) return std::nullopt;
     const auto* p = static_cast<const unsigned char*>(bridge::memoryBlockGetPtr(block));
     if (!p || bridge::memoryBlockGetSize(block) < kFSSpecRecordSize) return std::nullopt;
-    FSSpec spec{};
-    std::memcpy(&spec.vRefNum, p, sizeof spec.vRefNum);
-    std::memcpy(&spec.parID, p + kParIdAt, sizeof spec.parID);
-    std::memcpy(spec.name, p + kNameAt, sizeof spec.name);
-    return spec;
+    FSSpec location{};
+    std::memcpy(&location.vRefNum, p, sizeof location.vRefNum);
+    std::memcpy(&location.parID, p + kParIdAt, sizeof location.parID);
+    std::memcpy(location.name, p + kNameAt, sizeof location.name);
+    return location;
 }
 
 }  // namespace zpxmain

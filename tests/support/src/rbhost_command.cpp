@@ -1,5 +1,5 @@
 // Running rbhost from a test and reading its inspect listing.
-#include "rbtest/inspect_listing.h"
+#include "rbtest/rbhost_command.h"
 
 #include <sys/wait.h>
 
