@@ -10,6 +10,25 @@ namespace {
 bool Needs64(uint64_t v) { return v > UINT32_MAX; }
 bool NeedsSigned64(int64_t v) { return v > INT32_MAX || v < INT32_MIN; }
 
+// Opens 'mvhd' or 'mdhd' and writes their creation, modification, time scale
+// and duration fields: 64-bit (version 1) only where a value needs it.
+void BeginTimedHeader(AtomWriter& w, OSType type, uint64_t creation, uint64_t modification, int64_t scale,
+                      uint64_t duration) {
+    const bool v1 = Needs64(creation) || Needs64(modification) || Needs64(duration);
+    w.BeginFull(type, v1 ? 1 : 0, 0);
+    if (v1) {
+        w.U64(creation);
+        w.U64(modification);
+        w.U32(uint32_t(scale));
+        w.U64(duration);
+    } else {
+        w.U32(uint32_t(creation));
+        w.U32(uint32_t(modification));
+        w.U32(uint32_t(scale));
+        w.U32(uint32_t(duration));
+    }
+}
+
 // A 'uuid' atom's extended type leads its stored payload, so it needs no
 // special case here.
 void WriteOpaque(AtomWriter& w, const OpaqueAtom& a) {
@@ -31,20 +50,7 @@ void WriteUserData(AtomWriter& w, const UserData& data) {
 }
 
 void WriteMovieHeader(AtomWriter& w, const Movie& m) {
-    const uint64_t duration = uint64_t(m.Duration());
-    const bool v1 = Needs64(m.creationTime) || Needs64(m.modificationTime) || Needs64(duration);
-    w.BeginFull(FourCC("mvhd"), v1 ? 1 : 0, 0);
-    if (v1) {
-        w.U64(m.creationTime);
-        w.U64(m.modificationTime);
-        w.U32(uint32_t(m.timeScale));
-        w.U64(duration);
-    } else {
-        w.U32(uint32_t(m.creationTime));
-        w.U32(uint32_t(m.modificationTime));
-        w.U32(uint32_t(m.timeScale));
-        w.U32(uint32_t(duration));
-    }
+    BeginTimedHeader(w, FourCC("mvhd"), m.creationTime, m.modificationTime, m.timeScale, uint64_t(m.Duration()));
     w.U32(uint32_t(m.preferredRate));
     w.U16(uint16_t(m.preferredVolume));
     w.Zeros(10);
@@ -221,20 +227,7 @@ void WriteSampleTable(AtomWriter& w, const SampleTable& t, const std::vector<Opa
 
 void WriteMedia(AtomWriter& w, const Media& m) {
     w.Begin(FourCC("mdia"));
-    const uint64_t duration = uint64_t(m.duration);
-    const bool v1 = Needs64(m.creationTime) || Needs64(m.modificationTime) || Needs64(duration);
-    w.BeginFull(FourCC("mdhd"), v1 ? 1 : 0, 0);
-    if (v1) {
-        w.U64(m.creationTime);
-        w.U64(m.modificationTime);
-        w.U32(uint32_t(m.timeScale));
-        w.U64(duration);
-    } else {
-        w.U32(uint32_t(m.creationTime));
-        w.U32(uint32_t(m.modificationTime));
-        w.U32(uint32_t(m.timeScale));
-        w.U32(uint32_t(duration));
-    }
+    BeginTimedHeader(w, FourCC("mdhd"), m.creationTime, m.modificationTime, m.timeScale, uint64_t(m.duration));
     w.U16(m.language);
     w.U16(m.quality);
     w.End();
