@@ -89,7 +89,19 @@ std::unique_ptr<NetnsPair> NetnsPair::Make(std::string* why) {
         *why = "cannot join two test namespaces with a veth pair (is `ip` installed?)";
         return nullptr;
     }
-    return p;
+    // A link set up is not yet carrying: until the kernel activates its queue
+    // (up to a second later, longer on a busy machine) datagrams sent on it
+    // are dropped without a word. Wait until both ends are UP with a real queue.
+    const auto carrying = [](const std::string& dev) {
+        return "ip -o link show dev " + dev + " | grep 'state UP' | grep -qv 'qdisc noop'";
+    };
+    for (int tries = 0; tries < 100; ++tries) {
+        if (p->a->Run(carrying("va")) && p->b->Run(carrying("vb")))
+            return p;
+        ::usleep(50 * 1000);
+    }
+    *why = "the veth pair between the test namespaces never came up";
+    return nullptr;
 }
 
 }  // namespace rbtest
