@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # run_tests DIR [ctest options...]: ctest in DIR, then the skipped tests.
 run_tests() {
