@@ -107,6 +107,17 @@ TEST(Hostile, TargetedDamage) {
         EXPECT_EQ(movie->tracks[0]->edits.edits.at(0).mediaTime, -1);
         EXPECT_EQ(movie->tracks[0]->MovieToMediaTime(0, movie->timeScale), -1);
     }
+    {   // the largest track id, then id 0: ids stay unique and not 0, and flatten cleanly
+        Bytes b = good;
+        Patch32(b, FindAtom(b, "tkhd", 0).payloadOffset() + 12, 0xffffffff);
+        Patch32(b, FindAtom(b, "tkhd", 1).payloadOffset() + 12, 0);
+        ASSERT_EQ(Open(b, &movie), noErr);
+        ASSERT_EQ(movie->tracks.size(), 2u);
+        EXPECT_EQ(movie->tracks[0]->id, 0xffffffffu);
+        EXPECT_EQ(movie->tracks[1]->id, 1u);
+        EXPECT_NE(movie->TakeTrackId(), 0u);
+        Exercise(*movie);
+    }
     {   // no movie header: not a movie
         Bytes b = good;
         Patch32(b, FindAtom(b, "mvhd").offset + 4, FourCC("xxxx"));

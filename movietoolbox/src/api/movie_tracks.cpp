@@ -90,7 +90,7 @@ void AddMovieSelection(::Movie dest, ::Movie source) {
         EditList piece = SliceSegment(t->edits, start, length, from.timeScale, mediaScale);
         for (Edit& e : piece.edits) e.duration = ConvertTimeScale(e.duration, from.timeScale, to.timeScale);
         auto added = std::make_shared<mtb::Track>(*t);
-        added->id = to.nextTrackId++;
+        added->id = to.TakeTrackId();
         added->references.clear();
         added->edits.edits.clear();
         if (at > 0) added->edits.edits.push_back(Edit{at, -1, kFixed1});

@@ -324,13 +324,19 @@ OSErr ReadMovieAtom(ReaderContext& ctx, const AtomCursor& parent, const Atom& mo
     if (!sawHeader) return invalidMovie;
     AtomCursor c = parent.Children(moov);
     std::set<uint32_t> ids;
+    uint32_t lowestFree = 1;  // only rises, so hostile files with many bad ids stay linear
+    const auto freeId = [&] {
+        if (!ids.empty() && *ids.rbegin() < UINT32_MAX) return *ids.rbegin() + 1;
+        while (ids.count(lowestFree)) ++lowestFree;
+        return lowestFree;
+    };
     while (c.Next(&a)) {
         switch (a.type) {
             case FourCC("mvhd"): break;
             case FourCC("trak"):
                 if (auto track = ReadTrack(ctx, c, a, movie.timeScale)) {
                     if (track->id == 0 || ids.count(track->id)) {
-                        track->id = ids.empty() ? 1 : *ids.rbegin() + 1;  // ids must be unique
+                        track->id = freeId();  // ids must be unique and not 0
                         ++movie.problems.clampedTracks;
                     }
                     ids.insert(track->id);
@@ -345,7 +351,8 @@ OSErr ReadMovieAtom(ReaderContext& ctx, const AtomCursor& parent, const Atom& mo
         }
     }
     if (c.malformed()) movie.problems.malformedAtoms = true;
-    if (!ids.empty() && movie.nextTrackId <= *ids.rbegin()) movie.nextTrackId = *ids.rbegin() + 1;
+    if (!ids.empty() && movie.nextTrackId <= *ids.rbegin() && *ids.rbegin() < UINT32_MAX)
+        movie.nextTrackId = *ids.rbegin() + 1;
     return noErr;
 }
 

@@ -2,6 +2,7 @@
 #include "model/movie.h"
 
 #include <ctime>
+#include <set>
 
 namespace mtb {
 
@@ -46,6 +47,18 @@ Track* Movie::FindTrack(uint32_t id) const {
     for (const auto& t : tracks)
         if (t->id == id) return t.get();
     return nullptr;
+}
+
+uint32_t Movie::TakeTrackId() {
+    uint32_t id = nextTrackId;
+    if (id == 0 || FindTrack(id)) {
+        std::set<uint32_t> used;
+        for (const auto& t : tracks) used.insert(t->id);
+        id = 1;
+        while (used.count(id)) ++id;
+    }
+    nextTrackId = id + 1;  // 0 after the last id; the next call searches
+    return id;
 }
 
 uint64_t MacEpochNow() { return uint64_t(std::time(nullptr)) + 2082844800ull; }

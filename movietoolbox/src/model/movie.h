@@ -129,6 +129,9 @@ struct Movie {
     /// The end of the longest track, in the movie's scale.
     TimeValue64 Duration() const;
     Track* FindTrack(uint32_t id) const;
+    /// A track id no track has: nextTrackId when free, else the lowest free
+    /// one (ids are never 0, and a file may already hold 0xFFFFFFFF).
+    uint32_t TakeTrackId();
 };
 
 /// Seconds since 1904 for the current time (creation/modification stamps).

@@ -151,7 +151,7 @@ OSErr AddTimeCodeTrack(Movie& movie, const TimeCodeTrackParameters& p, Track** a
                                      MakeMemorySource(BuildTimeCodeSample(p.startFrame))}};
 
     auto track = std::make_shared<Track>();
-    track->id = movie.nextTrackId++;
+    track->id = movie.TakeTrackId();
     track->creationTime = track->modificationTime = media->creationTime;
     track->media = media;
     track->edits.edits.push_back({p.duration, 0, kFixed1});
