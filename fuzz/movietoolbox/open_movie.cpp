@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)m.ReadSample(i, &bytes);
         }
         const TimeValue64 d = t->Duration();
-        for (TimeValue64 time = 0; time < d; time += 1 + d / 64) {
+        const TimeValue64 step = 1 + d / 64;
+        for (TimeValue64 time = 0; time < d; time = d - time > step ? time + step : d) {
             const TimeValue64 media = t->MovieToMediaTime(time, movie->timeScale);
             if (media >= 0) (void)m.samples.SampleAtTime(media);
         }

@@ -71,6 +71,10 @@ TEST(AtomCursor, HeaderRules) {
         {"uuid carries a 16-byte extended type", MakeAtom("uuid", Bytes(20, 7)), 0, {{"uuid", 28, 24, false}},
          false},
         {"uuid too short for its type", MakeAtom("uuid", Bytes(10, 7)), 0, {}, true},
+        {"a 'uuid' sample description is a format code", MakeAtom("uuid", Bytes(10, 7)), FourCC("stsd"),
+         {{"uuid", 18, 8, false}}, false},
+        {"so is a 'uuid' data reference", MakeAtom("uuid", Bytes(4, 0)), FourCC("dref"), {{"uuid", 12, 8, false}},
+         false},
     };
     for (const auto& c : cases) {
         bool malformed = false;

@@ -70,7 +70,10 @@ bool AtomCursor::Next(Atom* atom) {
         size = remaining;
         a.clamped = true;
     }
-    if (a.type == FourCC("uuid")) {
+    // Entries of 'stsd' and 'dref' are typed by a format code: a 'uuid'
+    // there is a format like any other, with no extended type after it.
+    const bool entryList = parentType_ == FourCC("stsd") || parentType_ == FourCC("dref");
+    if (a.type == FourCC("uuid") && !entryList) {
         if (size < a.headerSize + 16u || !source_.ReadExact(pos_ + a.headerSize, a.uuid, 16)) {
             malformed_ = true;
             pos_ = end_;
