@@ -78,6 +78,9 @@ void OnSignal(int sig) {
     sigaddset(&set, sig);
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     ::kill(::getpid(), sig);
+    // The signal ends the process once delivered (a core dump may take a
+    // while); only if it never is, end with the shell's status for it.
+    for (int i = 0; i < 500; ++i) ::usleep(10000);
     ::_exit(128 + sig);
 }
 
