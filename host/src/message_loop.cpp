@@ -2,12 +2,18 @@
 #include "rbhost/message_loop.h"
 
 #include "internal.h"
+#include "platform/loop/host_thread.h"
 
 namespace rbhost {
 
 platform::loop::Loop& HostLoop() {
     // Never destroyed: objects that outlive main may still remove their timers.
-    static auto* loop = new platform::loop::Loop();
+    // Work other threads hand to the host thread (console control events) runs here.
+    static auto* loop = [] {
+        auto* made = new platform::loop::Loop();
+        platform::loop::SetHostLoop(made);
+        return made;
+    }();
     return *loop;
 }
 

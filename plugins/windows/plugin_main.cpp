@@ -1,6 +1,6 @@
 // ZPXWinPlugin: Windows services. Built so far: shortcut files, the audio
-// mixer, named mutexes, volume information, the folderitem path forms and
-// the platform and administrator tests; the tray, console, power, taskbar
+// mixer, the console, named mutexes, volume information, the folderitem path
+// forms and the platform and administrator tests; the tray, power, taskbar
 // and window members come with their services.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
@@ -10,13 +10,15 @@
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
     platform::shell::CoInitialize(nullptr);
-    // Classes from the power state to the tray; the power state, taskbar,
-    // console and tray classes take their places with their services.
+    // Classes from the power state to the tray; the power state, taskbar
+    // and tray classes take their places with their services.
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
     windows::RegisterAudioMixerClass();
     windows::RegisterShortCutClass();
     windows::RegisterInternetShortcutClass();
+    windows::RegisterConsoleStateClass();
+    windows::RegisterConsoleClass();
     windows::RegisterFolderItemExtension();
     windows::RegisterSystemFunctions();
 }

@@ -5,6 +5,8 @@ namespace windows {
 
 void RegisterShortCutClass();
 void RegisterInternetShortcutClass();
+void RegisterConsoleStateClass();
+void RegisterConsoleClass();
 void RegisterAudioMixerClass();
 void RegisterMutexClass();
 void RegisterVolumeInformationClass();

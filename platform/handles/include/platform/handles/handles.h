@@ -44,6 +44,8 @@ enum class Kind : uint8_t {
     TimeBase,
     Token,
     Mixer,
+    ConsoleInput,
+    ConsoleScreenBuffer,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

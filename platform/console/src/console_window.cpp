@@ -1,0 +1,218 @@
+// The console window's I/O thread: poll over the master, a wake-up eventfd,
+// the relay's listening socket and its client.
+#include "console_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/console/console.h"
+
+namespace platform::console {
+namespace {
+
+constexpr size_t kShownLimit = 4 << 20;  // what the window keeps of its output
+
+int ListenOn(const std::string& path) {
+    sockaddr_un addr{};
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+ConsoleWindow::ConsoleWindow(int master, const std::atomic<bool>& processedInput, RaiseEvent raise,
+                             std::string relayPath)
+    : master_(master), processedInput_(processedInput), raise_(std::move(raise)), relayPath_(std::move(relayPath)) {
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    listenFd_ = ListenOn(relayPath_);
+    thread_ = std::thread([this] { run(); });
+}
+
+ConsoleWindow::~ConsoleWindow() {
+    stop_ = true;
+    wake();
+    thread_.join();
+    dropClient();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(relayPath_.c_str());
+    }
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void ConsoleWindow::wake() const {
+    const uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void ConsoleWindow::type(const std::string& keys) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        typed_ += keys;
+    }
+    wake();
+}
+
+std::string ConsoleWindow::text() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return text_;
+}
+
+void ConsoleWindow::settle() {
+    // Once the kernel's queue is empty the I/O thread has read everything; a
+    // turn of its loop after that means it has also kept it.
+    for (int i = 0; i < 2000; ++i) {
+        int queued = 0;
+        if (::ioctl(master_, FIONREAD, &queued) != 0 || queued == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::unique_lock<std::mutex> g(lock_);
+    const uint64_t ticket = ++settleAsked_;
+    g.unlock();
+    wake();
+    g.lock();
+    settled_.wait_for(g, std::chrono::seconds(5), [&] { return settleServed_ >= ticket; });
+}
+
+void ConsoleWindow::run() {
+    while (!stop_) {
+        pollfd fds[4] = {{wakeFd_, POLLIN, 0},
+                         {master_, static_cast<short>(POLLIN | (toMaster_.empty() ? 0 : POLLOUT)), 0},
+                         {listenFd_, POLLIN, 0},
+                         {clientFd_, POLLIN, 0}};
+        if (::poll(fds, 4, -1) < 0) continue;
+        if (fds[0].revents) {
+            uint64_t count;
+            (void)!::read(wakeFd_, &count, sizeof count);
+            std::string keys;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                keys.swap(typed_);
+                settleServed_ = settleAsked_;
+                settled_.notify_all();
+            }
+            takeKeys(keys);
+        }
+        if (fds[1].revents & POLLIN) readMaster();
+        if (fds[1].revents & POLLOUT) flushKeys();
+        if (fds[1].revents & (POLLHUP | POLLERR) && !(fds[1].revents & POLLIN)) {
+            // No slave is open (the console is going): wait for the stop.
+            pollfd w{wakeFd_, POLLIN, 0};
+            ::poll(&w, 1, 50);
+        }
+        if (fds[2].revents & POLLIN) acceptClient();
+        if (fds[3].revents) readClient();
+    }
+}
+
+void ConsoleWindow::takeKeys(const std::string& keys) {
+    for (const char c : keys) {
+        if (c == 0x03 && processedInput_) {
+            raise_(CTRL_C_EVENT);
+            continue;
+        }
+        toMaster_ += c;
+    }
+    flushKeys();
+}
+
+void ConsoleWindow::flushKeys() {
+    while (!toMaster_.empty()) {
+        const ssize_t n = ::write(master_, toMaster_.data(), toMaster_.size());
+        if (n <= 0) return;  // full: POLLOUT brings the rest
+        toMaster_.erase(0, static_cast<size_t>(n));
+    }
+}
+
+void ConsoleWindow::readMaster() {
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (text_.size() + static_cast<size_t>(n) > kShownLimit) text_.erase(0, text_.size() / 2);
+        text_.append(buf, static_cast<size_t>(n));
+    }
+    if (clientFd_ >= 0 && !SendAll(clientFd_, buf, static_cast<size_t>(n))) dropClient();
+}
+
+void ConsoleWindow::acceptClient() {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    dropClient();
+    clientFd_ = fd;
+    const std::string shown = text();
+    if (!SendAll(clientFd_, shown.data(), shown.size())) dropClient();
+}
+
+void ConsoleWindow::dropClient() {
+    if (clientFd_ >= 0) ::close(clientFd_);
+    clientFd_ = -1;
+    fromClient_.clear();
+}
+
+void ConsoleWindow::readClient() {
+    char buf[4096];
+    const ssize_t n = ::recv(clientFd_, buf, sizeof buf, 0);
+    if (n <= 0) {
+        dropClient();
+        return;
+    }
+    fromClient_.append(buf, static_cast<size_t>(n));
+    while (fromClient_.size() >= 3) {
+        const auto* p = reinterpret_cast<const unsigned char*>(fromClient_.data());
+        const size_t length = p[1] | (p[2] << 8);
+        if (fromClient_.size() < 3 + length) break;
+        const char type = fromClient_[0];
+        const std::string payload = fromClient_.substr(3, length);
+        fromClient_.erase(0, 3 + length);
+        if (type == 'k') {
+            takeKeys(payload);
+        } else if (type == 's' && payload.size() == 4) {
+            const auto* q = reinterpret_cast<const unsigned char*>(payload.data());
+            winsize ws{};
+            ws.ws_col = static_cast<unsigned short>(q[0] | (q[1] << 8));
+            ws.ws_row = static_cast<unsigned short>(q[2] | (q[3] << 8));
+            if (ws.ws_col > 0 && ws.ws_row > 0) ::ioctl(master_, TIOCSWINSZ, &ws);
+        } else if (type == 'b') {
+            raise_(CTRL_BREAK_EVENT);
+        } else if (type == 'c') {
+            raise_(CTRL_CLOSE_EVENT);
+        }
+    }
+}
+
+}  // namespace platform::console
