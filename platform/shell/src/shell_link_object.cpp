@@ -8,6 +8,7 @@
 #include "com_objects.h"
 #include "platform/shell/shell_link_format.h"
 #include "platform/volumes/volumes.h"
+#include "utf16.h"
 
 namespace platform::shell {
 namespace {
@@ -179,15 +180,18 @@ public:
     }
 
 private:
+    // A link counts each string's UTF-16 units in 16 bits: longer text
+    // would be saved as a broken link, so it is refused.
     static HRESULT Set(std::optional<std::string>& field, const char* s) {
-        field = std::string(s ? s : "");
+        std::string text = s ? s : "";
+        if (detail::Utf16FromUtf8(text).size() > 0xFFFF) return E_INVALIDARG;
+        field = std::move(text);
         return S_OK;
     }
     // Paths inside a link are drive C paths.
     static HRESULT SetPathField(std::optional<std::string>& field, const char* s) {
         const std::string text = s ? s : "";
-        field = !text.empty() && text[0] == '/' ? WindowsFromPosixPath(text) : text;
-        return S_OK;
+        return Set(field, (!text.empty() && text[0] == '/' ? WindowsFromPosixPath(text) : text).c_str());
     }
     static std::string Local(const std::string& path) { return PosixFromWindowsPath(path).value_or(path); }
 

@@ -37,7 +37,7 @@ public:
 
     // IUniformResourceLocatorA: the URL as given, no guessing of protocols.
     HRESULT SetURL(const char* url, DWORD) override {
-        if (!url || !*url) return E_INVALIDARG;
+        if (!url || !*url || !OneLine(url)) return E_INVALIDARG;
         ini_.Set(kSection, "URL", url);
         return S_OK;
     }
@@ -90,6 +90,7 @@ public:
         return detail::CopyOut(Local(Value("IconFile")), s, cch);
     }
     HRESULT SetIconLocation(const char* s, int index) override {
+        if (!OneLine(s)) return E_INVALIDARG;
         SetOrRemove("IconFile", Windows(s).c_str());
         return SetOrRemove("IconIndex", s && *s ? std::to_string(index).c_str() : nullptr);
     }
@@ -136,7 +137,11 @@ private:
     }
     static std::string Local(const std::string& path) { return PosixFromWindowsPath(path).value_or(path); }
     std::string Value(const char* key) const { return ini_.Get(kSection, key).value_or(""); }
+    // A value is one line of the file: a line break in it would end the key
+    // there and start whatever followed as keys of their own.
+    static bool OneLine(const char* s) { return !s || !std::strpbrk(s, "\r\n"); }
     HRESULT SetOrRemove(const char* key, const char* value) {
+        if (!OneLine(value)) return E_INVALIDARG;
         if (value && *value) ini_.Set(kSection, key, value);
         else ini_.Remove(kSection, key);
         return S_OK;

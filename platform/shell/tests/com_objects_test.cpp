@@ -154,4 +154,44 @@ TEST_F(ComObjects, AnInternetShortcutNeedsAUrlAndKeepsWhatItLoaded) {
               "[Other]\r\nK=V\r\n");
 }
 
+TEST_F(ComObjects, TextALinkCannotHoldIsRefused) {
+    auto* link = Make<sh::IShellLinkA>(sh::CLSID_ShellLink, sh::IID_IShellLinkA);
+    sh::IPersistFile* file = nullptr;
+    link->QueryInterface(sh::IID_IPersistFile, reinterpret_cast<void**>(&file));
+    const std::string longest(0xFFFF, 'd');
+    EXPECT_EQ(link->SetDescription(longest.c_str()), sh::S_OK);
+    EXPECT_EQ(link->SetArguments((longest + "a").c_str()), sh::E_INVALIDARG);
+    EXPECT_EQ(link->SetWorkingDirectory(("/" + longest).c_str()), sh::E_INVALIDARG);
+    EXPECT_EQ(link->SetIconLocation(("/" + longest).c_str(), 1), sh::E_INVALIDARG);
+    link->SetPath(Path("t").c_str());
+    ASSERT_EQ(file->Save(Wide(Path("long.lnk")).c_str(), 1), sh::S_OK);
+    ASSERT_EQ(file->Load(Wide(Path("long.lnk")).c_str(), sh::STGM_READ), sh::S_OK);
+    std::string back(0x10000 + 1, '\0');
+    EXPECT_EQ(link->GetDescription(back.data(), static_cast<int>(back.size())), sh::S_OK);
+    EXPECT_EQ(back.c_str(), longest);
+    char args[4] = "?";
+    link->GetArguments(args, sizeof args);
+    EXPECT_STREQ(args, "");
+    file->Release();
+    link->Release();
+}
+
+TEST_F(ComObjects, AnInternetShortcutValueIsOneLine) {
+    auto* url = Make<sh::IUniformResourceLocatorA>(sh::CLSID_InternetShortcut, sh::IID_IUniformResourceLocatorA);
+    sh::IShellLinkA* shell = nullptr;
+    sh::IPersistFile* file = nullptr;
+    url->QueryInterface(sh::IID_IShellLinkA, reinterpret_cast<void**>(&shell));
+    url->QueryInterface(sh::IID_IPersistFile, reinterpret_cast<void**>(&file));
+    EXPECT_EQ(url->SetURL("http://127.0.0.1/", 0), sh::S_OK);
+    EXPECT_EQ(url->SetURL("http://127.0.0.1/\r\nIconFile=C:\\evil.ico", 0), sh::E_INVALIDARG);
+    EXPECT_EQ(shell->SetWorkingDirectory("/tmp\nURL=file:///etc/passwd"), sh::E_INVALIDARG);
+    EXPECT_EQ(shell->SetIconLocation("/a.ico\r", 1), sh::E_INVALIDARG);
+    ASSERT_EQ(file->Save(Wide(Path("one.url")).c_str(), 0), sh::S_OK);
+    std::ifstream in(Path("one.url"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "[InternetShortcut]\r\nURL=http://127.0.0.1/\r\n");
+    file->Release();
+    shell->Release();
+    url->Release();
+}
+
 }  // namespace

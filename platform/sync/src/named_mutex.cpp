@@ -2,11 +2,13 @@
 // CloseHandle on lock files. Each lock file carries three one-byte locks,
 // all open-file-description locks on the one descriptor this process keeps
 // per name:
-//   byte 0, presence: shared, held by every process with a handle;
+//   byte 0, presence: shared, held by every process with a handle; held
+//           exclusively by a creator alone with the name while it records
+//           the name's new life;
 //   byte 1, ownership: exclusive, held while a thread of the process owns it;
-//   byte 2, creation: exclusive, held while a process looks for other holders
-//           and takes presence, so two simultaneous creators never both
-//           believe they were first.
+//   byte 2, creation: exclusive, held by an attacher that found presence
+//           taken, so two that find the last holder gone never both
+//           believe the other made the name.
 // The owner record at kOwnerRecord says "owned" while a thread owns the
 // mutex; a waiter that gets byte 1 and still finds it set knows the owner
 // ended without releasing.
@@ -93,8 +95,10 @@ bool HeldElsewhere(int fd, off_t byte) {
     return fl.l_type != F_UNLCK;
 }
 
+// Only an owned record names its owner.
 void WriteOwner(int fd, bool owned) {
-    const OwnerRecord r{owned ? 1u : 0u, static_cast<int32_t>(getpid()), static_cast<int64_t>(syscall(SYS_gettid))};
+    OwnerRecord r{};
+    if (owned) r = {1u, static_cast<int32_t>(getpid()), static_cast<int64_t>(syscall(SYS_gettid))};
     (void)!pwrite(fd, &r, sizeof r, kOwnerRecord);
 }
 
@@ -103,10 +107,20 @@ bool OwnerRecorded(int fd) {
     return pread(fd, &r, sizeof r, kOwnerRecord) == static_cast<ssize_t>(sizeof r) && r.owned != 0;
 }
 
-void WriteName(int fd, const std::string& key) {
+// A new life for the name: not owned (whatever an earlier holder left is
+// history), and a hashed file records its name. Other files stay as they
+// are when there is nothing to clear: most names never get a data block.
+void StartNewLife(int fd, const detail::ObjectPath& where) {
+    if (!where.hashed) {
+        if (OwnerRecorded(fd)) WriteOwner(fd, false);
+        return;
+    }
+    const std::string& key = where.key;
+    std::string record(kNameRecord - kOwnerRecord + sizeof(uint32_t) + key.size(), '\0');
     const uint32_t n = static_cast<uint32_t>(key.size());
-    (void)!pwrite(fd, &n, sizeof n, kNameRecord);
-    (void)!pwrite(fd, key.data(), key.size(), kNameRecord + sizeof n);
+    std::memcpy(record.data() + (kNameRecord - kOwnerRecord), &n, sizeof n);
+    std::memcpy(record.data() + (kNameRecord - kOwnerRecord) + sizeof n, key.data(), key.size());
+    (void)!pwrite(fd, record.data(), record.size(), kOwnerRecord);
 }
 
 bool NameRecorded(int fd, const std::string& key) {
@@ -144,37 +158,55 @@ HANDLE IssueHandle(const std::shared_ptr<MutexObject>& object) {
     return handle;
 }
 
-// Opens the lock file and takes presence. `create` makes the name when
-// nobody holds it; `existed` tells whether another process held it.
+// Holding presence alone: a creator records a new life and shares presence.
+files::DWORD StartAlone(int fd, const detail::ObjectPath& where, bool create) {
+    if (!create) return files::ERROR_FILE_NOT_FOUND;
+    StartNewLife(fd, where);
+    return ByteLock(fd, F_OFD_SETLK, F_RDLCK, kPresenceByte) ? files::ERROR_SUCCESS : files::ERROR_ACCESS_DENIED;
+}
+
+// Takes presence on the open lock file. Whoever holds it exclusively is
+// alone with the name: a creator starts the name's new life and then shares
+// presence (the lock changes type in one step, so no one slips in between).
+// When presence is taken, attachers queue on the creation byte, so of two
+// that find the last holder gone, one starts the new life and the other
+// finds it. `existed` tells whether another process held the name.
+files::DWORD TakePresence(int fd, const detail::ObjectPath& where, bool create, bool& existed) {
+    existed = false;
+    if (!ByteLock(fd, F_OFD_SETLK, F_WRLCK, kPresenceByte)) {
+        if (errno != EAGAIN && errno != EACCES) return files::ERROR_ACCESS_DENIED;
+        if (!ByteLock(fd, F_OFD_SETLKW, F_WRLCK, kCreationByte)) return files::ERROR_ACCESS_DENIED;
+        // Shared presence waits out a creator's setup; then either others
+        // hold the name, or they left meanwhile and we are alone after all.
+        existed = ByteLock(fd, F_OFD_SETLKW, F_RDLCK, kPresenceByte) && HeldElsewhere(fd, kPresenceByte);
+        const bool alone = !existed && ByteLock(fd, F_OFD_SETLK, F_WRLCK, kPresenceByte);
+        files::DWORD error = files::ERROR_SUCCESS;
+        if (existed && where.hashed && !NameRecorded(fd, where.key)) error = files::ERROR_INVALID_HANDLE;  // another name sharing the hashed file
+        else if (!existed && !alone) error = files::ERROR_ACCESS_DENIED;
+        if (error == files::ERROR_SUCCESS && alone) error = StartAlone(fd, where, create);
+        ByteLock(fd, F_OFD_SETLK, F_UNLCK, kCreationByte);
+        return error;
+    }
+    return StartAlone(fd, where, create);
+}
+
+// Opens the lock file (in the checked folder) and takes presence.
 int AttachFile(const detail::ObjectPath& where, bool create, bool& existed, files::DWORD& error) {
-    const int fd = open(where.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+    int fd = openat(where.folder, where.file.c_str(), flags, 0600);
+    if (fd < 0 && errno == ENOENT && create) {
+        const int folder = detail::Folder(true);  // the kept folder was removed
+        if (folder >= 0) fd = openat(folder, where.file.c_str(), flags, 0600);
+    }
     if (fd < 0) {
         error = errno == ENOENT ? files::ERROR_FILE_NOT_FOUND : files::ERROR_ACCESS_DENIED;
         return -1;
     }
-    if (!ByteLock(fd, F_OFD_SETLKW, F_WRLCK, kCreationByte)) {
-        close(fd);
-        error = files::ERROR_ACCESS_DENIED;
-        return -1;
-    }
-    existed = HeldElsewhere(fd, kPresenceByte);
-    error = files::ERROR_SUCCESS;
-    if (existed && !NameRecorded(fd, where.key)) {
-        error = files::ERROR_INVALID_HANDLE;  // another name sharing the hashed file
-    } else if (!existed && !create) {
-        error = files::ERROR_FILE_NOT_FOUND;
-    } else if (!existed) {
-        // A new life for the name: whatever an earlier holder left is history.
-        WriteName(fd, where.key);
-        WriteOwner(fd, false);
-    }
-    if (error == files::ERROR_SUCCESS && !ByteLock(fd, F_OFD_SETLK, F_RDLCK, kPresenceByte))
-        error = files::ERROR_ACCESS_DENIED;
+    error = TakePresence(fd, where, create, existed);
     if (error != files::ERROR_SUCCESS) {
         close(fd);
         return -1;
     }
-    ByteLock(fd, F_OFD_SETLK, F_UNLCK, kCreationByte);
     return fd;
 }
 

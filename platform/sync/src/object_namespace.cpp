@@ -1,7 +1,9 @@
 // Where named objects live: $RB_PLATFORM_RUNTIME_DIR, else
 // $XDG_RUNTIME_DIR/rbplatform/objects, else /dev/shm/rbplatform-<uid>. The
 // folder must be a real folder of ours that nobody else can enter, so another
-// user can neither plant nor watch our names.
+// user can neither plant nor watch our names. Once checked, it is kept open
+// and lock files are opened relative to it: the check then holds for that
+// very folder without being repeated for every name.
 #include "object_namespace.h"
 
 #include <fcntl.h>
@@ -33,10 +35,27 @@ bool MakeFolders(const std::string& path) {
     }
 }
 
-bool FolderIsOurs(const std::string& path) {
+// The folder opened, then checked through the descriptor (no link, ours,
+// 0700), so what was checked is what is used. -1 otherwise.
+int OpenOurFolder(const std::string& path) {
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct CheckedFolder {
+    std::string path;
+    int fd = -1;
+};
+
+CheckedFolder& checkedFolder() {
+    static CheckedFolder f;
+    return f;
 }
 
 // The name's bytes with '%', '/', control bytes and a leading '.' escaped;
@@ -72,12 +91,26 @@ std::optional<ObjectPath> PathForName(const char* name, files::DWORD& error) {
     // Both namespaces are the user's own here: sessions do not divide a Linux user.
     for (const char* prefix : {"Local\\", "Global\\"})
         if (key.rfind(prefix, 0) == 0) key.erase(0, std::strlen(prefix));
-    const std::string folder = BaseFolder();
-    if (!MakeFolders(folder) || !FolderIsOurs(folder)) {
+    const int folder = Folder(false);
+    if (folder < 0) {
         error = files::ERROR_ACCESS_DENIED;
         return std::nullopt;
     }
-    return ObjectPath{folder + "/" + FileName(key), key};
+    std::string file = FileName(key);
+    const bool hashed = file.rfind("h.", 0) == 0;
+    return ObjectPath{folder, std::move(file), key, hashed};
+}
+
+int Folder(bool again) {
+    CheckedFolder& checked = checkedFolder();
+    const std::string path = BaseFolder();
+    if (!again && checked.fd >= 0 && checked.path == path) return checked.fd;
+    if (checked.fd >= 0) close(checked.fd);
+    checked = {};
+    if (!MakeFolders(path)) return -1;
+    checked.fd = OpenOurFolder(path);
+    if (checked.fd >= 0) checked.path = path;
+    return checked.fd;
 }
 
 }  // namespace platform::sync::detail

@@ -8,12 +8,19 @@
 namespace platform::sync::detail {
 
 struct ObjectPath {
-    std::string path;  // the lock file
-    std::string key;   // the name without its namespace prefix, as the file records it
+    int folder;        // the checked folder, open (Folder's descriptor)
+    std::string file;  // the lock file in it
+    std::string key;   // the name without its namespace prefix
+    bool hashed;       // the file is named by a hash of the key, which the file records
 };
 
 // The lock file of `name`, its folder made and checked (ours, 0700, no link).
 // nullopt with the Windows error otherwise.
 std::optional<ObjectPath> PathForName(const char* name, files::DWORD& error);
+
+// The checked folder of the current settings, kept open; `again` checks it
+// anew (a lock file could not be made in the one kept: it was removed).
+// Callers serialise the calls (the mutex table's lock).
+int Folder(bool again);
 
 }  // namespace platform::sync::detail

@@ -81,6 +81,16 @@ TEST_F(NamedMutex, NamesAreExactBytes) {
     EXPECT_EQ(f::GetLastError(), f::ERROR_ALREADY_EXISTS);
     s::CloseHandle(plain);
     for (s::HANDLE h : hs) s::CloseHandle(h);
+    // Names too long for a file name of their own live in hashed files.
+    const std::string longA(150, '\n'), longB(150, '\t');
+    const s::HANDLE a = s::CreateMutexA(nullptr, 0, longA.c_str());
+    EXPECT_EQ(f::GetLastError(), f::ERROR_SUCCESS);
+    const s::HANDLE b = s::CreateMutexA(nullptr, 0, longB.c_str());
+    EXPECT_EQ(f::GetLastError(), f::ERROR_SUCCESS);
+    HoldingChild other([&] { return CreateAndHold(longA.c_str()); });
+    EXPECT_EQ(other.result(), 1);
+    s::CloseHandle(a);
+    s::CloseHandle(b);
     EXPECT_EQ(s::CreateMutexA(nullptr, 0, std::string(300, 'n').c_str()), 0u);
     EXPECT_EQ(f::GetLastError(), f::ERROR_FILENAME_EXCED_RANGE);
 }

@@ -1,12 +1,13 @@
 // GetTimeZoneInformation: the yearly rule of the zone's POSIX string where
 // it describes this year, else this year's transitions found by bisecting
 // localtime_r, as absolute dates.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/timezone/timezone.h"
@@ -26,12 +27,21 @@ State StateAt(time_t t) {
     return {tm.tm_gmtoff, tm.tm_isdst > 0, tm.tm_zone ? tm.tm_zone : ""};
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// Zone files are small regular files; TZ may name anything else (a device,
+// a pipe), which is no zone file and is not read.
+constexpr off_t kLargestZoneFile = 1 << 20;
+
+std::optional<std::string> ReadZoneFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestZoneFile) {
+        std::string s(static_cast<size_t>(st.st_size), '\0');
+        if (pread(fd, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size())) bytes = std::move(s);
+    }
+    close(fd);
+    return bytes;
 }
 
 // The zone's POSIX rule: the zone file's footer, or TZ itself when it names
@@ -46,7 +56,7 @@ std::optional<PosixRule> ZoneRule() {
         const char* dir = std::getenv("TZDIR");
         file = !name.empty() && name[0] == '/' ? name : std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + name;
     }
-    if (const auto bytes = ReadFile(file)) {
+    if (const auto bytes = ReadZoneFile(file)) {
         const auto footer = ZoneFileFooter(*bytes);
         return footer ? ParsePosixRule(*footer) : std::nullopt;
     }

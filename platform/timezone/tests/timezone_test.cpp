@@ -1,8 +1,12 @@
 // The time zone against `date` and `zdump` for zones of every kind: no
 // daylight saving, half-hour offsets, half-hour daylight saving, negative
 // daylight saving, changes at -1 h, and explicit yearly transitions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -225,6 +229,32 @@ TEST(TimeZoneRules, PosixStrings) {
     EXPECT_EQ(z::ZoneFileFooter(std::string("TZif2") + std::string(41, '\0') + "\nCET-1CEST,M3.5.0,M10.5.0/3\n"),
               "CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_FALSE(z::ZoneFileFooter("TZif\0short").has_value());
+}
+
+TEST(TimeZoneRules, ATzNamingAPipeIsNotReadAsAZoneFile) {
+    // The pipe stays open for writing in the child itself, so reading it to
+    // its end would never return: the alarm ends such a child.
+    char folder[] = "/tmp/rbtzXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pipe = std::string(folder) + "/zone";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        const int fd = open(pipe.c_str(), O_RDWR);
+        const std::string junk(64, 'x');
+        if (fd < 0 || write(fd, junk.data(), junk.size()) != static_cast<ssize_t>(junk.size())) _exit(2);
+        setenv("TZ", pipe.c_str(), 1);
+        z::TIME_ZONE_INFORMATION info{};
+        _exit(z::GetTimeZoneInformation(&info) == z::TIME_ZONE_ID_UNKNOWN && info.Bias == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    unlink(pipe.c_str());
+    rmdir(folder);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
