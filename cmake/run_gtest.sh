@@ -10,7 +10,11 @@ record=${RB_BUILD_DIR:-.}/Testing/skipped/$(basename "$binary").txt
 mkdir -p "$(dirname "$record")"
 rm -f "$record"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# Named objects (mutexes) live in a folder of this run only, so that the same
+# test running at the same moment in another build never meets its names.
+objects=$(mktemp -d)
+export RB_PLATFORM_RUNTIME_DIR=${RB_PLATFORM_RUNTIME_DIR:-$objects/objects}
+trap 'rm -f "$log"; rm -rf "$objects"' EXIT
 "$@" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
 if [ "$rc" -eq 0 ] && grep -qE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log"; then

@@ -79,9 +79,16 @@ void ConsoleWindow::wake() const {
 }
 
 void ConsoleWindow::type(const std::string& keys) {
+    // A Ctrl+C counts under the input mode of the moment it is typed, not of
+    // the moment the I/O thread gets to it.
+    std::string kept;
+    for (const char c : keys) {
+        if (c == 0x03 && processedInput_) raise_(CTRL_C_EVENT);
+        else kept += c;
+    }
     {
         std::lock_guard<std::mutex> g(lock_);
-        typed_ += keys;
+        typed_ += kept;
     }
     wake();
 }
@@ -124,7 +131,8 @@ void ConsoleWindow::run() {
                 settleServed_ = settleAsked_;
                 settled_.notify_all();
             }
-            takeKeys(keys);
+            toMaster_ += keys;  // Ctrl+C already taken when typed
+            flushKeys();
         }
         if (fds[1].revents & POLLIN) readMaster();
         if (fds[1].revents & POLLOUT) flushKeys();

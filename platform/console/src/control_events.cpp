@@ -67,23 +67,6 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
-// The signal's default action, so shells and CI see the usual status.
-[[noreturn]] void EndProcess(DWORD type) {
-    const int sig = SignalOfType(type);
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(sig, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    ::kill(::getpid(), sig);
-    // The signal ends the process once delivered (a core dump may take a
-    // while); only if it never is, end with the shell's status for it.
-    for (int i = 0; i < 500; ++i) ::usleep(10000);
-    ::_exit(128 + sig);
-}
-
 bool GenerationIsLive(uint32_t generation) {
     std::lock_guard<std::mutex> g(SessionLock());
     const Session* s = CurrentSession();
@@ -103,7 +86,7 @@ void Dispatch(const EventRecord& r) {
     bool handled = ignored;
     for (auto it = list.rbegin(); !handled && it != list.rend(); ++it) handled = (*it)(r.type) != 0;
     const bool ends = r.type == CTRL_CLOSE_EVENT || r.type == CTRL_LOGOFF_EVENT || r.type == CTRL_SHUTDOWN_EVENT;
-    if (!handled || ends) EndProcess(r.type);
+    if (!handled || ends) EndProcessForControlEvent(r.type);
     if (r.type == CTRL_C_EVENT) NoteCtrlCHandled(r.generation);
 }
 
@@ -117,6 +100,23 @@ void ControlThread(int readEnd) {
 }
 
 }  // namespace
+
+// The signal's default action, so shells and CI see the usual status.
+[[noreturn]] void EndProcessForControlEvent(DWORD type) {
+    const int sig = SignalOfType(type);
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::kill(::getpid(), sig);
+    // The signal ends the process once delivered (a core dump may take a
+    // while); only if it never is, end with the shell's status for it.
+    for (int i = 0; i < 500; ++i) ::usleep(10000);
+    ::_exit(128 + sig);
+}
 
 void StartControlEvents() {
     static std::once_flag once;

@@ -80,12 +80,16 @@ con::BOOL OnControl(con::DWORD type) {
     platform::loop::RunOnHostThread(
         [&] {
             HostObject o = Lib().owner.load();
-            if (!o) return;
-            auto fn = reinterpret_cast<AnsweredEvent>(bridge::GetEventInstance(o, &gEvents[event]));
-            if (!fn) return;
-            bridge::REALLockObject(o);
-            handled = fn(o);
-            bridge::REALUnlockObject(o);
+            auto fn = o ? reinterpret_cast<AnsweredEvent>(bridge::GetEventInstance(o, &gEvents[event])) : nullptr;
+            if (fn) {
+                bridge::REALLockObject(o);
+                handled = fn(o);
+                bridge::REALUnlockObject(o);
+            }
+            // Close, logoff and shutdown end the process whatever the answer:
+            // host code must not go on running meanwhile.
+            if (event == kUserClose || event == kLogoff || event == kShutdown)
+                con::EndProcessForControlEvent(type);
         },
         kHopTimeoutMs);
     return handled ? 1 : 0;

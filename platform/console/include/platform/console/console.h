@@ -82,6 +82,11 @@ HANDLE GetStdHandle(DWORD which);
 // (handler, TRUE) adds, (handler, FALSE) removes; (null, TRUE) ignores Ctrl+C
 // and (null, FALSE) stops ignoring it.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
+// Ends the process as the event's signal does (close and logoff: SIGHUP,
+// shutdown: SIGTERM, Ctrl+C: SIGINT, Ctrl+Break: SIGQUIT). A handler that
+// hands its event to another thread calls it there, so that nothing runs on
+// that thread after an event that ends the process.
+[[noreturn]] void EndProcessForControlEvent(DWORD type);
 
 // The title in UTF-8; the length copied (at most size - 1, zero-terminated).
 DWORD GetConsoleTitleA(char* title, DWORD size);
