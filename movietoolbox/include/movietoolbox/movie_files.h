@@ -45,9 +45,11 @@ enum : uint32_t {
     HandleDataHandlerSubType = 0x686E646C,   // 'hndl'
 };
 
-/// Errors: nilHandleErr (an unknown handle), paramErr (a short or negative
-/// record), couldNotResolveDataRef (another kind of reference), and those of
-/// reading the movie (noMovieFound ...).
+/// 'alis' (an alias record) and 'url ' (a zero-terminated file URL) name a
+/// movie file, read where it is. Errors: nilHandleErr (an unknown handle),
+/// paramErr (a short or negative record), invalidDataRef (an unreadable alias
+/// or URL), couldNotResolveDataRef (another kind of reference, another URL
+/// scheme, a missing file), and those of reading the movie (noMovieFound ...).
 OSErr NewMovieFromDataRef(Movie* movie, int16_t flags, int16_t* id, Handle dataRef, OSType dataRefType);
 
 OSErr NativePathNameToFSSpec(const char* path, FSSpec* location, int32_t flags);
