@@ -221,8 +221,11 @@ OSErr AddMovieResource(::Movie movie, int16_t resRefNum, int16_t* resId, const u
     if (!m) return invalidMovie;
     auto it = OpenFiles().find(resRefNum);
     OSErr err = it == OpenFiles().end() ? paramErr : !it->second.writable ? permErr : noErr;
-    // The file gets the movie with its media copied in, so it opens wherever it goes.
-    if (!err) err = FlattenMovieToFile(Snapshot(*m), it->second.path, FlattenOptions{});
+    // A reference movie: media in other files stay there, named by alias records;
+    // media held in memory (or in this very file) are copied in.
+    FlattenOptions options;
+    options.referenceFrom = !err ? fs::absolute(it->second.path).lexically_normal().string() : std::string();
+    if (!err) err = FlattenMovieToFile(Snapshot(*m), it->second.path, options);
     if (!err) {
         it->second.hasMovie = true;
         if (resId) *resId = 128;
