@@ -126,7 +126,7 @@ TEST(FileUrls, OnlyFileUrlsOnThisMachineBecomePaths) {
         {"http://127.0.0.1/a.mov", "", couldNotResolveDataRef, ""},
         {"rtsp://localhost/a.mov", "", couldNotResolveDataRef, ""},
         {"file://elsewhere/a.mov", "", couldNotResolveDataRef, ""},
-        {"", "", invalidDataRef, ""},
+        {"", "", couldNotResolveDataRef, ""},
         {"file:relative.mov", "", invalidDataRef, ""},
         {"file:///a%00b.mov", "", invalidDataRef, ""},
         {"file:///a%zz.mov", "", invalidDataRef, ""},
@@ -177,6 +177,8 @@ TEST_F(MovieFromReference, AliasAndFileUrlOpenTheFileWhereItIs) {
     EXPECT_EQ(err, couldNotResolveDataRef);
     EXPECT_EQ(GetMoviesError(), couldNotResolveDataRef);
     EXPECT_EQ(Open(std::string(1, '\0'), URLDataHandlerSubType, &err), -1);
+    EXPECT_EQ(err, couldNotResolveDataRef);
+    EXPECT_EQ(Open("file:///a%zz.mov", URLDataHandlerSubType, &err), -1);
     EXPECT_EQ(err, invalidDataRef);
     EXPECT_EQ(Open(std::string(10, 'x'), AliasDataHandlerSubType, &err), -1);
     EXPECT_EQ(err, invalidDataRef);

@@ -48,8 +48,9 @@ enum : uint32_t {
 /// 'alis' (an alias record) and 'url ' (a zero-terminated file URL) name a
 /// movie file, read where it is. Errors: nilHandleErr (an unknown handle),
 /// paramErr (a short or negative record), invalidDataRef (an unreadable alias
-/// or URL), couldNotResolveDataRef (another kind of reference, another URL
-/// scheme, a missing file), and those of reading the movie (noMovieFound ...).
+/// or URL), couldNotResolveDataRef (another kind of reference, an empty URL or
+/// another scheme, a missing file), and those of reading the movie
+/// (noMovieFound ...).
 OSErr NewMovieFromDataRef(Movie* movie, int16_t flags, int16_t* id, Handle dataRef, OSType dataRefType);
 
 OSErr NativePathNameToFSSpec(const char* path, FSSpec* location, int32_t flags);

@@ -57,7 +57,8 @@ bool IsRegularFile(const std::string& path) {
 }  // namespace
 
 OSErr UrlToPath(const std::string& url, const std::string& holder, std::string* path) {
-    if (url.empty() || url.find('\0') != std::string::npos) return invalidDataRef;
+    if (url.empty()) return couldNotResolveDataRef;  // names nothing
+    if (url.find('\0') != std::string::npos) return invalidDataRef;
     const std::string scheme = SchemeOf(url);
     std::string rest = url.substr(scheme.empty() ? 0 : scheme.size() + 1);
     rest = rest.substr(0, rest.find_first_of("?#"));

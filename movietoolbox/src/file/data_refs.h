@@ -14,8 +14,8 @@ namespace mtb {
 /// The path a URL names. "file:" URLs (no host, or "localhost") give their
 /// decoded path; a reference without a scheme is a path relative to the
 /// folder of `holder` (the file that holds the reference). Errors:
-/// invalidDataRef (empty or malformed), couldNotResolveDataRef (another
-/// scheme or host, or a relative reference with no holder).
+/// invalidDataRef (a malformed escape or file URL), couldNotResolveDataRef
+/// (empty, another scheme or host, or a relative reference with no holder).
 OSErr UrlToPath(const std::string& url, const std::string& holder, std::string* path);
 
 /// The path of the file an 'alis' or 'url ' reference names (the file must
