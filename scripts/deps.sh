@@ -5,6 +5,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-de
           libbenchmark-dev libssl-dev openssl libpng-dev libjpeg62-turbo-dev imagemagick libvips-dev
           python3 iproute2 pkg-config libuv1-dev tmux)
 packages+=(liblnk-utils libimage-exiftool-perl)  # outside readers of shell links
+packages+=(mediainfo atomicparsley)  # outside readers of movies
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

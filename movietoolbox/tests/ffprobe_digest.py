@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""ffprobe's JSON for one file, as plain lines the C++ tests read:
+"""ffprobe's JSON for one file (options for ffprobe may follow its name), as
+plain lines the C++ tests read:
 F <format duration seconds>
 S <index> <codec_type> <codec_tag_string> <time_base> <nb_frames> <duration_ts>
 P <stream_index> <pts> <dts> <duration> <size> <pos> <K or _>"""
@@ -8,7 +9,7 @@ import subprocess
 import sys
 
 out = subprocess.run(["ffprobe", "-v", "error", "-show_format", "-show_streams", "-show_packets",
-                      "-of", "json", sys.argv[1]], check=True, capture_output=True).stdout
+                      "-of", "json", *sys.argv[2:], sys.argv[1]], check=True, capture_output=True).stdout
 d = json.loads(out)
 print("F", d["format"].get("duration", "0"))
 for s in d.get("streams", []):

@@ -49,9 +49,10 @@ std::vector<ProbePacket> Probe::PacketsOf(int stream) const {
     return out;
 }
 
-Probe RunProbe(const std::string& path) {
+Probe RunProbe(const std::string& path, const std::string& options) {
     Probe probe;
-    const std::string command = std::string("python3 '") + MTB_TEST_SOURCE_DIR + "/ffprobe_digest.py' '" + path + "'";
+    const std::string command =
+        std::string("python3 '") + MTB_TEST_SOURCE_DIR + "/ffprobe_digest.py' '" + path + "' " + options;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return probe;
     std::string text;

@@ -57,7 +57,8 @@ struct Probe {
     std::vector<ProbePacket> PacketsOf(int stream) const;
 };
 
-Probe RunProbe(const std::string& path);
+/// `options` go to ffprobe as they are (for example "-enable_drefs 1").
+Probe RunProbe(const std::string& path, const std::string& options = "");
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,6 +1,6 @@
 // Movie files: file location records (FSSpec) made from paths, opening the first
 // movie of a file, creating movie files and writing movies into them
-// (always self-contained), and flattening.
+// (reference movies), and flattening (self-contained movies).
 #pragma once
 #include "movietoolbox/memory.h"
 #include "movietoolbox/movies.h"
@@ -45,9 +45,12 @@ enum : uint32_t {
     HandleDataHandlerSubType = 0x686E646C,   // 'hndl'
 };
 
-/// Errors: nilHandleErr (an unknown handle), paramErr (a short or negative
-/// record), couldNotResolveDataRef (another kind of reference), and those of
-/// reading the movie (noMovieFound ...).
+/// 'alis' (an alias record) and 'url ' (a zero-terminated file URL) name a
+/// movie file, read where it is. Errors: nilHandleErr (an unknown handle),
+/// paramErr (a short or negative record), invalidDataRef (an unreadable alias
+/// or URL), couldNotResolveDataRef (another kind of reference, an empty URL or
+/// another scheme, a missing file), and those of reading the movie
+/// (noMovieFound ...).
 OSErr NewMovieFromDataRef(Movie* movie, int16_t flags, int16_t* id, Handle dataRef, OSType dataRefType);
 
 OSErr NativePathNameToFSSpec(const char* path, FSSpec* location, int32_t flags);
@@ -58,6 +61,9 @@ OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t* resId, unsigned
                        Boolean* dataRefWasChanged);
 OSErr CreateMovieFile(const FSSpec* location, OSType creator, int16_t script, int32_t createFlags, int16_t* resRefNum,
                       Movie* newMovie);
+/// Writes the movie into the file as a reference movie: media whose samples
+/// lie in other files point there through alias records (relative to this
+/// file); media held in memory or in this file itself are copied into it.
 OSErr AddMovieResource(Movie movie, int16_t resRefNum, int16_t* resId, const unsigned char* resName);
 void FlattenMovie(Movie movie, int32_t flags, const FSSpec* location, OSType creator, int16_t script, int32_t createFlags,
                   int16_t* resId, const unsigned char* resName);

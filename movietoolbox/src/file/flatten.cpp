@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/fixed_math.h"
+#include "file/alias_record.h"
 #include "file/mov_file.h"
 
 namespace mtb {
@@ -57,6 +58,30 @@ std::shared_ptr<Track> CopyForWriting(const Track& track) {
     media->duration = std::max(media->duration, media->samples.duration());
     copy->media = std::move(media);
     return copy;
+}
+
+// For a reference movie: a copy of `track` whose media point at the files
+// that hold its samples, or null when the media must be copied instead (a
+// reference held in memory, or one to the file being written).
+OSErr ReferToMedia(const Track& track, const std::string& holder, std::shared_ptr<Track>* referring) {
+    referring->reset();
+    std::vector<DataReference> refs = track.media->dataRefs;
+    for (DataReference& ref : refs) {
+        if (!ref.source && (ref.flags & DataReference::kSelfReference)) return noErr;
+        if (!ref.source) continue;  // another file that could not be found: kept as it was
+        const std::string* path = FilePathOf(*ref.source);
+        if (!path || *path == holder || IsSameFile(*ref.source, holder)) return noErr;
+        ref.type = FourCC("alis");
+        ref.flags = 0;
+        if (OSErr e = BuildAliasRecord(*path, holder, &ref.data)) return e;
+    }
+    auto copy = std::make_shared<Track>(track);
+    auto media = std::make_shared<Media>(*track.media);
+    media->dataRefs = std::move(refs);
+    media->duration = std::max(media->duration, media->samples.duration());
+    copy->media = std::move(media);
+    *referring = std::move(copy);
+    return noErr;
 }
 
 // Sets every written track's chunk table for media data starting at `base`.
@@ -187,9 +212,18 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
     for (const auto& t : movie.tracks) {
         if (!t->media || !t->media->valid) continue;
         if (options.enabledTracksOnly && !(t->flags & kTrackEnabled)) continue;
+        if (!options.referenceFrom.empty()) {
+            std::shared_ptr<Track> referring;
+            if (OSErr e = ReferToMedia(*t, options.referenceFrom, &referring)) return e;
+            if (referring) {
+                out.tracks.push_back(std::move(referring));
+                continue;
+            }
+        }
         tracks.push_back({t.get(), CopyForWriting(*t)});
         out.tracks.push_back(tracks.back().copy);
     }
+    const bool mediaData = options.referenceFrom.empty() || !tracks.empty();
 
     std::vector<Chunk> order;
     for (size_t i = 0; i < tracks.size(); ++i) {
@@ -203,7 +237,7 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
         });
     }
 
-    const uint64_t headers = 16 + options.leadingHoleForTesting;  // 'wide' + 'mdat', then the hole
+    const uint64_t headers = mediaData ? 16 + options.leadingHoleForTesting : 0;  // 'wide' + 'mdat', then the hole
     std::vector<uint8_t> moov;
     uint64_t reserved = 0;  // fast start: bytes kept for the movie atom (and its 'free' slack)
     if (options.fastStart) {
@@ -231,16 +265,18 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
     }
     if (w.status()) return w.status();
 
-    MediaDataAtom mdat(sink);
-    if (OSErr e = mdat.Begin()) return e;
-    if (options.leadingHoleForTesting)
-        if (OSErr e = sink.Skip(options.leadingHoleForTesting)) return e;
-    SourceWindow window;
-    for (const Chunk& c : order) {
-        if (sink.Position() != c.offset) return paramErr;
-        if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, window)) return e;
+    if (mediaData) {
+        MediaDataAtom mdat(sink);
+        if (OSErr e = mdat.Begin()) return e;
+        if (options.leadingHoleForTesting)
+            if (OSErr e = sink.Skip(options.leadingHoleForTesting)) return e;
+        SourceWindow window;
+        for (const Chunk& c : order) {
+            if (sink.Position() != c.offset) return paramErr;
+            if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, window)) return e;
+        }
+        if (OSErr e = mdat.End()) return e;
     }
-    if (OSErr e = mdat.End()) return e;
 
     if (!options.fastStart) {
         moov = MovieAtomBytes(out, options.compressMovieAtom);

@@ -56,6 +56,12 @@ struct FlattenOptions {
     /// Test hook: this many bytes of hole at the start of the media data,
     /// so tests reach 64-bit offsets without writing gigabytes.
     uint64_t leadingHoleForTesting = 0;
+    /// A reference movie: the path of the file being written. Media whose
+    /// samples all lie in other files are not copied; their data references
+    /// become alias records (relative to this file) naming those files.
+    /// Media held in memory, or in the file being replaced, are still copied
+    /// into the new file's media data, so the file always opens.
+    std::string referenceFrom;
 };
 
 /// Writes a self-contained movie: 'ftyp' 'qt  ', then the movie atom and the

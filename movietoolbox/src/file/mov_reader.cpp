@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/fixed_math.h"
+#include "file/data_refs.h"
 #include "file/reader_context.h"
 
 namespace mtb {
@@ -165,8 +166,15 @@ void ReadDataReferences(ReaderContext& ctx, const AtomCursor& parent, const Atom
             r.U8();
             ref.flags = r.U24();
             ref.data.assign(r.cursor(), r.cursor() + r.remaining());
-            // Other files are resolved later, when their samples are read.
-            if (ref.flags & DataReference::kSelfReference) ref.source = ctx.file;
+            if (ref.flags & DataReference::kSelfReference) {
+                ref.source = ctx.file;
+            } else if (!ref.data.empty()) {
+                // Media in another file: a missing file leaves the reference unresolved,
+                // and its samples fail with couldNotResolveDataRef when read.
+                std::string path;
+                if (!DataReferencePath(ref.type, ref.data.data(), ref.data.size(), ctx.holder, &path))
+                    ref.source = ctx.OpenOther(path);
+            }
             media.dataRefs.push_back(std::move(ref));
         }
         break;
@@ -177,6 +185,13 @@ void ReadMediaInfo(ReaderContext& ctx, const AtomCursor& parent, const Atom& min
     AtomCursor c = parent.Children(minf);
     Atom a;
     bool sawDinf = false;
+    // The data references bound the sample tables (samples may lie in other files), so they come first.
+    for (AtomCursor first = parent.Children(minf); first.Next(&a);)
+        if (a.type == FourCC("dinf")) {
+            sawDinf = true;
+            ReadDataReferences(ctx, first, a, media);
+            break;
+        }
     while (c.Next(&a)) {
         switch (a.type) {
             case FourCC("vmhd"):
@@ -189,10 +204,7 @@ void ReadMediaInfo(ReaderContext& ctx, const AtomCursor& parent, const Atom& min
                 else media.extraMinf.push_back(OpaqueOf(c, a));
                 break;
             case FourCC("hdlr"): media.dataHandler = OpaqueOf(c, a); break;
-            case FourCC("dinf"):
-                sawDinf = true;
-                ReadDataReferences(ctx, c, a, media);
-                break;
+            case FourCC("dinf"): break;
             case FourCC("stbl"):
                 if (!ReadSampleTable(ctx, c, a, &media)) *clean = false;
                 break;
@@ -362,7 +374,8 @@ OSErr ReadMovie(std::shared_ptr<DataSource> source, std::unique_ptr<Movie>* out,
     out->reset();
     auto movie = std::make_unique<Movie>();
     movie->source = source;
-    ReaderContext ctx{options, {}, source, movie->problems};
+    const std::string* holder = FilePathOf(*source);
+    ReaderContext ctx{options, {}, source, movie->problems, holder ? *holder : std::string()};
     ctx.limits.maxDepth = options.maxDepth;
     ctx.limits.maxAtoms = options.maxAtoms;
 

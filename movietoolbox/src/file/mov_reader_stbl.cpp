@@ -143,7 +143,11 @@ bool ReadSampleTable(ReaderContext& ctx, const AtomCursor& parent, const Atom& s
         }
     }
     if (c.malformed()) ctx.problems.malformedAtoms = true;
-    if (!t.Finish(ctx.file->Size())) clean = false;
+    // Samples can lie in any file the media's references opened.
+    uint64_t dataBytes = ctx.file->Size();
+    for (const DataReference& ref : media->dataRefs)
+        if (ref.source) dataBytes = std::max(dataBytes, ref.source->Size());
+    if (!t.Finish(dataBytes)) clean = false;
     return clean;
 }
 

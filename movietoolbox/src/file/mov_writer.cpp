@@ -45,7 +45,8 @@ void WriteUserData(AtomWriter& w, const UserData& data) {
         w.Bytes(item.data);
         w.End();
     }
-    w.U32(0);  // the terminator QuickTime writes
+    // No trailing 32-bit zero: the reader accepts one, but tools that read it as
+    // an atom header lose the rest of the file (AtomicParsley stops there).
     w.End();
 }
 

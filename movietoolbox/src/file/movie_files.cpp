@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/engine.h"
+#include "file/data_refs.h"
 #include "file/mov_file.h"
 #include "movietoolbox/movie_files.h"
 
@@ -154,6 +155,7 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
     if (id) *id = 0;
     const uint8_t* bytes = nullptr;
     size_t size = 0;
+    std::string path;  // the file an 'alis' or 'url ' reference names
     OSErr err = !movie ? paramErr : !IsLiveHandle(dataRef) ? nilHandleErr : noErr;
     if (!err && dataRefType == PointerDataHandlerSubType) {
         PointerDataRefRecord record{};
@@ -173,11 +175,15 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
             err = IsLiveHandle(data) ? noErr : nilHandleErr;
             if (!err) bytes = reinterpret_cast<const uint8_t*>(*data), size = size_t(GetHandleSize(data));
         }
+    } else if (!err && (dataRefType == FourCC("alis") || dataRefType == FourCC("url "))) {
+        err = DataReferencePath(dataRefType, reinterpret_cast<const uint8_t*>(*dataRef), size_t(GetHandleSize(dataRef)),
+                                {}, &path);
     } else if (!err) {
         err = couldNotResolveDataRef;
     }
     std::unique_ptr<mtb::Movie> model;
-    if (!err) err = ReadMovie(MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size)), &model);
+    if (!err && !path.empty()) err = ReadMovieFile(path, &model);
+    else if (!err) err = ReadMovie(MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size)), &model);
     if (!err) {
         *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
         err = *movie ? noErr : memFullErr;
@@ -215,8 +221,11 @@ OSErr AddMovieResource(::Movie movie, int16_t resRefNum, int16_t* resId, const u
     if (!m) return invalidMovie;
     auto it = OpenFiles().find(resRefNum);
     OSErr err = it == OpenFiles().end() ? paramErr : !it->second.writable ? permErr : noErr;
-    // The file gets the movie with its media copied in, so it opens wherever it goes.
-    if (!err) err = FlattenMovieToFile(Snapshot(*m), it->second.path, FlattenOptions{});
+    // A reference movie: media in other files stay there, named by alias records;
+    // media held in memory (or in this very file) are copied in.
+    FlattenOptions options;
+    options.referenceFrom = !err ? fs::absolute(it->second.path).lexically_normal().string() : std::string();
+    if (!err) err = FlattenMovieToFile(Snapshot(*m), it->second.path, options);
     if (!err) {
         it->second.hasMovie = true;
         if (resId) *resId = 128;

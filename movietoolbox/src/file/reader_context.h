@@ -1,6 +1,8 @@
 // State shared by the parts of the movie reader while one movie is read.
 #pragma once
+#include <map>
 #include <memory>
+#include <string>
 
 #include "file/mov_file.h"
 #include "io/byte_reader.h"
@@ -12,6 +14,20 @@ struct ReaderContext {
     AtomLimits limits;
     std::shared_ptr<DataSource> file;  // self references point here
     ReadProblems& problems;
+    std::string holder;                // the movie file's path ("" for bytes in memory)
+    std::map<std::string, std::shared_ptr<DataSource>> others;  // files that references named, opened once
+
+    /// The source for another file a data reference names (the movie's own
+    /// file when it names that); nullptr when it cannot be opened.
+    std::shared_ptr<DataSource> OpenOther(const std::string& path) {
+        if (IsSameFile(*file, path)) return file;
+        auto [it, fresh] = others.try_emplace(path);
+        if (fresh) {
+            OSErr err = noErr;
+            it->second = OpenFileSource(path, &err);
+        }
+        return it->second;
+    }
 };
 
 /// A reader over an atom's payload; the cursor's source must be in memory

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,8 @@ namespace {
 
 class FileSource final : public DataSource {
 public:
-    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    FileSource(int fd, const struct stat& st, std::string path)
+        : fd_(fd), size_(uint64_t(st.st_size)), device_(st.st_dev), inode_(st.st_ino), path_(std::move(path)) {}
     ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -32,9 +34,15 @@ public:
         return done;
     }
 
+    const std::string& path() const { return path_; }
+    bool Is(dev_t device, ino_t inode) const { return device == device_ && inode == inode_; }
+
 private:
     int fd_;
     uint64_t size_;
+    dev_t device_;
+    ino_t inode_;
+    std::string path_;
 };
 
 class MemorySource final : public DataSource {
@@ -67,7 +75,8 @@ OSErr ErrnoToOSErr(int e) {
 }  // namespace
 
 std::shared_ptr<DataSource> OpenFileSource(const std::string& path, OSErr* err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a name that leads to a pipe fails instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *err = ErrnoToOSErr(errno);
         return nullptr;
@@ -79,7 +88,9 @@ std::shared_ptr<DataSource> OpenFileSource(const std::string& path, OSErr* err) 
         return nullptr;
     }
     *err = noErr;
-    return std::make_shared<FileSource>(fd, uint64_t(st.st_size));
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    return std::make_shared<FileSource>(fd, st, ec ? path : std::move(absolute));
 }
 
 std::shared_ptr<DataSource> MakeMemorySource(std::vector<uint8_t> bytes) {
@@ -89,6 +100,17 @@ std::shared_ptr<DataSource> MakeMemorySource(std::vector<uint8_t> bytes) {
 const std::vector<uint8_t>* MemoryBytes(const DataSource& source) {
     const auto* memory = dynamic_cast<const MemorySource*>(&source);
     return memory ? &memory->bytes() : nullptr;
+}
+
+const std::string* FilePathOf(const DataSource& source) {
+    const auto* file = dynamic_cast<const FileSource*>(&source);
+    return file ? &file->path() : nullptr;
+}
+
+bool IsSameFile(const DataSource& source, const std::string& path) {
+    const auto* file = dynamic_cast<const FileSource*>(&source);
+    struct stat st {};
+    return file && ::stat(path.c_str(), &st) == 0 && file->Is(st.st_dev, st.st_ino);
 }
 
 }  // namespace mtb

@@ -33,4 +33,9 @@ std::shared_ptr<DataSource> MakeMemorySource(std::vector<uint8_t> bytes);
 /// The bytes of a memory source without a copy; nullptr for other sources.
 const std::vector<uint8_t>* MemoryBytes(const DataSource& source);
 
+/// The absolute path a file source was opened with; nullptr for other sources.
+const std::string* FilePathOf(const DataSource& source);
+/// True when `path` names the file a file source reads (same device and inode).
+bool IsSameFile(const DataSource& source, const std::string& path);
+
 }  // namespace mtb

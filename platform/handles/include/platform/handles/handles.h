@@ -46,6 +46,7 @@ enum class Kind : uint8_t {
     Mixer,
     ConsoleInput,
     ConsoleScreenBuffer,
+    DataHandler,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when
