@@ -22,14 +22,14 @@ const char kSmallMovie[] =
     "-c:v mjpeg -c:a pcm_s16be -f mov";
 
 FSSpec Location(const std::string& path) {
-    FSSpec spec{};
-    EXPECT_EQ(NativePathNameToFSSpec(path.c_str(), &spec, 0), noErr) << path;
-    return spec;
+    FSSpec location{};
+    EXPECT_EQ(NativePathNameToFSSpec(path.c_str(), &location, 0), noErr) << path;
+    return location;
 }
 
-std::string PathOf(const FSSpec& spec) {
+std::string PathOf(const FSSpec& location) {
     char path[4096] = {};
-    EXPECT_EQ(FSSpecToNativePathName(&spec, path, sizeof path, 0), noErr);
+    EXPECT_EQ(FSSpecToNativePathName(&location, path, sizeof path, 0), noErr);
     return path;
 }
 
@@ -162,9 +162,9 @@ protected:
 };
 
 TEST_F(MovieFromReference, AliasAndFileUrlOpenTheFileWhereItIs) {
-    const FSSpec spec = Location(path_);
+    const FSSpec location = Location(path_);
     AliasHandle alias = nullptr;
-    ASSERT_EQ(QTNewAlias(&spec, &alias, true), noErr);
+    ASSERT_EQ(QTNewAlias(&location, &alias, true), noErr);
     const std::string record(*alias, size_t(GetHandleSize(alias)));
     DisposeHandle(alias);
     OSErr err;

@@ -21,11 +21,11 @@ const char kMovie[] =
     "-c:v mjpeg -q:v 6 -c:a pcm_s16le -f mov";
 
 ::Movie OpenThroughFile(const std::string& path) {
-    FSSpec spec{};
+    FSSpec location{};
     int16_t ref = 0;
     ::Movie movie = 0;
-    EXPECT_EQ(NativePathNameToFSSpec(path.c_str(), &spec, 0), noErr);
-    EXPECT_EQ(OpenMovieFile(&spec, &ref, fsRdPerm), noErr);
+    EXPECT_EQ(NativePathNameToFSSpec(path.c_str(), &location, 0), noErr);
+    EXPECT_EQ(OpenMovieFile(&location, &ref, fsRdPerm), noErr);
     EXPECT_EQ(NewMovieFromFile(&movie, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
     CloseMovieFile(ref);
     return movie;
@@ -33,10 +33,10 @@ const char kMovie[] =
 
 // What SaveZPX does for a reference movie.
 OSErr SaveAsReference(::Movie movie, const std::string& path) {
-    FSSpec spec{};
+    FSSpec location{};
     int16_t ref = 0, resId = 0;
-    if (OSErr e = NativePathNameToFSSpec(path.c_str(), &spec, 0)) return e;
-    if (OSErr e = CreateMovieFile(&spec, FourCC("TVOD"), -1, int32_t(0xC0000000), &ref, nullptr)) return e;
+    if (OSErr e = NativePathNameToFSSpec(path.c_str(), &location, 0)) return e;
+    if (OSErr e = CreateMovieFile(&location, FourCC("TVOD"), -1, int32_t(0xC0000000), &ref, nullptr)) return e;
     const OSErr err = AddMovieResource(movie, ref, &resId, nullptr);
     CloseMovieFile(ref);
     EXPECT_EQ(resId, 128);
