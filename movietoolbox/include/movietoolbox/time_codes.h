@@ -72,5 +72,7 @@ ComponentResult TCSetSourceRef(MediaHandler mh, Handle tcdH, UserData srefH);
 // Free-standing user data (source references).
 OSErr NewUserData(UserData* theUserData);
 OSErr DisposeUserData(UserData theUserData);
+// The bytes of an item into `data`, which is resized to them.
+OSErr GetUserData(UserData theUserData, Handle data, OSType udType, int32_t index);
 
 }  // extern "C"

@@ -90,6 +90,37 @@ std::vector<uint8_t> Base(const SampleDescription& d) {
     return WithTail(s, sizeof s, d.extensions);
 }
 
+// A 'text' description from the file's fields (after the common header):
+// display flags, justification, background colour, default box, 8
+// reserved bytes (kept as the style's start, height and ascent), font
+// number, 16-bit face, a reserved byte, 16 bits kept as the size, the text
+// colour and the font name.
+bool Text(const SampleDescription& d, std::vector<uint8_t>* out) {
+    ByteReader r(d.extensions.data(), d.extensions.size());
+    ::TextDescription s{};
+    FillHeader(s, d);
+    s.displayFlags = r.I32();
+    s.textJustification = r.I32();
+    s.bgColor = {r.U16(), r.U16(), r.U16()};
+    s.defaultTextBox = {int16_t(r.U16()), int16_t(r.U16()), int16_t(r.U16()), int16_t(r.U16())};
+    ScrpSTElement& st = s.defaultStyle;
+    st.scrpStartChar = r.I32();
+    st.scrpHeight = int16_t(r.U16());
+    st.scrpAscent = int16_t(r.U16());
+    st.scrpFont = int16_t(r.U16());
+    st.scrpFace = uint8_t(r.U16());
+    r.U8();
+    st.scrpSize = int16_t(r.U16());
+    st.scrpColor = {r.U16(), r.U16(), r.U16()};
+    if (!r.ok()) return false;
+    const size_t fixed = offsetof(::TextDescription, defaultFontName);
+    const size_t nameLength = r.remaining() ? std::min<size_t>(*r.cursor(), r.remaining() - 1) : 0;
+    std::vector<uint8_t> tail{uint8_t(nameLength)};
+    if (nameLength) tail.insert(tail.end(), r.cursor() + 1, r.cursor() + 1 + nameLength);
+    *out = WithTail(s, fixed, tail);
+    return true;
+}
+
 template <typename T>
 T Load(const uint8_t* bytes) {
     T s;
@@ -106,6 +137,8 @@ std::vector<uint8_t> NativeDescription(const SampleDescription& d, OSType) {
         case DescriptionKind::TimeCode: return TimeCode(d);
         case DescriptionKind::Base: break;
     }
+    std::vector<uint8_t> text;
+    if (d.format == FourCC("text") && Text(d, &text)) return text;
     return Base(d);
 }
 

@@ -235,4 +235,18 @@ OSErr DisposeUserData(::UserData theUserData) {
     return mtb::noErr;
 }
 
+OSErr GetUserData(::UserData theUserData, Handle data, OSType udType, int32_t index) {
+    auto u = mtb::handles::Find<mtb::UserDataObject>(theUserData, mtb::handles::Kind::UserData);
+    const mtb::UserDataItem* item = u ? u->data->Find(udType, index < 1 ? 1 : size_t(index)) : nullptr;
+    OSErr err = !u ? OSErr(mtb::paramErr) : !item ? OSErr(mtb::userDataItemNotFound) : OSErr(mtb::noErr);
+    if (!err && (!data || !mtb::IsLiveHandle(data))) err = mtb::nilHandleErr;
+    if (!err) {
+        SetHandleSize(data, Size(item->data.size()));
+        err = MemError();
+        if (!err && !item->data.empty()) std::memcpy(*data, item->data.data(), item->data.size());
+    }
+    mtb::SetError(err);
+    return err;
+}
+
 }  // extern "C"
