@@ -65,7 +65,13 @@ template <typename T>
 void Set(HostObject o, intptr_t param, T value) {
     if (T* f = FieldOf<T>(o, param)) *f = value;
 }
-HostString GetString(HostObject o, intptr_t param) { return Get<HostString>(o, param); }
+// The caller owns what a getter returns, so the field's string gets a
+// reference of its own.
+HostString GetString(HostObject o, intptr_t param) {
+    HostString s = Get<HostString>(o, param);
+    if (s) bridge::REALLockString(s);
+    return s;
+}
 void SetString(HostObject o, intptr_t param, HostString value) {
     HostString* f = FieldOf<HostString>(o, param);
     if (!f) return;
