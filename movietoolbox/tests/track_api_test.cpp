@@ -307,3 +307,26 @@ TEST_F(TrackApi, TimeCodeTrackThroughTheHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrackMatrix, QuadToQuadMapsRectanglesAndRefusesPerspective) {
+    auto F = [](int v) { return Fixed(v * 65536); };
+    const Fixed box[8] = {0, 0, F(160), 0, F(160), F(120), 0, F(120)};
+    const Fixed target[8] = {F(10), F(20), F(330), F(20), F(330), F(260), F(10), F(260)};
+    MatrixRecord m;
+    ASSERT_EQ(QuadToQuadMatrix(box, target, &m), mtb::noErr);
+    EXPECT_EQ(m.m[0][0], F(2));
+    EXPECT_EQ(m.m[1][1], F(2));
+    EXPECT_EQ(m.m[0][1], 0);
+    EXPECT_EQ(m.m[1][0], 0);
+    EXPECT_EQ(m.m[2][0], F(10));
+    EXPECT_EQ(m.m[2][1], F(20));
+    EXPECT_EQ(m.m[2][2], 0x40000000);
+    const Fixed kite[8] = {0, 0, F(100), 0, F(120), F(130), 0, F(100)};
+    EXPECT_EQ(QuadToQuadMatrix(box, kite, &m), mtb::featureUnsupported);
+    const Fixed flat[8] = {0, 0, F(10), 0, F(20), 0, F(30), 0};
+    EXPECT_EQ(QuadToQuadMatrix(flat, target, &m), mtb::paramErr);
+}
+
+}  // namespace

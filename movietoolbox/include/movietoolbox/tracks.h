@@ -66,5 +66,9 @@ Fixed Long2Fix(int32_t value);
 int32_t Fix2Long(Fixed value);
 void SetIdentityMatrix(MatrixRecord* matrix);
 void TranslateMatrix(MatrixRecord* matrix, Fixed deltaH, Fixed deltaV);
+// The matrix taking quadrilateral `source` onto `dest` (four x, y corners
+// each); paramErr for a degenerate source, featureUnsupported when the map
+// needs perspective.
+OSErr QuadToQuadMatrix(const Fixed* source, const Fixed* dest, MatrixRecord* map);
 
 }  // extern "C"

@@ -165,6 +165,28 @@ bool NextInterestingTimeAtRate(HostObject self, int32_t* time, int32_t* duration
     return NextTime(self, time, duration, true, rate);
 }
 
+// The track's box onto the rectangle (x, y, w, h), each as 16 bits.
+void SetMatrix(HostObject self, int32_t x, int32_t y, int32_t w, int32_t h) {
+    TrackData* d = TrackOf(self);
+    if (!d) return;
+    if (!d->track) {
+        d->lastError = -1;
+        return;
+    }
+    Fixed W = 0, H = 0;
+    GetTrackDimensions(d->track, &W, &H);
+    const int16_t l = int16_t(x), t = int16_t(y), r = int16_t(x + w), b = int16_t(y + h);
+    const Fixed source[8] = {0, 0, W, 0, W, H, 0, H};
+    const Fixed dest[8] = {Long2Fix(l), Long2Fix(t), Long2Fix(r), Long2Fix(t), Long2Fix(r), Long2Fix(b), Long2Fix(l), Long2Fix(b)};
+    MatrixRecord matrix;
+    if (const OSErr err = QuadToQuadMatrix(source, dest, &matrix)) {
+        d->lastError = err;
+        return;
+    }
+    SetTrackMatrix(d->track, &matrix);
+    d->lastError = GetMoviesError();
+}
+
 // --- sound
 
 int32_t SoundBalance(HostObject self) {
@@ -305,6 +327,7 @@ MethodDefinition gMethods[] = {
     {Fn(&AddCloned), nullptr, "AddClonedTrackToMovie(dest as movie, flags as integer) as QTTrackZPX", 0},
     {Fn(&NextInterestingTime), nullptr, "NextInterestingTimeZPX(byref time as integer, byref duration as integer) as boolean", 0},
     {Fn(&NextInterestingTimeAtRate), nullptr, "NextInterestingTimeZPX(byref time as integer, byref duration as integer, rate as double) as boolean", 0},
+    {Fn(&SetMatrix), nullptr, "SetTrackMatrix(x as integer, y as integer, w as integer, h as integer)", 0},
     {Fn(&SoundBalance), Fn(&SetSoundBalance), "SoundBalance as integer", 0},
     {Fn(&Tone<true>), Fn(&SetTone<true>), "SoundBass as integer", 0},
     {Fn(&Tone<false>), Fn(&SetTone<false>), "SoundTreble as integer", 0},

@@ -45,7 +45,7 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "AddClonedTrackToMovie(dest as movie, flags as integer) as QTTrackZPX",
                          "NextInterestingTimeZPX(byref time as integer, byref duration as integer) as boolean",
                          "NextInterestingTimeZPX(byref time as integer, byref duration as integer, rate as double)",
-                         "SoundBalance", "SoundBass", "SoundTreble", "SoundOutputComponentHandle",
+                         "SetTrackMatrix(x as integer, y as integer, w as integer, h as integer)", "SoundBalance", "SoundBass", "SoundTreble", "SoundOutputComponentHandle",
                          "SoundGetEffectiveVolume", "SoundGetEffectiveBalance", "SoundLevelMeteringEnabled",
                          "SoundLevelMeterInfo(", "SoundSetEqualizerBands(", "SoundSetDefaultEqualizerBands",
                          "SoundGetEqualizerBandLevels(", "MediaSampleDescriptionCount",
@@ -62,7 +62,7 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "AddTimeCodeToMovieZPX(parameters as QTTimeCodeCreationParametersZPX) as integer",
                          "DeleteTimeCodeTracksZPX", "HasTimeCodeTrackZPX as boolean", "CurrentTimeCodeStringZPX as string",
                          "TimeCodeDisplayedZPX as boolean  [flags 0, setter]"});
-    for (const char* later : {"TrackClipMask", "MediaSetGraphicsMode", "SetTrackMatrix", "QTChapterTrackZPX", "QTMetaDataZPX"})
+    for (const char* later : {"TrackClipMask", "MediaSetGraphicsMode", "SetAudioChannelLayout", "QTChapterTrackZPX", "QTMetaDataZPX"})
         EXPECT_EQ(text.find(later), std::string::npos) << later << " comes with a later stage";
 }
 
