@@ -18,10 +18,10 @@ namespace {
 constexpr OSType k(const char (&s)[5]) { return mtb::FourCC(s); }
 
 Movie Open(const std::string& path) {
-    FSSpec spec{};
+    FSSpec location{};
     int16_t ref = 0;
     Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &spec, 0) || OpenMovieFile(&spec, &ref, fsRdPerm)) return 0;
+    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
     NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
     CloseMovieFile(ref);
     return m;
@@ -293,10 +293,10 @@ TEST_F(TrackApi, TimeCodeTrackThroughTheHandler) {
     EXPECT_EQ(frame, 107892);
 
     // Saved, the track reads back in ffprobe with its time code and reel name.
-    FSSpec spec{};
+    FSSpec location{};
     const std::string out = dir_->Path("tc.mov");
-    ASSERT_EQ(NativePathNameToFSSpec(out.c_str(), &spec, 0), mtb::noErr);
-    FlattenMovie(movie_, flattenAddMovieToDataFork, &spec, k("TVOD"), 0, createMovieFileDeleteCurFile, nullptr, nullptr);
+    ASSERT_EQ(NativePathNameToFSSpec(out.c_str(), &location, 0), mtb::noErr);
+    FlattenMovie(movie_, flattenAddMovieToDataFork, &location, k("TVOD"), 0, createMovieFileDeleteCurFile, nullptr, nullptr);
     ASSERT_EQ(GetMoviesError(), mtb::noErr);
     std::string tags;
     ASSERT_TRUE(Capture("ffprobe -v error -show_entries stream_tags=timecode,reel_name -of compact=p=0 '" + out + "'", &tags));
