@@ -60,16 +60,16 @@ MediaHandlerObject* TimeCodeHandler(::MediaHandler mh, ComponentResult* result) 
 }
 
 ComponentResult Report(const TimeCodeAt& at, OSErr err, int32_t* frameNum, TimeCodeDef* def, TimeCodeRecord* rec,
-                       ::UserData* sref, const Media& media) {
+                       ::UserData* sref, const Media& media, TimeValue64 mediaTime) {
     SetError(err);
     if (err) return err;
     if (frameNum) *frameNum = at.frameNumber;
     if (def) *def = at.def;
     if (rec) *rec = at.record;
-    if (sref) {
+    if (sref) {  // the source reference of the sample covering the time
         SampleInfo info;
         const auto& st = media.samples;
-        const bool found = st.Info(st.SampleAtTime(0), &info) && info.descriptionIndex >= 1 &&
+        const bool found = st.Info(st.SampleAtTime(mediaTime), &info) && info.descriptionIndex >= 1 &&
                            info.descriptionIndex <= st.descriptions.size();
         const auto& ref = found ? st.descriptions[info.descriptionIndex - 1].timeCode.sourceReference
                                 : std::vector<uint8_t>{};
@@ -113,7 +113,7 @@ ComponentResult TCGetTimeCodeAtTime(::MediaHandler mh, TimeValue mediaTime, int3
     if (!h) return r;
     mtb::TimeCodeAt at;
     const OSErr err = mtb::TimeCodeAtMediaTime(*h->media, mediaTime, &at);
-    return mtb::Report(at, err, frameNum, tcdef, tcdata, srefH, *h->media);
+    return mtb::Report(at, err, frameNum, tcdef, tcdata, srefH, *h->media, mediaTime);
 }
 
 ComponentResult TCGetCurrentTimeCode(::MediaHandler mh, int32_t* frameNum, TimeCodeDef* tcdef, TimeCodeRecord* tcrec,
@@ -128,7 +128,7 @@ ComponentResult TCGetCurrentTimeCode(::MediaHandler mh, int32_t* frameNum, TimeC
         if (t->media == h->media) mediaTime = t->MovieToMediaTime(now, h->movie->model->timeScale);
     mtb::TimeCodeAt at;
     const OSErr err = mediaTime < 0 ? OSErr(mtb::timeNotInMedia) : mtb::TimeCodeAtMediaTime(*h->media, mediaTime, &at);
-    return mtb::Report(at, err, frameNum, tcdef, tcrec, srefH, *h->media);
+    return mtb::Report(at, err, frameNum, tcdef, tcrec, srefH, *h->media, mediaTime);
 }
 
 ComponentResult TCFrameNumberToTimeCode(::MediaHandler mh, int32_t frameNumber, const TimeCodeDef* tcdef,
