@@ -43,6 +43,8 @@ struct MovieObject {
     ::UserData userDataHandle = 0;
     ::TimeBase timeBaseHandle = 0;
     std::vector<std::pair<const Track*, ::Track>> trackHandles;
+    std::vector<std::pair<const Media*, uint32_t>> mediaHandles;    // Media
+    std::vector<std::pair<const Media*, uint32_t>> handlerHandles;  // MediaHandler
 
     /// Re-derives the time base's bounds from the segment and duration.
     void UpdateBounds();

@@ -91,6 +91,8 @@ void DisposeMovie(::Movie movie) {
         return;
     }
     for (auto& [t, h] : obj->trackHandles) handles::Close<TrackObject>(h, handles::Kind::Track);
+    for (auto& [m, h] : obj->mediaHandles) handles::CloseObject(h, handles::Kind::Media);
+    for (auto& [m, h] : obj->handlerHandles) handles::CloseObject(h, handles::Kind::MediaHandler);
     if (obj->userDataHandle) handles::Close<UserDataObject>(obj->userDataHandle, handles::Kind::UserData);
     if (obj->timeBaseHandle) handles::Close<TimeBaseObject>(obj->timeBaseHandle, handles::Kind::TimeBase);
     std::erase(OpenMovies(), movie);

@@ -150,7 +150,7 @@ OSErr SetUserDataItem(::UserData data, const void* buffer, int32_t size, OSType 
         SetError(userDataItemNotFound);
         return userDataItemNotFound;
     }
-    u->owner->MarkChanged();
+    if (u->owner) u->owner->MarkChanged();  // free-standing user data has none
     return noErr;
 }
 
@@ -161,7 +161,7 @@ OSErr RemoveUserData(::UserData data, OSType type, int32_t index) {
         SetError(userDataItemNotFound);
         return userDataItemNotFound;
     }
-    u->owner->MarkChanged();
+    if (u->owner) u->owner->MarkChanged();  // free-standing user data has none
     return noErr;
 }
 

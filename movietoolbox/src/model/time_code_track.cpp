@@ -14,9 +14,15 @@ constexpr OSType kNameItem = FourCC("name");
 
 bool IsTimeCodeTrack(const Track& t) { return t.media && t.media->handlerType == kTimeCodeType; }
 
-// 'gmhd' with the base information and the time code's text options
-// ('tcmi': plain 12-point text, black on white).
-OpaqueAtom TimeCodeMediaHeader() {
+std::vector<uint8_t> CountedName(const char* text) {
+    std::vector<uint8_t> name{uint8_t(std::char_traits<char>::length(text))};
+    name.insert(name.end(), text, text + name[0]);
+    return name;
+}
+
+}  // namespace
+
+OpaqueAtom TimeCodeMediaHeader(const TimeCodeTextStyle& style) {
     MemorySink sink;
     AtomWriter w(sink);
     w.BeginFull(FourCC("gmin"), 0, 0);
@@ -29,25 +35,17 @@ OpaqueAtom TimeCodeMediaHeader() {
     w.End();
     w.Begin(kTimeCodeType);
     w.BeginFull(FourCC("tcmi"), 0, 0);
-    w.U16(0);   // font number
-    w.U16(0);   // face
-    w.U16(12);  // size
+    w.U16(style.font);
+    w.U16(style.face);
+    w.U16(style.size);
     w.U16(0);
-    w.Zeros(6);  // text colour
-    for (int i = 0; i < 3; ++i) w.U16(0xffff);  // background colour
+    for (uint16_t c : style.fore) w.U16(c);
+    for (uint16_t c : style.back) w.U16(c);
     w.U8(0);     // font name (none)
     w.End();
     w.End();
     return OpaqueAtom{FourCC("gmhd"), std::move(sink.bytes())};
 }
-
-std::vector<uint8_t> CountedName(const char* text) {
-    std::vector<uint8_t> name{uint8_t(std::char_traits<char>::length(text))};
-    name.insert(name.end(), text, text + name[0]);
-    return name;
-}
-
-}  // namespace
 
 bool ParseTimeCodeSample(const uint8_t* data, size_t size, int32_t* frameNumber) {
     ByteReader r(data, size);

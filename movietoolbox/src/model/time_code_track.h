@@ -14,6 +14,16 @@ namespace mtb {
 
 constexpr OSType kTimeCodeType = FourCC("tmcd");
 
+/// How a time code track shows its text ('tcmi'): font number, face, size,
+/// text and background colours (16-bit components).
+struct TimeCodeTextStyle {
+    uint16_t font = 0, face = 0, size = 12;
+    uint16_t fore[3] = {0, 0, 0};
+    uint16_t back[3] = {0xffff, 0xffff, 0xffff};
+};
+/// The media header of a time code media: 'gmhd' > 'gmin' + 'tmcd' > 'tcmi'.
+OpaqueAtom TimeCodeMediaHeader(const TimeCodeTextStyle& style = {});
+
 /// A sample's frame number (4 bytes, big-endian, signed); false when the
 /// sample is shorter.
 bool ParseTimeCodeSample(const uint8_t* data, size_t size, int32_t* frameNumber);

@@ -6,6 +6,7 @@
 
 #include "api/engine.h"
 #include "core/fixed_math.h"
+#include "movietoolbox/tracks.h"
 
 using namespace mtb;
 
@@ -132,4 +133,17 @@ extern "C" void GetMovieNextInterestingTime(::Movie movie, int16_t flags, int16_
     if (!best) return;
     if (interestingTime) *interestingTime = SaturateTime(best->time);
     if (interestingDuration) *interestingDuration = SaturateTime(best->duration);
+}
+
+extern "C" void GetTrackNextInterestingTime(::Track track, int16_t flags, TimeValue time, Fixed rate,
+                                            TimeValue* interestingTime, TimeValue* interestingDuration) {
+    if (interestingTime) *interestingTime = -1;
+    if (interestingDuration) *interestingDuration = 0;
+    auto t = handles::Find<TrackObject>(track, handles::Kind::Track);
+    SetError(t && t->movie ? noErr : invalidTrack);
+    if (!t || !t->movie) return;
+    const auto f = TrackEdge(*t->track, t->movie->model->timeScale, flags, time, rate >= 0);
+    if (!f) return;
+    if (interestingTime) *interestingTime = SaturateTime(f->time);
+    if (interestingDuration) *interestingDuration = SaturateTime(f->duration);
 }

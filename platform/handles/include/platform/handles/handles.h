@@ -47,6 +47,7 @@ enum class Kind : uint8_t {
     ConsoleInput,
     ConsoleScreenBuffer,
     DataHandler,
+    MediaHandler,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

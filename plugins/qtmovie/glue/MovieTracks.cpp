@@ -1,0 +1,49 @@
+// The movie extension: counting and fetching tracks, and the time code
+// methods, on the engine movie of the receiving host movie.
+#include <iterator>
+
+#include "bridge/class_record.h"
+#include "bridge/registration.h"
+#include "glue/TrackMethods.h"
+#include "glue/TrackObject.h"
+#include "movietoolbox/tracks.h"
+
+namespace qtmovie {
+namespace {
+
+using bridge::Fn;
+
+int32_t TrackCount(HostMovie self) {
+    const uint32_t m = MovieOf(self);
+    return m ? GetMovieTrackCount(m) : -1;
+}
+HostObject TrackAtIndex(HostMovie self, int32_t index) {
+    const uint32_t m = MovieOf(self);
+    return m ? NewTrackObject(self, GetMovieIndTrack(m, index)) : nullptr;
+}
+HostObject TrackWithID(HostMovie self, int32_t id) {
+    const uint32_t m = MovieOf(self);
+    return m ? NewTrackObject(self, GetMovieTrack(m, id)) : nullptr;
+}
+
+MethodDefinition gMethods[] = {
+    {Fn(&TrackCount), nullptr, "TrackCountZPX as integer", 0},
+    {Fn(&TrackAtIndex), nullptr, "GetTrackIndexZPX(index as integer) as QTTrackZPX", 0},
+    {Fn(&TrackWithID), nullptr, "GetTrackIDZPX(id as integer) as QTTrackZPX", 0},
+    {Fn(&AddTimeCodeToMovie), nullptr, "AddTimeCodeToMovieZPX(parameters as QTTimeCodeCreationParametersZPX) as integer", 0},
+    {Fn(&DeleteTimeCodeTracks), nullptr, "DeleteTimeCodeTracksZPX", 0},
+    {Fn(&HasTimeCodeTrack), nullptr, "HasTimeCodeTrackZPX as boolean", 0},
+    {Fn(&CurrentTimeCodeString), nullptr, "CurrentTimeCodeStringZPX as string", 0},
+    {Fn(&TimeCodeDisplayed), Fn(&SetTimeCodeDisplayed), "TimeCodeDisplayedZPX as boolean", 0},
+};
+
+ClassExtensionDefinition gExtension = bridge::MakeClassDefinition({
+    .name = "movie",
+    .methods = gMethods,
+});
+
+}  // namespace
+
+void RegisterMovieExtension() { bridge::RegisterClassExtensionRecord(&gExtension); }
+
+}  // namespace qtmovie
