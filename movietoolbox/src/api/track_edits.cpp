@@ -27,7 +27,7 @@ extern "C" {
     mtb::MovieObject* m = mtb::LookupMovie(movie);
     if (!m) return 0;
     auto track = std::make_shared<mtb::Track>();
-    track->id = m->model->nextTrackId++;
+    track->id = m->model->TakeTrackId();
     track->creationTime = track->modificationTime = mtb::MacEpochNow();
     track->width = width;
     track->height = height;
@@ -58,7 +58,7 @@ OSErr AddClonedTrackToMovie(::Track source, ::Movie dest, int32_t flags, ::Track
     mtb::MovieObject* m = mtb::LookupMovie(dest);
     if (!m) return mtb::invalidMovie;
     auto clone = std::make_shared<mtb::Track>(*t->track);  // the media stays shared
-    clone->id = m->model->nextTrackId++;
+    clone->id = m->model->TakeTrackId();
     clone->references.clear();
     clone->creationTime = clone->modificationTime = mtb::MacEpochNow();
     if (flags & kQTCloneDontCopyEdits) clone->edits.edits.clear();
