@@ -24,7 +24,7 @@ public:
     explicit operator bool() const { return data_ != nullptr; }
 
     // A block of `size` bytes (0 gives an empty block); zero-filled when
-    // asked, otherwise its bytes are unspecified. Empty when memory runs out.
+    // asked, otherwise holding whatever it held before. Empty when memory runs out.
     static Block Make(size_t size, bool zeroed);
 
 private:
