@@ -5,12 +5,20 @@
 // with (or chosen by the linker for) the plain workers.
 #include "core/wide_turns.h"
 
+#include <atomic>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define RB_WIDE_TURNS 1
 #endif
 
 namespace rotation {
+
+namespace {
+std::atomic<bool> gWideOff{false};
+}  // namespace
+
+void SetWideTurnsOff(bool off) { gWideOff.store(off, std::memory_order_relaxed); }
 
 #ifdef RB_WIDE_TURNS
 namespace {
@@ -106,7 +114,7 @@ RB_AVX2 void Turn(const RotateWork& w, int32_t first, int32_t end) {
 
 bool WideTurnsAvailable() {
     static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return available && !gWideOff.load(std::memory_order_relaxed);
 }
 
 void WideQuarterTurn(const RotateWork& w, int32_t first, int32_t end, bool likeRotate90) {

@@ -8,8 +8,11 @@
 
 namespace rotation {
 
-// Whether this processor runs the wide turns.
+// Whether the wide turns run: this processor has them and they are not off.
 bool WideTurnsAvailable();
+// With `off`, quarter turns take the 4x4 workers' own path everywhere, so
+// that tests check both on one machine.
+void SetWideTurnsOff(bool off);
 
 // Destination rows first to end - 1 of a quarter turn, anticlockwise as
 // Rotate90 turns (destination (i, j) from source (H - 1 - j, i)) or the

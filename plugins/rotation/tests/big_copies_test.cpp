@@ -1,7 +1,8 @@
 // The copy workers on pictures big enough that they stream into the new
 // picture (and, where the processor has them, turn in wide blocks): every
 // pixel against its formula, with row strides on and off the vector widths,
-// whole and in range records of 7 rows.
+// whole and in range records of 7 rows; the quarter turns both in wide
+// blocks (where the processor has them) and in 4x4 quads.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "core/effect_work.h"
+#include "core/wide_turns.h"
 
 namespace {
 
@@ -43,27 +45,30 @@ void RunAndCheck(Work& work, imagefilter::RowWorker worker, int32_t rows, int32_
 }
 
 TEST(BigCopies, TurnsIntoANewPicture) {
-    for (auto [W, H] : {std::pair{1032, 1024}, std::pair{1029, 1031}})
-        for (int32_t piece : {0, 7})
-            for (int turn : {90, 180, 270}) {
-                const bool quarter = turn != 180;
-                const int32_t dw = quarter ? H : W, dh = quarter ? W : H;
-                auto src = Pixels(size_t(W) * H, 1);
-                auto dst = Pixels(size_t(dw) * dh, 0xDEADBEEF);
-                RotateWork work{};
-                work.head = {dw, dh, 0, 0, 0, reinterpret_cast<const uint8_t*>(src.get()),
-                             reinterpret_cast<uint8_t*>(dst.get()), uint32_t(W) * 4, uint32_t(dw) * 4};
-                work.sourceWidth = W, work.sourceHeight = H;
-                const Formula from = turn == 90    ? Formula([&](int32_t i, int32_t j) { return size_t(H - 1 - j) * W + i; })
-                                     : turn == 270 ? Formula([&](int32_t i, int32_t j) { return size_t(j) * W + (W - 1 - i); })
-                                                   : Formula([&](int32_t i, int32_t j) {
-                                                         return size_t(H - 1 - i) * W + (W - 1 - j);
-                                                     });
-                const imagefilter::RowWorker worker = turn == 90 ? &Rotate90 : turn == 270 ? &Rotate270 : &Rotate180;
-                SCOPED_TRACE(testing::Message() << W << "x" << H << " turn " << turn);
-                RunAndCheck(work, worker, dh, dw, dh, src.get(), dst.get(), from, piece);
-                EXPECT_EQ(work.head.rowsDone, dh);
-            }
+    for (bool narrow : {false, true})
+        for (auto [W, H] : {std::pair{1032, 1024}, std::pair{1029, 1031}})
+            for (int32_t piece : {0, 7})
+                for (int turn : {90, 180, 270}) {
+                    const bool quarter = turn != 180;
+                    const int32_t dw = quarter ? H : W, dh = quarter ? W : H;
+                    auto src = Pixels(size_t(W) * H, 1);
+                    auto dst = Pixels(size_t(dw) * dh, 0xDEADBEEF);
+                    RotateWork work{};
+                    work.head = {dw, dh, 0, 0, 0, reinterpret_cast<const uint8_t*>(src.get()),
+                                 reinterpret_cast<uint8_t*>(dst.get()), uint32_t(W) * 4, uint32_t(dw) * 4};
+                    work.sourceWidth = W, work.sourceHeight = H;
+                    const Formula from = turn == 90    ? Formula([&](int32_t i, int32_t j) { return size_t(H - 1 - j) * W + i; })
+                                         : turn == 270 ? Formula([&](int32_t i, int32_t j) { return size_t(j) * W + (W - 1 - i); })
+                                                       : Formula([&](int32_t i, int32_t j) {
+                                                             return size_t(H - 1 - i) * W + (W - 1 - j);
+                                                         });
+                    const imagefilter::RowWorker worker = turn == 90 ? &Rotate90 : turn == 270 ? &Rotate270 : &Rotate180;
+                    SCOPED_TRACE(testing::Message() << W << "x" << H << " turn " << turn << (narrow ? " in quads" : ""));
+                    SetWideTurnsOff(narrow);
+                    RunAndCheck(work, worker, dh, dw, dh, src.get(), dst.get(), from, piece);
+                    SetWideTurnsOff(false);
+                    EXPECT_EQ(work.head.rowsDone, dh);
+                }
 }
 
 TEST(BigCopies, FlipsIntoANewPicture) {
