@@ -1,6 +1,8 @@
 // Throughput of LargeBinaryStreamZPX through the host: bulk Read and Write in
 // 64 KiB and 1 MiB pieces over a 1 GiB file, and streams of ReadLong and
 // WriteLong calls. Prints one "name<TAB>MB/s<TAB>calls/s" line per case.
+// Each loop calls through one call site, as a member call in a host
+// program's loop does.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +46,8 @@ void BulkWrite(const std::string& path, int32_t piece, const char* name) {
     Value s = Stream(path, true, true);
     std::vector<Value> args{Value::Bytes(std::string(static_cast<size_t>(piece), 'z'))};
     const auto start = Clock::now();
-    for (int64_t done = 0; done < kFileBytes; done += piece) Host().callMethod(s, "Write", args);
+    rbhost::CallSite site;
+    for (int64_t done = 0; done < kFileBytes; done += piece) Host().callMethod(s, "Write", args, site);
     Host().callMethod(s, "Close");
     Report(name, kFileBytes, kFileBytes / piece, Clock::now() - start);
 }
@@ -53,9 +56,10 @@ void BulkRead(const std::string& path, int32_t piece, const char* name) {
     Value s = Stream(path, false, false);
     std::vector<Value> args{Value::Integer(piece)};
     int64_t got = 0;
+    rbhost::CallSite site;
     const auto start = Clock::now();
     for (;;) {
-        Value v = Host().callMethod(s, "Read", args);
+        Value v = Host().callMethod(s, "Read", args, site);
         if (v.asStr().isNil()) break;
         got += static_cast<int64_t>(v.bytes().size());
     }
@@ -67,7 +71,8 @@ void LongWrite(const std::string& path) {
     std::vector<Value> args{Value::Integer(0x01020304)};
     const int64_t calls = kLongBytes / 4;
     const auto start = Clock::now();
-    for (int64_t i = 0; i < calls; ++i) Host().callMethod(s, "WriteLong", args);
+    rbhost::CallSite site;
+    for (int64_t i = 0; i < calls; ++i) Host().callMethod(s, "WriteLong", args, site);
     Report("WriteLong", kLongBytes, calls, Clock::now() - start);
 }
 
@@ -76,8 +81,9 @@ void LongRead(const std::string& path) {
     std::vector<Value> none;
     const int64_t calls = kLongBytes / 4;
     int64_t sum = 0;
+    rbhost::CallSite site;
     const auto start = Clock::now();
-    for (int64_t i = 0; i < calls; ++i) sum += Host().callMethod(s, "ReadLong", none).asInteger();
+    for (int64_t i = 0; i < calls; ++i) sum += Host().callMethod(s, "ReadLong", none, site).asInteger();
     Report("ReadLong", kLongBytes, calls, Clock::now() - start);
     if (sum == 42) std::printf("#\n");
 }
@@ -86,17 +92,19 @@ void LongRead(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_largestream WORKDIR\n");
+        std::fprintf(stderr, "usage: bench_largestream WORKDIR [PART-OF-A-CASE-NAME]\n");
         return 2;
     }
+    const std::string only = argc > 2 ? argv[2] : "";  // for profiling one case
+    const auto wanted = [&](const char* name) { return std::string(name).find(only) != std::string::npos; };
     Host().loadPlugin("ZPXLargeStreamPlugin");
     const std::string big = std::string(argv[1]) + "/big.bin";
     const std::string longs = std::string(argv[1]) + "/longs.bin";
-    BulkWrite(big, 64 << 10, "Write 64KiB");
-    BulkWrite(big, 1 << 20, "Write 1MiB");
-    BulkRead(big, 64 << 10, "Read 64KiB");
-    BulkRead(big, 1 << 20, "Read 1MiB");
-    LongWrite(longs);
-    LongRead(longs);
+    if (wanted("Write 64KiB")) BulkWrite(big, 64 << 10, "Write 64KiB");
+    if (wanted("Write 1MiB")) BulkWrite(big, 1 << 20, "Write 1MiB");
+    if (wanted("Read 64KiB")) BulkRead(big, 64 << 10, "Read 64KiB");
+    if (wanted("Read 1MiB")) BulkRead(big, 1 << 20, "Read 1MiB");
+    if (wanted("WriteLong")) LongWrite(longs);
+    if (wanted("ReadLong")) LongRead(longs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds bench_largestream and the plug-in, then measures it beside dd and a
-# Python loop on the same files, page cache warm: ./bench/largestream/run.sh [BUILD_DIR]
+# Python loop on the same files, page cache warm, best of three rounds of
+# each side: ./bench/largestream/run.sh [BUILD_DIR]
 # Needs about 1.2 GiB free in the temporary folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -15,5 +16,4 @@ trap 'rm -rf "$work"' EXIT
 dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
 dd if=/dev/zero of="$work/longs.bin" bs=1M count=64 status=none
 cat "$work/big.bin" "$work/longs.bin" > /dev/null
-RB_BUILD_DIR="$build" "$build/bin/bench_largestream" "$work" > "$work/ours.tsv"
-python3 "$root/bench/largestream/bench_peers.py" "$work" "$work/ours.tsv"
+RB_BUILD_DIR="$build" python3 "$root/bench/largestream/bench_peers.py" "$work" "$build/bin/bench_largestream" 3

@@ -161,7 +161,8 @@ const Row kRows[] = {
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";  // a part of the operations' names
-    bench::StartPeers(argv[0]);
+    const bool peers = std::getenv("RB_BENCH_NO_PEERS") == nullptr;  // ours alone, for profiling
+    if (peers) bench::StartPeers(argv[0]);
     for (const char* lib : {"MPImageFilter", "PellumRotation", "PellumFilters"}) Host().loadPlugin(lib);
     const std::vector<uint8_t> image = MakeImage();
     const Value pic = MakePicture(image);
@@ -180,8 +181,8 @@ int main(int argc, char** argv) {
         const int counts[2] = {1, cores};
         for (int k = 0; k < 2; ++k) {
             ours[k] = OurSeconds(r.op, pic, counts[k]);
-            vips[k] = bench::VipsSeconds(r.op, view, counts[k], kPeerReps);
-            im[k] = bench::MagickSeconds(r.op, view, counts[k], kPeerReps);
+            vips[k] = peers ? bench::VipsSeconds(r.op, view, counts[k], kPeerReps) : -1;
+            im[k] = peers ? bench::MagickSeconds(r.op, view, counts[k], kPeerReps) : -1;
         }
         std::string verdict;
         const double copy[2] = {copy1, copyN};
@@ -199,6 +200,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%-20s %8.1f %8s %8s %8s | %8.1f\n", "memcpy", copy1 * 1e3, "", "", "", copyN * 1e3);
     std::printf("%d goal(s) missed\n", missed);
-    bench::StopPeers();
+    if (peers) bench::StopPeers();
     return 0;
 }

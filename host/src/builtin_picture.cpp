@@ -14,6 +14,7 @@
 #include "picture_pixels.h"
 #include "platform/gdi/dib.h"
 #include "platform/memory/global_memory.h"
+#include "platform/memory/pixel_blocks.h"
 
 namespace rbhost {
 namespace {
@@ -90,7 +91,8 @@ void FreeStorage(PictureState& st) {
 }
 
 // Makes the DIB for a picture of that size in the storage the host options
-// choose and fills it with `fill`; false when memory runs out.
+// choose, every pixel `fill`, in one pass over the rows; false when memory
+// runs out.
 bool MakeStorage(PictureState& st, int32_t w, int32_t h, int32_t depth, uint32_t fill) {
     const Options& options = Runtime::current().options();
     FreeStorage(st);
@@ -98,23 +100,20 @@ bool MakeStorage(PictureState& st, int32_t w, int32_t h, int32_t depth, uint32_t
     st.topDown = options.topDownPictures;
     st.packed = options.packedPictures;
     const DibInfo info = MakeDibInfo(w, h, depth, st.topDown);
-    if (st.packed) {
-        const size_t headerBytes = sizeof info.header + info.colorCount * sizeof(gdi::RGBQUAD);
-        st.block = mem::GlobalAlloc(mem::GHND, headerBytes + info.header.biSizeImage);
-        if (!st.block) return false;
-        auto* base = static_cast<uint8_t*>(mem::GlobalLock(st.block));
-        std::memcpy(base, &info.header, sizeof info.header);
-        std::memcpy(base + sizeof info.header, info.colors, info.colorCount * sizeof(gdi::RGBQUAD));
-        mem::GlobalUnlock(st.block);
-    } else {
-        st.bitmap = gdi::CreateDIBSection(0, reinterpret_cast<const gdi::BITMAPINFO*>(&info), gdi::DIB_RGB_COLORS,
-                                          nullptr, 0, 0);
-        if (!st.bitmap) return false;
-    }
-    PixelAccess px(st);
     std::vector<uint8_t> row(gdi::DibStride(w, depth), 0);
     for (int32_t x = 0; x < w; ++x) WritePixel(row.data(), x, depth, fill);
-    for (int32_t y = 0; y < h; ++y) std::memcpy(px.Row(y), row.data(), row.size());
+    if (!st.packed) {
+        st.bitmap = gdi::CreateDIBSectionOfRow(reinterpret_cast<const gdi::BITMAPINFO*>(&info), row.data(), nullptr);
+        return st.bitmap != 0;
+    }
+    const size_t headerBytes = sizeof info.header + info.colorCount * sizeof(gdi::RGBQUAD);
+    st.block = mem::GlobalAlloc(mem::GMEM_MOVEABLE, headerBytes + info.header.biSizeImage);
+    if (!st.block) return false;
+    auto* base = static_cast<uint8_t*>(mem::GlobalLock(st.block));
+    std::memcpy(base, &info.header, sizeof info.header);
+    std::memcpy(base + sizeof info.header, info.colors, info.colorCount * sizeof(gdi::RGBQUAD));
+    mem::RepeatRow(base + headerBytes, row.data(), row.size(), static_cast<size_t>(h));
+    mem::GlobalUnlock(st.block);
     return true;
 }
 

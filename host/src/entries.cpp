@@ -194,7 +194,7 @@ void* ResolveHostEntry(const char* name) {
     if (!name) return nullptr;
     const auto& table = EntryTable();
     auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second;
+    return it == table.end() ? ExtensionEntry(name) : it->second;
 }
 
 }  // namespace rbhost

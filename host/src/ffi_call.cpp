@@ -249,6 +249,41 @@ void ClosureEntry(ffi_cif*, void* ret, void** args, void* user) {
     }
 }
 
+// On x86-64 (System V) a call whose parameters and result all travel in
+// integer registers needs no libffi: up to six words go in the argument
+// registers in order, a narrower value in the low bits of its zero-filled
+// word, and the result comes back in one register whose low bits the result
+// type says how to read. A callee ignores registers past its parameters.
+#if defined(__x86_64__) && !defined(_WIN32)
+constexpr size_t kDirectWords = 6;
+
+bool InRegisters(const CParam& p) {
+    if (p.kind == CParam::IntPtr || p.byRef || p.type.isArray) return true;
+    return p.type.type != Type::Single && p.type.type != Type::Double;
+}
+
+bool DirectCallable(const FfiSignature& sig) {
+    if (sig.params.size() > kDirectWords || !InRegisters(sig.result)) return false;
+    for (const auto& p : sig.params)
+        if (!InRegisters(p)) return false;
+    return true;
+}
+
+using WordFunction = uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t);
+
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))  // the callee's own type is not this one, by design
+#endif
+ffi_arg CallDirect(void* fn, const Slot* slots, size_t n) {
+    uint64_t w[kDirectWords] = {};
+    for (size_t i = 0; i < n; ++i) std::memcpy(&w[i], &slots[i], sizeof w[i]);
+    return reinterpret_cast<WordFunction>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+}
+#else
+bool DirectCallable(const FfiSignature&) { return false; }
+ffi_arg CallDirect(void*, const Slot*, size_t) { return 0; }
+#endif
+
 }  // namespace
 
 std::shared_ptr<FfiSignature> MakeSignature(std::vector<CParam> params, CParam result) {
@@ -259,6 +294,7 @@ std::shared_ptr<FfiSignature> MakeSignature(std::vector<CParam> params, CParam r
     sig->ok = ffi_prep_cif(&sig->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(sig->argTypes.size()),
                            FfiTypeOf(sig->result), sig->argTypes.data()) == FFI_OK;
     if (!sig->ok) throw CallError("cannot prepare a call");
+    sig->direct = DirectCallable(*sig);
     return sig;
 }
 
@@ -311,7 +347,10 @@ Value CallC(Runtime::Impl& impl, void* fn, FfiSignature& sig, const Value* self,
         argp[i] = &slots[i];
     }
     Slot ret{};
-    ffi_call(&sig.cif, FFI_FN(fn), &ret, argp);
+    if (sig.direct)
+        ret.widened = CallDirect(fn, slots, n);
+    else
+        ffi_call(&sig.cif, FFI_FN(fn), &ret, argp);
     for (size_t i = first; i < n; ++i) {
         const CParam& p = sig.params[i];
         if (p.byRef) values[i - first] = Load(CParam::Of(p.type), &refSlots[i], true);

@@ -27,6 +27,7 @@ struct FfiSignature {
     std::vector<ffi_type*> argTypes;
     ffi_cif cif{};
     bool ok = false;
+    bool direct = false;  // called without libffi (see DirectCallable)
 };
 
 std::shared_ptr<FfiSignature> MakeSignature(std::vector<CParam> params, CParam result);

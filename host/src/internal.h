@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -174,6 +175,9 @@ T* BuiltinOf(HostObject o) {
 
 // Strings (strings.cpp)
 HostString NewHostString(const void* bytes, int32_t length, uint32_t encoding);  // one reference
+// A raw-bytes string of `length` bytes left as they are, for a caller that
+// writes every one before the string goes anywhere; one reference.
+HostString NewStringToFill(int32_t length);
 void RetainString(HostString s);
 void ReleaseString(HostString s);
 HostString ConvertHostString(HostString s, uint32_t code);  // new reference or null
@@ -202,6 +206,9 @@ void* GlobalMethodFor(Runtime::Impl& impl, const char* prototype);
 
 // Entry table served by the resolver (entries.cpp)
 void* ResolveHostEntry(const char* name);
+// Entries this host offers beyond the plug-in interface's list (see
+// extension_entries.cpp); null for other names.
+void* ExtensionEntry(std::string_view name);
 
 // Values from default texts and constant values.
 Value ValueFromLiteral(const TypeRef& type, std::string_view text);

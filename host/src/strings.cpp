@@ -117,6 +117,13 @@ HostString ShrinkString(HostString s, int32_t length) {
 
 }  // namespace
 
+HostString NewStringToFill(int32_t length) {
+    if (length < 0) return nullptr;
+    HostString s = NewUninitialisedString(length, rbsdk::kEncodingRawBytes);
+    if (s) s->buffer[length + 1] = 0;
+    return s;
+}
+
 HostString NewHostString(const void* bytes, int32_t length, uint32_t encoding) {
     if (length < 0) return nullptr;
     HostString s = NewUninitialisedString(length, encoding);

@@ -1,5 +1,5 @@
-// DIB sections: a header, a colour table and zero-filled rows, owned by the
-// handle table.
+// DIB sections: a header, a colour table and rows (zero-filled, or copies of
+// one row), owned by the handle table.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "platform/gdi/dib.h"
 #include "platform/handles/handles.h"
+#include "platform/memory/pixel_blocks.h"
 
 namespace platform::gdi {
 namespace {
@@ -16,16 +17,11 @@ namespace {
 namespace h = platform::handles;
 
 constexpr uint64_t kMaxPixelBytes = uint64_t{1} << 31;
-constexpr size_t kRowAlignment = 64;  // whole cache lines for the row workers
-
-struct FreeBytes {
-    void operator()(void* p) const { std::free(p); }
-};
 
 struct DibSection {
     BITMAPINFOHEADER header{};
     std::vector<RGBQUAD> colors;
-    std::unique_ptr<uint8_t, FreeBytes> bits;
+    platform::memory::Block bits;
 };
 
 bool Acceptable(const BITMAPINFOHEADER& hd) {
@@ -43,13 +39,17 @@ uint32_t DibColorCount(const BITMAPINFOHEADER& header) {
     return header.biClrUsed == 0 || header.biClrUsed > full ? full : header.biClrUsed;
 }
 
-HBITMAP CreateDIBSection(uint32_t dc, const BITMAPINFO* info, uint32_t usage, void** bits, uint32_t section,
-                         uint32_t offset) {
+namespace {
+
+// The section for `info`; its rows zero-filled when `row` is null, else each
+// a copy of `row` (one pass over fresh pages instead of two).
+HBITMAP MakeSection(const BITMAPINFO* info, uint32_t usage, void** bits, uint32_t section, const void* row) {
     if (bits) *bits = nullptr;
     if (!info || usage != DIB_RGB_COLORS || section != 0 || !Acceptable(info->bmiHeader)) return 0;
     const BITMAPINFOHEADER& in = info->bmiHeader;
     const uint64_t rows = static_cast<uint64_t>(in.biHeight < 0 ? -int64_t{in.biHeight} : in.biHeight);
-    const uint64_t bytes = uint64_t{DibStride(in.biWidth, in.biBitCount)} * rows;
+    const uint32_t stride = DibStride(in.biWidth, in.biBitCount);
+    const uint64_t bytes = uint64_t{stride} * rows;
     if (bytes > kMaxPixelBytes) return 0;
 
     auto dib = std::make_shared<DibSection>();
@@ -57,14 +57,25 @@ HBITMAP CreateDIBSection(uint32_t dc, const BITMAPINFO* info, uint32_t usage, vo
     dib->header.biSize = sizeof(BITMAPINFOHEADER);
     dib->header.biSizeImage = static_cast<uint32_t>(bytes);
     dib->colors.assign(info->bmiColors, info->bmiColors + DibColorCount(in));
-    const size_t rounded = (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    dib->bits.reset(static_cast<uint8_t*>(std::aligned_alloc(kRowAlignment, rounded)));
+    dib->bits = platform::memory::Block::Make(bytes, row == nullptr);
     if (!dib->bits) return 0;
-    std::memset(dib->bits.get(), 0, rounded);
-    void* first = dib->bits.get();
+    if (row) platform::memory::RepeatRow(dib->bits.data(), row, stride, rows);
+    void* first = dib->bits.data();
     const HBITMAP handle = h::Issue(h::Kind::Bitmap, std::move(dib));
     if (handle != 0 && bits) *bits = first;
     return handle;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(uint32_t dc, const BITMAPINFO* info, uint32_t usage, void** bits, uint32_t section,
+                         uint32_t offset) {
+    (void)dc, (void)offset;
+    return MakeSection(info, usage, bits, section, nullptr);
+}
+
+HBITMAP CreateDIBSectionOfRow(const BITMAPINFO* info, const void* row, void** bits) {
+    return MakeSection(info, DIB_RGB_COLORS, bits, 0, row);
 }
 
 int GetObjectA(HGDIOBJ object, int size, void* out) {
@@ -77,7 +88,7 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
     bm.bmWidthBytes = static_cast<int32_t>(DibStride(dib->header.biWidth, dib->header.biBitCount));
     bm.bmPlanes = 1;
     bm.bmBitsPixel = dib->header.biBitCount;
-    bm.bmBits = dib->bits.get();
+    bm.bmBits = dib->bits.data();
     if (size >= static_cast<int>(sizeof(DIBSECTION))) {
         DIBSECTION ds{};
         ds.dsBm = bm;

@@ -81,6 +81,43 @@ TEST(DibSection, PixelsStartZeroAndAreWritable) {
     DeleteObject(bmp);
 }
 
+TEST(DibSection, BigPixelsStartZeroAfterADirtySectionIsDeleted) {
+    const Info info = MakeInfo(1001, -700, 32);
+    const size_t bytes = size_t{DibStride(1001, 32)} * 700;
+    void* bits = nullptr;
+    HBITMAP dirty = Make(info, &bits);
+    std::memset(bits, 0xCD, bytes);
+    DeleteObject(dirty);
+    HBITMAP clean = Make(info, &bits);
+    const auto* p = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(p[i], 0) << i;
+    DeleteObject(clean);
+}
+
+TEST(DibSection, OfRowRepeatsTheRowInEveryStoredRow) {
+    // 24-bit rows off 16 bytes, small and big, both row orders
+    for (auto [w, h] : {std::pair{5, 3}, std::pair{333, -9}, std::pair{1365, 1000}}) {
+        const Info info = MakeInfo(w, h, 24);
+        const uint32_t stride = DibStride(w, 24);
+        std::vector<uint8_t> row(stride);
+        for (uint32_t i = 0; i < stride; ++i) row[i] = uint8_t(i * 13 + 5);
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDIBSectionOfRow(reinterpret_cast<const BITMAPINFO*>(&info), row.data(), &bits);
+        ASSERT_NE(bmp, 0u);
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObjectA(bmp, sizeof ds, &ds), int(sizeof ds));
+        EXPECT_EQ(ds.dsBm.bmBits, bits);
+        EXPECT_EQ(ds.dsBmih.biSizeImage, stride * uint32_t(h < 0 ? -h : h));
+        const auto* p = static_cast<const uint8_t*>(bits);
+        for (int y = 0; y < (h < 0 ? -h : h); ++y)
+            ASSERT_EQ(std::memcmp(p + size_t(y) * stride, row.data(), stride), 0) << w << " row " << y;
+        DeleteObject(bmp);
+    }
+    const Info bad = MakeInfo(4, 4, 3);
+    uint8_t row[16] = {};
+    EXPECT_EQ(CreateDIBSectionOfRow(reinterpret_cast<const BITMAPINFO*>(&bad), row, nullptr), 0u);
+}
+
 TEST(DibSection, TooSmallASizeGetsNothing) {
     HBITMAP bmp = Make(MakeInfo(2, 2, 32), nullptr);
     std::vector<uint8_t> buf(sizeof(DIBSECTION), 0xEE);

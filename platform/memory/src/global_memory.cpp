@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/handles/handles.h"
+#include "platform/memory/pixel_blocks.h"
 
 namespace platform::memory {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 namespace h = platform::handles;
 
 struct GlobalBlock {
-    std::unique_ptr<uint8_t[]> bytes;
+    Block bytes;
     size_t size = 0;
     std::mutex lock;  // guards locks
     uint32_t locks = 0;
@@ -29,9 +30,8 @@ HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
     auto block = std::make_shared<GlobalBlock>();
     block->size = bytes;
     if (bytes > 0) {
-        block->bytes.reset(new (std::nothrow) uint8_t[bytes]);
+        block->bytes = Block::Make(bytes, (flags & GMEM_ZEROINIT) != 0);
         if (!block->bytes) return 0;
-        if (flags & GMEM_ZEROINIT) std::memset(block->bytes.get(), 0, bytes);
     }
     return h::Issue(h::Kind::GlobalMemory, std::move(block));
 }
@@ -41,7 +41,7 @@ void* GlobalLock(HGLOBAL handle) {
     if (!block || block->size == 0) return nullptr;
     std::lock_guard<std::mutex> guard(block->lock);
     ++block->locks;
-    return block->bytes.get();
+    return block->bytes.data();
 }
 
 bool GlobalUnlock(HGLOBAL handle) {

@@ -131,17 +131,17 @@ bool FileStream::Write(const void* bytes, size_t count) {
 
 int32_t FileStream::ReadByte() {
     uint8_t b = 0;
-    return Read(&b, 1) == 1 ? b : 0;
+    return FromAhead(&b, 1) || Read(&b, 1) == 1 ? b : 0;
 }
 
 int32_t FileStream::ReadShort(bool little) {
     uint8_t b[2];
-    return Read(b, 2) == 2 ? static_cast<int16_t>(Get16(b, little)) : 0;
+    return FromAhead(b, 2) || Read(b, 2) == 2 ? static_cast<int16_t>(Get16(b, little)) : 0;
 }
 
 int32_t FileStream::ReadLong(bool little) {
     uint8_t b[4];
-    return Read(b, 4) == 4 ? static_cast<int32_t>(Get32(b, little)) : 0;
+    return FromAhead(b, 4) || Read(b, 4) == 4 ? static_cast<int32_t>(Get32(b, little)) : 0;
 }
 
 bool FileStream::WriteByte(int32_t v) {

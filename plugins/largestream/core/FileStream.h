@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,14 @@ public:
     static constexpr size_t kReadAhead = 64 * 1024;
 
 private:
+    // Takes `n` bytes from the read-ahead block when it holds that many (the
+    // typed reads' path, kept inline so a fixed-size copy stays a move).
+    bool FromAhead(uint8_t* into, size_t n) {
+        if (aheadSize_ - aheadUsed_ < n) return false;
+        std::memcpy(into, ahead_.data() + aheadUsed_, n);
+        aheadUsed_ += n;
+        return true;
+    }
     // Puts the file pointer at the position and drops the read-ahead block.
     bool Settle();
     size_t ReadFromFile(void* into, size_t count);

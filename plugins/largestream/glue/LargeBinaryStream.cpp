@@ -93,6 +93,14 @@ HostString RawString(const std::string& bytes) {
     return bridge::BuildHostString(bytes, rbsdk::kEncodingRawBytes);
 }
 
+// A new raw-bytes string of `count` bytes for a read to fill: uncleared from
+// a host that offers such strings, else zero-filled by REALBuildString.
+HostString StringToFill(int32_t count) {
+    using NewStringToFillFn = HostString (*)(int32_t length);
+    static const auto toFill = reinterpret_cast<NewStringToFillFn>(bridge::ResolveEntry("rbhostNewStringToFill"));
+    return toFill ? toFill(count) : bridge::REALBuildString(nullptr, count);
+}
+
 HostString Read(HostObject o, int32_t count) {
     FileStream* f = File(o);
     if (!f || count < 1) return nullptr;
@@ -100,7 +108,7 @@ HostString Read(HostObject o, int32_t count) {
     // piece; a short or empty tail goes through a copy (nothing gives nil).
     const size_t want = f->Available(static_cast<size_t>(count));
     if (want == static_cast<size_t>(count)) {
-        bridge::StringRef s(bridge::REALBuildString(nullptr, count));
+        bridge::StringRef s(StringToFill(count));
         if (!s || !s.get()->buffer) return nullptr;
         const size_t got = f->Read(s.get()->buffer + 1, want);
         if (got == want) return s.release();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/filter_contract.h"
+#include "core/pixel_runs.h"
 
 namespace rotation {
 
@@ -34,6 +35,13 @@ int32_t RotateBilinear(imagefilter::RangeRecord* range);
 int32_t FlipHorizontal(imagefilter::RangeRecord* range);
 int32_t FlipVertical(imagefilter::RangeRecord* range);
 int32_t FlipBoth(imagefilter::RangeRecord* range);
+
+// Whether a worker writes a picture apart from its source and big enough to
+// stream its stores past the cache.
+inline bool StreamsInto(const imagefilter::WorkHeader& head) {
+    return head.destinationPixels != head.sourcePixels &&
+           uint64_t(head.rows) * head.destinationStride >= kStreamBytes;
+}
 
 // The back pixel of a host colour 0xRRGGBB: blue, green, red, top byte 0.
 constexpr uint32_t BackPixel(uint32_t color) { return color & 0x00FFFFFF; }

@@ -1,19 +1,22 @@
-// Rotation workers: the straight copies of the right-angle turns (cut into
-// square tiles so that both pictures are walked a few cache lines and pages
-// at a time, each tile moved in transposed 4x4 quads) and the two
-// resampling modes.
+// Rotation workers: the straight copies of the right-angle turns and the two
+// resampling modes. A turn walks a few destination rows at a time along
+// their length in transposed 4x4 quads: the destination is written in long
+// runs (streamed past the cache when big), while each source line, brought in
+// ahead of need, serves four quads before it leaves the cache.
 #include <atomic>
 #include <cmath>
 
 #include "core/effect_work.h"
 #include "core/pixel_runs.h"
+#include "core/wide_turns.h"
 
 namespace rotation {
 namespace {
 
 using imagefilter::RangeRecord;
 
-constexpr int32_t kRowBlock = 16, kColumnBlock = 64;  // destination rows and columns of a tile
+constexpr int32_t kRowBlock = 8, kColumnBlock = 1024;  // destination rows and columns of a tile
+constexpr int32_t kLinePixels = 16;                     // pixels of a cache line
 
 const uint32_t* SourceRow(const RotateWork& w, int64_t row) {
     return reinterpret_cast<const uint32_t*>(w.head.sourcePixels + row * w.head.sourceStride);
@@ -25,26 +28,40 @@ uint32_t* DestinationRow(const RotateWork& w, int64_t row) {
 void CountRows(RotateWork& w, int32_t rows) { std::atomic_ref<int32_t>(w.head.rowsDone).fetch_add(rows); }
 
 // A right-angle turn: destination (i, j) comes from source (row(j, i),
-// column(j, i)). Tiles are walked in 4x4 quads by `quad`, their leftover
-// edges pixel by pixel by `source`.
-template <typename Source, typename QuadBlock>
-int32_t Turn(RangeRecord* range, Source source, QuadBlock quad) {
+// column(j, i)). `quad` gives the 4x4 block at (i, j) as four destination
+// row pieces, `ahead` fetches the source lines the quads a cache line of
+// columns on will need; leftover edges go pixel by pixel through `source`.
+template <typename Source, typename QuadBlock, typename Ahead>
+int32_t Turn(RangeRecord* range, Source source, QuadBlock quad, Ahead ahead) {
     auto& w = *static_cast<RotateWork*>(range->descriptor);
     const int32_t columns = w.head.columns;
+    const bool stream = StreamsInto(w.head) && QuadAligned(w.head.destinationPixels) &&
+                        w.head.destinationStride % 16 == 0;
+    Quad q[4];
     for (int32_t i0 = range->firstRow; i0 < range->endRow; i0 += kRowBlock) {
         const int32_t i1 = i0 + kRowBlock < range->endRow ? i0 + kRowBlock : range->endRow;
         const int32_t i4 = i0 + (i1 - i0) / 4 * 4;
         for (int32_t j0 = 0; j0 < columns; j0 += kColumnBlock) {
             const int32_t j1 = j0 + kColumnBlock < columns ? j0 + kColumnBlock : columns;
             const int32_t j4 = j0 + (j1 - j0) / 4 * 4;
-            for (int32_t i = i0; i < i4; i += 4)
-                for (int32_t j = j0; j < j4; j += 4) quad(w, i, j);
+            for (int32_t i = i0; i < i4; i += 4) {
+                const bool fetch = i % kLinePixels == 0;
+                for (int32_t j = j0; j < j4; j += 4) {
+                    if (fetch) ahead(w, i, j);
+                    quad(w, i, j, q);
+                    if (stream)
+                        for (int k = 0; k < 4; ++k) StreamQuad(DestinationRow(w, i + k) + j, q[k]);
+                    else
+                        for (int k = 0; k < 4; ++k) StoreQuad(DestinationRow(w, i + k) + j, q[k]);
+                }
+            }
             for (int32_t i = i0; i < i1; ++i) {
                 uint32_t* out = DestinationRow(w, i);
                 for (int32_t j = i < i4 ? j4 : j0; j < j1; ++j) out[j] = source(w, i, j);
             }
         }
     }
+    StreamFence();
     CountRows(w, range->endRow - range->firstRow);
     return 0;
 }
@@ -62,37 +79,61 @@ bool FarOutside(const RotateWork& w, double u, double v) {
 }  // namespace
 
 int32_t Rotate90(RangeRecord* range) {
+    auto& w = *static_cast<RotateWork*>(range->descriptor);
+    if (WideTurnsAvailable()) {
+        WideQuarterTurn(w, range->firstRow, range->endRow, true);
+        CountRows(w, range->endRow - range->firstRow);
+        return 0;
+    }
     return Turn(
         range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, w.sourceHeight - 1 - j)[i]; },
-        [](const RotateWork& w, int32_t i, int32_t j) {
+        [](const RotateWork& w, int32_t i, int32_t j, Quad* q) {
             const int32_t top = w.sourceHeight - 1 - j;
-            Quad q[4];
             for (int m = 0; m < 4; ++m) q[m] = LoadQuad(SourceRow(w, top - m) + i);
             Transpose(q[0], q[1], q[2], q[3]);
-            for (int k = 0; k < 4; ++k) StoreQuad(DestinationRow(w, i + k) + j, q[k]);
+        },
+        [](const RotateWork& w, int32_t i, int32_t j) {
+            if (i + kLinePixels >= w.sourceWidth) return;
+            for (int m = 0; m < 4; ++m) PrefetchLine(SourceRow(w, w.sourceHeight - 1 - j - m) + i + kLinePixels);
         });
 }
 
 int32_t Rotate270(RangeRecord* range) {
+    auto& w = *static_cast<RotateWork*>(range->descriptor);
+    if (WideTurnsAvailable()) {
+        WideQuarterTurn(w, range->firstRow, range->endRow, false);
+        CountRows(w, range->endRow - range->firstRow);
+        return 0;
+    }
     return Turn(
         range, [](const RotateWork& w, int32_t i, int32_t j) { return SourceRow(w, j)[w.sourceWidth - 1 - i]; },
-        [](const RotateWork& w, int32_t i, int32_t j) {
+        [](const RotateWork& w, int32_t i, int32_t j, Quad* q) {
             const int32_t left = w.sourceWidth - 4 - i;
-            Quad q[4];
-            for (int m = 0; m < 4; ++m) q[m] = LoadQuad(SourceRow(w, j + m) + left);
-            Transpose(q[0], q[1], q[2], q[3]);
-            for (int k = 0; k < 4; ++k) StoreQuad(DestinationRow(w, i + k) + j, q[3 - k]);
+            Quad in[4];
+            for (int m = 0; m < 4; ++m) in[m] = LoadQuad(SourceRow(w, j + m) + left);
+            Transpose(in[0], in[1], in[2], in[3]);
+            for (int k = 0; k < 4; ++k) q[k] = in[3 - k];
+        },
+        [](const RotateWork& w, int32_t i, int32_t j) {
+            const int32_t left = w.sourceWidth - 4 - i - kLinePixels;
+            if (left < 0) return;
+            for (int m = 0; m < 4; ++m) PrefetchLine(SourceRow(w, j + m) + left);
         });
 }
 
 int32_t Rotate180(RangeRecord* range) {
     auto& w = *static_cast<RotateWork*>(range->descriptor);
     const int32_t W = w.sourceWidth;
+    const bool stream = StreamsInto(w.head);
     for (int32_t i = range->firstRow; i < range->endRow; ++i) {
         const uint32_t* in = SourceRow(w, w.sourceHeight - 1 - i);
         uint32_t* out = DestinationRow(w, i);
-        MirrorRun(in, out, W);
+        if (stream)
+            MirrorRunApart<false>(in, out, W);  // source rows walked upward
+        else
+            MirrorRun(in, out, W);
     }
+    StreamFence();
     CountRows(w, range->endRow - range->firstRow);
     return 0;
 }

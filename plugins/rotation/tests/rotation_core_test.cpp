@@ -11,6 +11,7 @@
 
 #include "core/effect_work.h"
 #include "core/rotation_geometry.h"
+#include "core/wide_turns.h"
 
 namespace {
 
@@ -73,24 +74,28 @@ struct Pictures {
 };
 
 // Sizes across several tiles with leftover edges, run whole and in range
-// records of 7 rows (starting off the 4-row quads).
+// records of 7 rows (starting off the 4-row quads), in wide blocks where the
+// processor has them and in quads.
 TEST(RotateWorkers, RightAngleCopiesAndRowCount) {
-    for (auto [W, H] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{70, 133}, std::pair{131, 18}})
-        for (int32_t piece : {0, 7}) {
-            Pictures t90(W, H, H, W), t180(W, H, W, H), t270(W, H, H, W);
-            t90.Run(&Rotate90, piece);
-            t180.Run(&Rotate180, piece);
-            t270.Run(&Rotate270, piece);
-            for (int32_t i = 0; i < W; ++i)
-                for (int32_t j = 0; j < H; ++j) {
-                    ASSERT_EQ(t90.dst[i * H + j], t90.src[(H - 1 - j) * W + i]) << W << "x" << H << " at " << i << "," << j;
-                    ASSERT_EQ(t270.dst[i * H + j], t270.src[j * W + (W - 1 - i)]) << W << "x" << H << " at " << i << "," << j;
-                }
-            for (int32_t i = 0; i < H; ++i)
-                for (int32_t j = 0; j < W; ++j)
-                    ASSERT_EQ(t180.dst[i * W + j], t180.src[(H - 1 - i) * W + (W - 1 - j)]) << W << "x" << H;
-            EXPECT_EQ(t90.work.head.rowsDone, W);
-        }
+    for (bool narrow : {false, true})
+        for (auto [W, H] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{70, 133}, std::pair{131, 18}})
+            for (int32_t piece : {0, 7}) {
+                SetWideTurnsOff(narrow);
+                Pictures t90(W, H, H, W), t180(W, H, W, H), t270(W, H, H, W);
+                t90.Run(&Rotate90, piece);
+                t180.Run(&Rotate180, piece);
+                t270.Run(&Rotate270, piece);
+                for (int32_t i = 0; i < W; ++i)
+                    for (int32_t j = 0; j < H; ++j) {
+                        ASSERT_EQ(t90.dst[i * H + j], t90.src[(H - 1 - j) * W + i]) << W << "x" << H << " at " << i << "," << j;
+                        ASSERT_EQ(t270.dst[i * H + j], t270.src[j * W + (W - 1 - i)]) << W << "x" << H << " at " << i << "," << j;
+                    }
+                for (int32_t i = 0; i < H; ++i)
+                    for (int32_t j = 0; j < W; ++j)
+                        ASSERT_EQ(t180.dst[i * W + j], t180.src[(H - 1 - i) * W + (W - 1 - j)]) << W << "x" << H;
+                EXPECT_EQ(t90.work.head.rowsDone, W);
+                SetWideTurnsOff(false);
+            }
 }
 
 TEST(RotateWorkers, OnePixelAt45ByHand) {

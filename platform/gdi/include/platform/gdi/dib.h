@@ -81,6 +81,10 @@ uint32_t DibColorCount(const BITMAPINFOHEADER& header);
 HBITMAP CreateDIBSection(uint32_t dc, const BITMAPINFO* info, uint32_t usage, void** bits, uint32_t section,
                          uint32_t offset);
 
+// A DIB section as CreateDIBSection makes it, but with every stored row a
+// copy of `row` (DibStride bytes) instead of zeros.
+HBITMAP CreateDIBSectionOfRow(const BITMAPINFO* info, const void* row, void** bits);
+
 // Fills a DIBSECTION when size allows one, else a BITMAP; returns the bytes
 // written, 0 for a size too small for a BITMAP or an unknown handle. A null
 // `object` asks for the size of the DIBSECTION.
