@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-dev libgmock-dev ffmpeg
           libbenchmark-dev libssl-dev openssl libpng-dev libjpeg62-turbo-dev imagemagick libvips-dev
-          python3 iproute2 pkg-config libuv1-dev)
+          python3 iproute2 pkg-config libuv1-dev libfreetype-dev fonts-dejavu-core
+          libimage-exiftool-perl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
