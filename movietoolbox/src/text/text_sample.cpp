@@ -120,10 +120,17 @@ bool ParseTextSample(OSType format, const uint8_t* data, size_t size, TextSample
     const bool timed = format == kTimedTextType;
     ForEachAtom(r, [&](OSType type, ByteReader& body) {
         switch (type) {
-            case FourCC("styl"):
-                for (uint16_t count = body.U16(); count > 0 && body.remaining() >= (timed ? 12u : 20u); --count)
-                    out->styles.push_back(timed ? ReadTimedStyle(body) : ReadClassicStyle(body));
+            case FourCC("styl"): {
+                // ffmpeg's QuickTime files carry timed text records under the
+                // classic format: the atom's size tells which records it holds.
+                uint16_t count = body.U16();
+                const bool timedRecords = body.remaining() == size_t(count) * 12 ? true
+                                          : body.remaining() == size_t(count) * 20 ? false
+                                                                                   : timed;
+                for (; count > 0 && body.remaining() >= (timedRecords ? 12u : 20u); --count)
+                    out->styles.push_back(timedRecords ? ReadTimedStyle(body) : ReadClassicStyle(body));
                 break;
+            }
             case FourCC("ftab"): out->fonts = ReadFontTable(body); break;
             case FourCC("hlit"): {
                 const uint32_t start = timed ? body.U16() : body.U32();
