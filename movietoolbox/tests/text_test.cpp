@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "fonts/font_table.h"
+#include "movietoolbox/fonts.h"
 #include "model/movie.h"
+#include "movietoolbox/text_media.h"
+#include "text/media_handler_lookup.h"
 #include "text/chapters.h"
 #include "text/text_sample.h"
 #include "text/text_track.h"
@@ -141,23 +144,23 @@ TEST(TextMedia, SamplesFollowOneAnotherAndShareDescriptions) {
 
     q.duration = 0;
     EXPECT_EQ(AddTextSample(*media, q), invalidDuration);
-    Media video;
+    mtb::Media video;
     video.handlerType = FourCC("vide");
     q.duration = 1;
     EXPECT_EQ(AddTextSample(video, q), invalidMedia);
 }
 
 TEST(Chapters, AddedTrackReadsBackInMovieTime) {
-    Movie movie;
-    auto video = std::make_shared<Track>();
+    mtb::Movie movie;
+    auto video = std::make_shared<mtb::Track>();
     video->id = movie.nextTrackId++;
-    video->media = std::make_shared<Media>();
+    video->media = std::make_shared<mtb::Media>();
     video->media->handlerType = FourCC("vide");
     video->media->timeScale = 2997;
     video->edits.edits.push_back({2400, 0, kFixed1});
     movie.tracks.push_back(video);
 
-    Track* added = nullptr;
+    mtb::Track* added = nullptr;
     ASSERT_EQ(AddChapterTrack(movie, video->id, {{"Intro", 600}, {"Middle", 1200}, {"End", 600}}, &added), noErr);
     ASSERT_NE(added, nullptr);
     EXPECT_FALSE(added->flags & kTrackEnabled);
@@ -180,6 +183,62 @@ TEST(Chapters, AddedTrackReadsBackInMovieTime) {
     EXPECT_EQ(AddChapterTrack(movie, 99, {{"x", 1}}), trackIDNotFound);
     EXPECT_EQ(AddChapterTrack(movie, video->id, {{"x", 0}}), invalidDuration);
     EXPECT_EQ(movie.tracks.size(), 2u);
+}
+
+std::shared_ptr<mtb::Media> gHandlerMedia;
+
+TEST(TextMedia, AddTextSampleThroughItsHandler) {
+    constexpr MediaHandler kHandler = 0x12345;
+    gHandlerMedia = NewTextMedia(600);
+    SetMediaHandlerLookup([](uint32_t handler, HandlerTarget* out) {
+        if (handler != kHandler) return false;
+        out->media = gHandlerMedia;
+        return true;
+    });
+    const RGBColor red{0xffff, 0, 0}, grey{0x8000, 0x8000, 0x8000};
+    const Rect box{0, 0, 20, 160};
+    TimeValue at = -1;
+    EXPECT_EQ(TextMediaAddTextSample(kHandler, "Hello", 5, 21, 14, bold, &red, &grey, teCenter, &box,
+                                     dfClipToTextBox, 0, 1, 3, nullptr, 600, &at),
+              noErr);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(TextMediaAddTextSample(kHandler, nullptr, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr, 0, 0, 0, 0,
+                                     nullptr, 300, &at),
+              noErr);
+    EXPECT_EQ(at, 600);
+    const struct {
+        MediaHandler handler;
+        const char* text;
+        uint32_t size;
+        TimeValue duration;
+        OSErr result;
+    } kRefused[] = {{0, "x", 1, 1, invalidHandler}, {kHandler + 1, "x", 1, 1, invalidHandler},
+                    {kHandler, nullptr, 4, 1, paramErr}, {kHandler, "x", 1, 0, invalidDuration}};
+    for (const auto& c : kRefused) {
+        EXPECT_EQ(TextMediaAddTextSample(c.handler, c.text, c.size, 0, 0, 0, nullptr, nullptr, 0, nullptr, 0, 0, 0,
+                                         0, nullptr, c.duration, nullptr),
+                  c.result);
+        EXPECT_EQ(GetMoviesError(), c.result);
+    }
+    EXPECT_EQ(gHandlerMedia->samples.sampleCount(), 2u);
+
+    TextDescription d;
+    ASSERT_TRUE(ParseTextDescription(kTextType, gHandlerMedia->samples.descriptions[0].extensions, &d));
+    EXPECT_EQ(d.justification, teCenter);
+    EXPECT_EQ(d.displayFlags, dfClipToTextBox);
+    EXPECT_EQ(d.background, (Color16{0x8000, 0x8000, 0x8000}));
+    EXPECT_EQ(d.defaultStyle.color, (Color16{0xffff, 0, 0}));
+    EXPECT_EQ(d.defaultStyle.face, bold);
+    EXPECT_EQ(d.fontName, "Helvetica");
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(gHandlerMedia->ReadSample(1, &bytes), noErr);
+    TextSample s;
+    ASSERT_TRUE(ParseTextSample(kTextType, bytes.data(), bytes.size(), &s));
+    EXPECT_EQ(s.text, "Hello");
+    ASSERT_TRUE(s.highlight);
+    EXPECT_EQ(*s.highlight, (std::pair{1u, 3u}));
+    SetMediaHandlerLookup(nullptr);
+    gHandlerMedia.reset();
 }
 
 }  // namespace
