@@ -44,6 +44,7 @@ enum class Kind : uint8_t {
     TimeBase,
     Token,
     Mixer,
+    MetaData,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when
