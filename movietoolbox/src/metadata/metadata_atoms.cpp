@@ -224,6 +224,8 @@ void LoadMetaData(const std::vector<OpaqueAtom>& extra, const UserData& userData
             }
         } else if (u.type == kMeta && HandlerOf(u.data) == kHandleriTunes) {
             LoadiTunes(u.data, store);
+        } else if (u.type == kMeta && HandlerOf(u.data) == kHandlerQuickTime) {
+            LoadQuickTime(u.data, store);  // where ffmpeg puts its keyed items
         }
     }
 }
@@ -255,10 +257,12 @@ void SaveMetaData(const MetaDataStore& store, std::vector<OpaqueAtom>* extra, Us
     }
 
     // User data keeps its other items in their order; text items and the
-    // iTunes list are written after them.
+    // iTunes list are written after them. Keyed items found there are now in
+    // the movie-level 'meta' atom.
     UserData rebuilt;
     for (const auto& u : userData->items())
-        if (!IsTextItemType(u.type) && !(u.type == kMeta && HandlerOf(u.data) == kHandleriTunes))
+        if (!IsTextItemType(u.type) && !(u.type == kMeta && (HandlerOf(u.data) == kHandleriTunes ||
+                                                             HandlerOf(u.data) == kHandlerQuickTime)))
             rebuilt.Add(u.type, u.data);
     for (OSType code : textKeys) rebuilt.Add(code, BuildTextEntries(texts[code]));
     if (!iTunes.empty()) rebuilt.Add(kMeta, SaveiTunes(iTunes));

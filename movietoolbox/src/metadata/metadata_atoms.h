@@ -10,7 +10,8 @@
 
 namespace mtb {
 
-/// Adds the items found in `extra` and `userData` to `store`. Damaged
+/// Adds the items found in `extra` and `userData` (keyed items may also
+/// sit in a user data 'meta' item) to `store`. Damaged
 /// atoms give what could be read; 'meta' atoms of other handlers are not
 /// items and stay where they are.
 void LoadMetaData(const std::vector<OpaqueAtom>& extra, const UserData& userData, MetaDataStore* store);
