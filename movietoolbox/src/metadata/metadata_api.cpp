@@ -93,18 +93,18 @@ std::vector<uint8_t> BytesOf(const void* data, ByteCount size) {
 
 // Filters of the count and walk calls: unknown storage formats are refused.
 OSStatus CheckStorage(QTMetaDataStorageFormat storage) {
-    return storage == 0 || StorageIndex(storage) >= 0 ? noErr : kQTMetaDataInvalidStorageFormatErr;
+    return storage == 0 || StorageIndex(storage) >= 0 ? OSStatus(noErr) : kQTMetaDataInvalidStorageFormatErr;
 }
 
 OSStatus CheckKey(OSType storage, OSType keyFormat, const std::vector<uint8_t>& key) {
     const bool fourCharKey = key.size() == 4;
     switch (storage) {
-        case kStorageQuickTime: return keyFormat == kKeyFormatUserData ? kQTMetaDataInvalidKeyFormatErr : noErr;
+        case kStorageQuickTime: return keyFormat == kKeyFormatUserData ? kQTMetaDataInvalidKeyFormatErr : OSStatus(noErr);
         case kStorageUserData:
-            return keyFormat == kKeyFormatUserData && fourCharKey ? noErr : kQTMetaDataInvalidKeyFormatErr;
+            return keyFormat == kKeyFormatUserData && fourCharKey ? OSStatus(noErr) : kQTMetaDataInvalidKeyFormatErr;
         default:
-            if (keyFormat == kKeyFormatiTunesShort) return fourCharKey ? noErr : kQTMetaDataInvalidKeyFormatErr;
-            return keyFormat == kKeyFormatiTunesLong && !key.empty() ? noErr : kQTMetaDataInvalidKeyFormatErr;
+            if (keyFormat == kKeyFormatiTunesShort) return fourCharKey ? OSStatus(noErr) : kQTMetaDataInvalidKeyFormatErr;
+            return keyFormat == kKeyFormatiTunesLong && !key.empty() ? OSStatus(noErr) : kQTMetaDataInvalidKeyFormatErr;
     }
 }
 
@@ -215,7 +215,7 @@ OSStatus QTMetaDataGetNextItem(QTMetaDataRef metaData, QTMetaDataStorageFormat s
     if (OSStatus e = CheckStorage(storage)) return e;
     const std::vector<uint8_t> k = BytesOf(key, keySize);
     *next = c->store.Next(current, storage, keyFormat, key ? &k : nullptr);
-    return *next ? noErr : kQTMetaDataNoMoreItemsErr;
+    return *next ? OSStatus(noErr) : kQTMetaDataNoMoreItemsErr;
 }
 
 OSStatus QTMetaDataAddItem(QTMetaDataRef metaData, QTMetaDataStorageFormat storage, QTMetaDataKeyFormat keyFormat,
