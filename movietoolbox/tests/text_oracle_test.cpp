@@ -53,7 +53,11 @@ TEST(ChapterOracle, FfprobeListsOurChapters) {
     EXPECT_EQ(read[2].title, titles[2]);
 }
 
-TEST(ChapterOracle, FfmpegChaptersReadBack) {
+// With a time code track ffmpeg keeps only the 'tmcd' reference, and its
+// chapters are then read from the 'chpl' list alone.
+class FfmpegChapters : public testing::TestWithParam<const char*> {};
+
+TEST_P(FfmpegChapters, ReadBackAsFfprobeListsThem) {
     TempDir dir;
     const std::string meta = dir.Path("chapters.txt"), path = dir.Path("ffmpeg.mov");
     WriteText(meta, ";FFMETADATA1\n"
@@ -61,7 +65,7 @@ TEST(ChapterOracle, FfmpegChaptersReadBack) {
                     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=2500\ntitle=Titles\n"
                     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=4000\ntitle=Act one\n");
     ASSERT_TRUE(MakeMovie(path, "-f lavfi -i testsrc=size=64x48:rate=10:duration=4 -i '" + meta +
-                                    "' -map 0 -map_chapters 1 -c:v mjpeg"));
+                                    "' -map 0 -map_chapters 1 -c:v mjpeg " + GetParam()));
     auto probe = ProbeChapters(path);
     std::unique_ptr<Movie> movie;
     ASSERT_EQ(ReadMovieFile(path, &movie), noErr);
@@ -74,6 +78,8 @@ TEST(ChapterOracle, FfmpegChaptersReadBack) {
         EXPECT_NEAR(seconds, std::stod(probe[i]["start_time"]), 1e-3) << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FfmpegChapters, testing::Values("", "-timecode 00:00:10:00"));
 
 // ffmpeg writes mov_text as 'tx3g' in MPEG-4 files and as 'text' in QuickTime ones.
 class MovText : public testing::TestWithParam<const char*> {};

@@ -1,5 +1,6 @@
 // Chapter lists: a text track that an enabled track points at through a
-// 'chap' reference; each sample is one chapter, its text the title.
+// 'chap' reference; each sample is one chapter, its text the title. Files
+// without one may carry a 'chpl' list in the movie's user data instead.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +21,9 @@ struct Chapter {
 /// The chapter track of the first enabled track that has one; nullptr when
 /// no enabled track points at a text track with 'chap'.
 Track* ChapterTrackOf(const Movie& movie);
-/// The movie's chapters in time order; empty without a chapter track.
+/// The movie's chapters in time order: the chapter track's samples, or
+/// without one the movie's 'chpl' user data list; empty when neither is
+/// there.
 std::vector<Chapter> ReadChapters(const Movie& movie);
 
 struct ChapterEntry {
