@@ -224,6 +224,22 @@ TEST_F(MetaData, ItemsReachTheMovieAtomsAndComeBack) {
     EXPECT_TRUE(model.userData.empty());
 }
 
+TEST(MetaDataAtoms, OtherTextLayoutsAreLeftAlone) {
+    // A '©' item holding bare text is not international text: it is neither
+    // an item nor touched when the items are written back.
+    mtb::UserData userData;
+    userData.Add(0xA9696E66, {'b', 'a', 'r', 'e'});  // '©inf'
+    userData.Add(kName, {0, 2, 0, 0, 'o', 'k'});
+    MetaDataStore store;
+    LoadMetaData({}, userData, &store);
+    ASSERT_EQ(store.items().size(), 1u);
+    store.Remove(store.items()[0].id);
+    std::vector<OpaqueAtom> extra;
+    SaveMetaData(store, &extra, &userData);
+    ASSERT_EQ(userData.items().size(), 1u);
+    EXPECT_EQ(userData.items()[0].data, (std::vector<uint8_t>{'b', 'a', 'r', 'e'}));
+}
+
 TEST(MetaDataAtoms, DamagedAtomsGiveWhatCanBeRead) {
     // A 'meta' whose key table claims more keys than it holds, and a list
     // entry pointing past the keys.

@@ -129,6 +129,14 @@ void LoadiTunes(const std::vector<uint8_t>& payload, MetaDataStore* store) {
 
 bool IsTextItemType(OSType type) { return (type >> 24) == 0xA9; }
 
+// A '©' item is read as text entries only when they are all it holds, so
+// an item of another layout is never rewritten (and so never damaged).
+bool IsTextItem(const UserDataItem& u) {
+    if (!IsTextItemType(u.type)) return false;
+    const auto entries = ParseTextEntries(u.data);
+    return !entries.empty() && BuildTextEntries(entries) == u.data;
+}
+
 // Writers.
 
 void DataAtom(AtomWriter& w, const MetaItem& item) {
@@ -211,7 +219,7 @@ void LoadMetaData(const std::vector<OpaqueAtom>& extra, const UserData& userData
     for (const auto& a : extra)
         if (a.type == kMeta && HandlerOf(a.payload) == kHandlerQuickTime) LoadQuickTime(a.payload, store);
     for (const auto& u : userData.items()) {
-        if (IsTextItemType(u.type)) {
+        if (IsTextItem(u)) {
             for (auto& e : ParseTextEntries(u.data)) {
                 MetaItem item;
                 item.storage = kStorageUserData;
@@ -261,7 +269,7 @@ void SaveMetaData(const MetaDataStore& store, std::vector<OpaqueAtom>* extra, Us
     // the movie-level 'meta' atom.
     UserData rebuilt;
     for (const auto& u : userData->items())
-        if (!IsTextItemType(u.type) && !(u.type == kMeta && (HandlerOf(u.data) == kHandleriTunes ||
+        if (!IsTextItem(u) && !(u.type == kMeta && (HandlerOf(u.data) == kHandleriTunes ||
                                                              HandlerOf(u.data) == kHandlerQuickTime)))
             rebuilt.Add(u.type, u.data);
     for (OSType code : textKeys) rebuilt.Add(code, BuildTextEntries(texts[code]));
