@@ -110,7 +110,7 @@ OSStatus CheckKey(OSType storage, OSType keyFormat, const std::vector<uint8_t>& 
 
 OSStatus CopyOut(const std::vector<uint8_t>& bytes, ByteCount size, void* value, ByteCount* actual) {
     if (actual) *actual = ByteCount(bytes.size());
-    if (value) std::memcpy(value, bytes.data(), std::min<size_t>(size, bytes.size()));
+    if (value && !bytes.empty()) std::memcpy(value, bytes.data(), std::min<size_t>(size, bytes.size()));
     return noErr;
 }
 

@@ -7,6 +7,7 @@
 #include "io/atom_writer.h"
 #include "io/byte_reader.h"
 #include "metadata/international_text.h"
+#include "metadata/payload_atoms.h"
 
 namespace mtb {
 namespace {
@@ -18,18 +19,6 @@ constexpr OSType kData = FourCC("data");
 constexpr OSType kHandlerQuickTime = FourCC("mdta");
 constexpr OSType kHandleriTunes = FourCC("mdir");
 constexpr OSType kLongFormKey = FourCC("----");
-
-template <class Visit>
-void ForEachChild(ByteReader r, Visit visit) {
-    while (r.remaining() >= 8) {
-        const uint32_t size = r.U32();
-        const OSType type = r.U32();
-        if (size < 8 || size - 8 > r.remaining()) return;
-        ByteReader body(r.cursor(), size - 8);
-        r.Skip(size - 8);
-        visit(type, body);
-    }
-}
 
 std::vector<uint8_t> Rest(ByteReader& r) {
     std::vector<uint8_t> v(r.cursor(), r.cursor() + r.remaining());
@@ -49,7 +38,7 @@ ByteReader MetaChildren(const std::vector<uint8_t>& payload) {
 
 OSType HandlerOf(const std::vector<uint8_t>& payload) {
     OSType handler = 0;
-    ForEachChild(MetaChildren(payload), [&](OSType type, ByteReader& body) {
+    ForEachPayloadAtom(MetaChildren(payload), [&](OSType type, ByteReader& body) {
         if (type != kHandler || handler) return;
         body.Skip(8);  // version, flags, predefined
         handler = body.U32();
@@ -59,7 +48,7 @@ OSType HandlerOf(const std::vector<uint8_t>& payload) {
 
 // 'data' atoms of one list entry, each an item.
 void ReadValues(ByteReader& entry, MetaItem base, MetaDataStore* store) {
-    ForEachChild(entry, [&](OSType type, ByteReader& body) {
+    ForEachPayloadAtom(entry, [&](OSType type, ByteReader& body) {
         if (type != kData) return;
         MetaItem item = base;
         item.dataType = body.U32() & 0xffffff;
@@ -73,7 +62,7 @@ void ReadValues(ByteReader& entry, MetaItem base, MetaDataStore* store) {
 void LoadQuickTime(const std::vector<uint8_t>& payload, MetaDataStore* store) {
     std::vector<std::pair<OSType, std::vector<uint8_t>>> keys;  // namespace, key
     ByteReader items(nullptr, 0);
-    ForEachChild(MetaChildren(payload), [&](OSType type, ByteReader& body) {
+    ForEachPayloadAtom(MetaChildren(payload), [&](OSType type, ByteReader& body) {
         if (type == FourCC("keys")) {
             body.Skip(4);
             for (uint32_t n = body.U32(); n > 0 && body.remaining() >= 8; --n) {
@@ -87,7 +76,7 @@ void LoadQuickTime(const std::vector<uint8_t>& payload, MetaDataStore* store) {
             items = body;
         }
     });
-    ForEachChild(items, [&](OSType index, ByteReader& entry) {
+    ForEachPayloadAtom(items, [&](OSType index, ByteReader& entry) {
         if (index < 1 || index > keys.size()) return;
         MetaItem base;
         base.storage = kStorageQuickTime;
@@ -107,16 +96,16 @@ OSType CodeOf(const std::vector<uint8_t>& key) {
 }
 
 void LoadiTunes(const std::vector<uint8_t>& payload, MetaDataStore* store) {
-    ForEachChild(MetaChildren(payload), [&](OSType type, ByteReader& body) {
+    ForEachPayloadAtom(MetaChildren(payload), [&](OSType type, ByteReader& body) {
         if (type != kItemList) return;
-        ForEachChild(body, [&](OSType code, ByteReader& entry) {
+        ForEachPayloadAtom(body, [&](OSType code, ByteReader& entry) {
             MetaItem base;
             base.storage = kStorageiTunes;
             base.keyFormat = kKeyFormatiTunesShort;
             base.key = KeyOf(code);
             if (code == kLongFormKey) {
                 base.keyFormat = kKeyFormatiTunesLong;
-                ForEachChild(entry, [&](OSType t, ByteReader& b) {
+                ForEachPayloadAtom(entry, [&](OSType t, ByteReader& b) {
                     if (t != FourCC("name")) return;
                     b.Skip(4);
                     base.key = Rest(b);

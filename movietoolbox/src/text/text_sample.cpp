@@ -5,6 +5,7 @@
 
 #include "io/atom_writer.h"
 #include "io/byte_reader.h"
+#include "metadata/payload_atoms.h"
 
 namespace mtb {
 namespace {
@@ -77,19 +78,6 @@ std::vector<FontEntry16> ReadFontTable(ByteReader& r) {
     return fonts;
 }
 
-// Atoms after the text or after a description's fixed fields.
-template <class Visit>
-void ForEachAtom(ByteReader& r, Visit visit) {
-    while (r.remaining() >= 8) {
-        const uint32_t size = r.U32();
-        const OSType type = r.U32();
-        if (size < 8 || size - 8 > r.remaining()) return;
-        ByteReader body(r.cursor(), size - 8);
-        r.Skip(size - 8);
-        visit(type, body);
-    }
-}
-
 void WriteColor16(AtomWriter& w, const Color16& c) {
     w.U16(c.red);
     w.U16(c.green);
@@ -118,7 +106,7 @@ bool ParseTextSample(OSType format, const uint8_t* data, size_t size, TextSample
     out->text.assign(reinterpret_cast<const char*>(r.cursor()), n);
     r.Skip(n);
     const bool timed = format == kTimedTextType;
-    ForEachAtom(r, [&](OSType type, ByteReader& body) {
+    ForEachPayloadAtom(r, [&](OSType type, ByteReader& body) {
         switch (type) {
             case FourCC("styl"): {
                 // ffmpeg's QuickTime files carry timed text records under the
@@ -208,7 +196,7 @@ bool ParseTextDescription(OSType format, const std::vector<uint8_t>& bytes, Text
         out->box = ReadBox(r);
         out->defaultStyle = ReadTimedStyle(r);
         if (!r.ok()) return false;
-        ForEachAtom(r, [&](OSType type, ByteReader& body) {
+        ForEachPayloadAtom(r, [&](OSType type, ByteReader& body) {
             if (type == FourCC("ftab")) out->fonts = ReadFontTable(body);
         });
         return true;
