@@ -7,25 +7,21 @@
 //   bench_movietoolbox open MOVIE          open + index, one line of totals
 //   bench_movietoolbox flatten MOVIE OUT   flatten (fast start, interleaved)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "file/mov_file.h"
-
-extern char** environ;
+#include "process_timer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::FirstLine;
+using benchsupport::RunOnce;
+
 constexpr int kReps = 3;
 
 int Open(const char* path) {
@@ -56,43 +52,6 @@ int Flatten(const char* path, const char* out) {
     if (!err) err = mtb::FlattenMovieToFile(*movie, out);
     if (err) std::fprintf(stderr, "flatten: error %d\n", err);
     return err ? 1 : 0;
-}
-
-// Seconds for one run of `argv` with its output thrown away; exits on failure.
-double RunOnce(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args[0]);
-        std::exit(1);
-    }
-    return seconds;
-}
-
-// The first line `argv` prints.
-std::string FirstLine(const std::string& command) {
-    std::string line;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        if (std::fgets(buf, sizeof buf, p)) line = buf;
-        pclose(p);
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
 }
 
 struct Row {

@@ -34,6 +34,10 @@ struct Rect {
     int16_t top, left, bottom, right;
 };
 
+struct RGBColor {
+    uint16_t red, green, blue;
+};
+
 enum : int32_t {
     // GetMovieNextInterestingTime flags
     nextTimeMediaSample = 1,

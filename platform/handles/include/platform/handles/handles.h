@@ -48,6 +48,7 @@ enum class Kind : uint8_t {
     ConsoleScreenBuffer,
     DataHandler,
     MediaHandler,
+    MetaData,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when
