@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "movietoolbox/movie_files.h"
+#include "movietoolbox/text_media.h"
 #include "movietoolbox/time_codes.h"
 #include "oracle_support.h"
 
@@ -309,6 +310,32 @@ TEST_F(TrackApi, TimeCodeTrackThroughTheHandler) {
 }  // namespace
 
 namespace {
+
+// The handler a text track's media gives out takes the samples, and the
+// movie counts as changed.
+TEST(TextMedia, AddTextSampleThroughTheMediaApi) {
+    ASSERT_EQ(EnterMovies(), mtb::noErr);
+    const ::Movie movie = NewMovie(0);
+    const ::Track track = NewMovieTrack(movie, 160 << 16, 20 << 16, 0);
+    const ::Media media = NewTrackMedia(track, k("text"), 600, nullptr, 0);
+    ASSERT_NE(media, 0u);
+    ClearMovieChanged(movie);
+    const MediaHandler handler = GetMediaHandler(media);
+    TimeValue at = -1;
+    ASSERT_EQ(TextMediaAddTextSample(handler, "One", 3, 0, 12, 0, nullptr, nullptr, 0, nullptr, 0, 0, -1, -1,
+                                     nullptr, 600, &at),
+              mtb::noErr);
+    ASSERT_EQ(TextMediaAddTextSample(handler, "Two", 3, 0, 12, 0, nullptr, nullptr, 0, nullptr, 0, 0, -1, -1,
+                                     nullptr, 300, &at),
+              mtb::noErr);
+    EXPECT_EQ(at, 600);
+    EXPECT_EQ(GetMediaSampleCount(media), 2);
+    EXPECT_TRUE(HasMovieChanged(movie));
+    DisposeMovie(movie);
+    EXPECT_EQ(TextMediaAddTextSample(handler, "x", 1, 0, 12, 0, nullptr, nullptr, 0, nullptr, 0, 0, -1, -1, nullptr,
+                                     1, nullptr),
+              mtb::invalidHandler);
+}
 
 TEST(TrackMatrix, QuadToQuadMapsRectanglesAndRefusesPerspective) {
     auto F = [](int v) { return Fixed(v * 65536); };

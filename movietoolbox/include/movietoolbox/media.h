@@ -16,10 +16,6 @@ extern "C" {
 typedef uint32_t MediaHandler;  // a component instance
 typedef int32_t ComponentResult;
 
-struct RGBColor {
-    uint16_t red, green, blue;
-};
-
 #pragma pack(push, 2)
 // The header every description starts with (16 bytes; less is refused).
 struct SampleDescriptionHeader {

@@ -1,6 +1,6 @@
-// The seam between the media handler handles and the text media calls: the
-// media API, which issues media handler handles, tells the text calls what
-// a handler stands for. Until it does, every handler is unknown.
+// What a media handler handle stands for, for the text media calls: by
+// default the handlers GetMediaHandler gives out; tests may put their own
+// lookup in its place (null puts the default back).
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 #include "movietoolbox/text_media.h"
 
 #include "api/engine.h"
+#include "api/track_lookup.h"
 #include "core/fixed_math.h"
 #include "text/media_handler_lookup.h"
 #include "text/text_track.h"
@@ -9,7 +10,16 @@
 namespace mtb {
 namespace {
 
-MediaHandlerLookup gLookup = nullptr;
+// The handlers GetMediaHandler gives out.
+bool HandlerOfTheMediaApi(uint32_t handler, HandlerTarget* out) {
+    auto obj = handles::Find<MediaHandlerObject>(handler, handles::Kind::MediaHandler);
+    if (!obj) return false;
+    out->media = obj->media;
+    out->movie = obj->movie;
+    return true;
+}
+
+MediaHandlerLookup gLookup = HandlerOfTheMediaApi;
 
 std::optional<Color16> ColorOf(const RGBColor* c) {
     if (!c) return std::nullopt;
@@ -18,7 +28,7 @@ std::optional<Color16> ColorOf(const RGBColor* c) {
 
 }  // namespace
 
-void SetMediaHandlerLookup(MediaHandlerLookup lookup) { gLookup = lookup; }
+void SetMediaHandlerLookup(MediaHandlerLookup lookup) { gLookup = lookup ? lookup : HandlerOfTheMediaApi; }
 
 bool LookupMediaHandler(uint32_t handler, HandlerTarget* out) { return gLookup && handler && gLookup(handler, out); }
 

@@ -15,6 +15,7 @@
 #include "core/QuickDrawColors.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
+#include "movietoolbox/fonts.h"
 #include "movietoolbox/time_codes.h"
 
 namespace qtmovie {
@@ -255,9 +256,28 @@ uint32_t MovieHandler(uint32_t movie, uint32_t* track = nullptr) {
     return media ? GetMediaHandler(media) : 0;
 }
 
-// Font metrics wait for the engine's font calls: until then a size's text
-// takes its em size, and the line its size plus two pixels.
-int32_t LineHeight(int32_t size) { return size + 2; }
+// A line of text in the font made current: its ascent and descent, and a
+// pixel above and below.
+int32_t LineHeight(int16_t font, int16_t face, int16_t size) {
+    TextFont(font);
+    TextFace(face);
+    TextSize(size);
+    FontInfo info{};
+    GetFontInfo(&info);
+    return info.ascent + info.descent + 2;
+}
+
+// The number of a font name, at most 255 bytes of it; 0 for nil.
+int16_t FontNumberOf(HostString name) {
+    if (!name) return 0;
+    const std::string_view bytes = bridge::StringBytes(name);
+    unsigned char pascal[256];
+    pascal[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
+    std::memcpy(pascal + 1, bytes.data(), pascal[0]);
+    int16_t number = 0;
+    GetFNum(pascal, &number);
+    return number;
+}
 
 std::string_view Bytes(HostString s) { return bridge::StringBytes(s); }
 
@@ -341,9 +361,10 @@ int32_t AddTimeCodeToMovie(HostMovie self, HostObject parameters) {
     const uint32_t m = MovieOf(self);
     ParametersData* p = ParametersOf(parameters);
     if (!m || !p) return 0;
-    const int16_t font = 0;  // font numbers by name wait for the engine's font calls
-    const int32_t size = p->fontSize < 0 ? 12 : p->fontSize;
-    const int32_t textHeight = LineHeight(size);
+    const int16_t font = FontNumberOf(p->fontName);
+    const int16_t face = int16_t(p->fontFace < 0 ? 0 : p->fontFace);
+    const int16_t size = int16_t(p->fontSize < 0 ? 12 : p->fontSize);
+    const int32_t textHeight = LineHeight(font, face, size);
 
     const uint32_t video = GetMovieIndTrackType(m, 1, kVideo, movieTrackMediaType);
     if (!video) return kTrackNotInMovie;
@@ -380,7 +401,7 @@ int32_t AddTimeCodeToMovie(HostMovie self, HostObject parameters) {
     options.foreColor = {fore.red, fore.green, fore.blue};
     options.backColor = {back.red, back.green, back.blue};
     TCSetDisplayOptions(mh, &options);
-    SetTrackDimensions(track, w, Fixed(uint32_t(LineHeight(options.txSize)) << 16));
+    SetTrackDimensions(track, w, Fixed(uint32_t(LineHeight(options.txFont, options.txFace, options.txSize)) << 16));
 
     MatrixRecord matrix;
     GetTrackMatrix(track, &matrix);
