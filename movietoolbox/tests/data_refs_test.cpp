@@ -135,7 +135,9 @@ TEST(FileUrls, OnlyFileUrlsOnThisMachineBecomePaths) {
     for (const Case& c : cases) {
         std::string path;
         EXPECT_EQ(UrlToPath(c.url, c.holder, &path), c.err) << c.url;
-        if (!c.err) EXPECT_EQ(path, c.path) << c.url;
+        if (!c.err) {
+            EXPECT_EQ(path, c.path) << c.url;
+        }
     }
 }
 

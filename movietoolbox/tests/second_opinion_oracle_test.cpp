@@ -4,7 +4,6 @@
 // tree holds every atom our own walk reports, at the same place and depth.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "file/mov_file.h"
@@ -46,15 +45,19 @@ std::vector<TreeAtom> AtomicParsleyTree(const std::string& path, const std::stri
     std::string out;
     EXPECT_TRUE(Capture("AtomicParsley '" + copy + "' -T", &out));
     std::vector<TreeAtom> tree;
-    const std::regex line("^( *)Atom (.+) @ ([0-9]+) of size: ([0-9]+)");
+    // Lines read "   Atom moov @ 1234 of size: 5678, ends @ ..."; the spaces give the depth.
     std::istringstream in(out);
     std::string text;
     while (std::getline(in, text)) {
         if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-        std::smatch m;
-        if (!std::regex_search(text, m, line)) continue;
-        const size_t spaces = m[1].length();
-        tree.push_back({m[2], std::stoull(m[3]), std::stoull(m[4]), spaces == 0 ? 0 : int((spaces - 1) / 4)});
+        const size_t spaces = text.find_first_not_of(' ');
+        if (spaces == std::string::npos || text.compare(spaces, 5, "Atom ") != 0) continue;
+        const size_t type = spaces + 5;
+        const size_t offset = text.find(" @ ", type);
+        const size_t size = offset == std::string::npos ? offset : text.find(" of size: ", offset);
+        if (size == std::string::npos) continue;
+        tree.push_back({text.substr(type, offset - type), std::stoull(text.substr(offset + 3)),
+                        std::stoull(text.substr(size + 10)), spaces == 0 ? 0 : int((spaces - 1) / 4)});
     }
     return tree;
 }

@@ -100,7 +100,7 @@ OSErr OpenADataHandler(Handle dataRef, OSType subType, Handle, OSType, TimeBase,
 
 ComponentResult DataHSetDataRefExtension(ComponentInstance dh, Handle extension, OSType idType) {
     auto obj = LookupHandler(dh);
-    const OSErr err = !obj ? invalidComponentID : !IsLiveHandle(extension) ? nilHandleErr : noErr;
+    const OSErr err = !obj ? OSErr(invalidComponentID) : !IsLiveHandle(extension) ? OSErr(nilHandleErr) : OSErr(noErr);
     if (!err) {
         std::vector<uint8_t> bytes = HandleBytes(extension);
         auto it = std::find_if(obj->extensions.begin(), obj->extensions.end(),
@@ -115,7 +115,7 @@ ComponentResult DataHSetDataRefExtension(ComponentInstance dh, Handle extension,
 ComponentResult DataHGetDataRef(ComponentInstance dh, Handle* dataRef) {
     if (dataRef) *dataRef = nullptr;
     auto obj = LookupHandler(dh);
-    OSErr err = !obj ? invalidComponentID : !dataRef ? paramErr : noErr;
+    OSErr err = !obj ? OSErr(invalidComponentID) : !dataRef ? OSErr(paramErr) : OSErr(noErr);
     if (!err) {
         std::vector<uint8_t> bytes = obj->dataRef;
         for (const auto& [type, ext] : obj->extensions) {
@@ -123,14 +123,14 @@ ComponentResult DataHGetDataRef(ComponentInstance dh, Handle* dataRef) {
             PutBigEndian(bytes, type);
             bytes.insert(bytes.end(), ext.begin(), ext.end());
         }
-        err = bytes.size() > size_t(INT32_MAX) ? memFullErr : PtrToHand(bytes.data(), dataRef, Size(bytes.size()));
+        err = bytes.size() > size_t(INT32_MAX) ? OSErr(memFullErr) : OSErr(PtrToHand(bytes.data(), dataRef, Size(bytes.size())));
     }
     SetError(err);
     return err;
 }
 
 OSErr CloseComponent(ComponentInstance instance) {
-    const OSErr err = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ? noErr : invalidComponentID;
+    const OSErr err = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ? OSErr(noErr) : OSErr(invalidComponentID);
     SetError(err);
     return err;
 }
