@@ -207,7 +207,7 @@ std::string ConsoleText() {
     std::unique_lock<std::mutex> g(SessionLock());
     Session* s = CurrentSession();
     if (!s) return "";
-    s->window->settle();
+    s->window->settle(s->pty.slave());
     return s->window->text();
 }
 

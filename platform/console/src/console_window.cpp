@@ -12,9 +12,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/console/console.h"
 
@@ -22,6 +25,7 @@ namespace platform::console {
 namespace {
 
 constexpr size_t kShownLimit = 4 << 20;  // what the window keeps of its output
+constexpr const char* kMarkerStart = "\x1b]rb-settle;";  // then a number and BEL
 
 int ListenOn(const std::string& path) {
     sockaddr_un addr{};
@@ -98,20 +102,52 @@ std::string ConsoleWindow::text() const {
     return text_;
 }
 
-void ConsoleWindow::settle() {
-    // Once the kernel's queue is empty the I/O thread has read everything; a
-    // turn of its loop after that means it has also kept it.
-    for (int i = 0; i < 2000; ++i) {
-        int queued = 0;
-        if (::ioctl(master_, FIONREAD, &queued) != 0 || queued == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+void ConsoleWindow::settle(int slave) {
     std::unique_lock<std::mutex> g(lock_);
     const uint64_t ticket = ++settleAsked_;
     g.unlock();
-    wake();
+    const std::string marker = kMarkerStart + std::to_string(ticket) + '\a';
+    if (::write(slave, marker.data(), marker.size()) != static_cast<ssize_t>(marker.size())) return;
     g.lock();
     settled_.wait_for(g, std::chrono::seconds(5), [&] { return settleServed_ >= ticket; });
+}
+
+std::string ConsoleWindow::withoutMarkers(std::string data) {
+    data.insert(0, heldBack_);
+    heldBack_.clear();
+    const std::string_view prefix(kMarkerStart);
+    constexpr size_t kLongest = 14 + 20 + 1;  // prefix, a 64-bit number, BEL
+    std::string out;
+    uint64_t served = 0;
+    size_t at = 0;
+    while (at < data.size()) {
+        const size_t start = data.find('\x1b', at);
+        out.append(data, at, start == std::string::npos ? std::string::npos : start - at);
+        if (start == std::string::npos) break;
+        const std::string_view rest = std::string_view(data).substr(start);
+        const size_t common = std::min(rest.size(), prefix.size());
+        const size_t end = rest.size() > prefix.size() ? rest.find('\a', prefix.size()) : std::string_view::npos;
+        const std::string_view digits = end == std::string_view::npos ? std::string_view() : rest.substr(prefix.size(), end - prefix.size());
+        const bool looksLikeOne = rest.substr(0, common) == prefix.substr(0, common);
+        if (looksLikeOne && end == std::string_view::npos && rest.size() < kLongest) {
+            heldBack_ = std::string(rest);  // cut across reads: the rest comes next
+            break;
+        }
+        if (looksLikeOne && !digits.empty() && digits.size() <= 20 &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos) {
+            served = std::max<uint64_t>(served, std::strtoull(std::string(digits).c_str(), nullptr, 10));
+            at = start + end + 1;
+            continue;
+        }
+        out += '\x1b';  // output of the program's own
+        at = start + 1;
+    }
+    if (served) {
+        std::lock_guard<std::mutex> g(lock_);
+        settleServed_ = std::max(settleServed_, served);
+        settled_.notify_all();
+    }
+    return out;
 }
 
 void ConsoleWindow::run() {
@@ -128,8 +164,6 @@ void ConsoleWindow::run() {
             {
                 std::lock_guard<std::mutex> g(lock_);
                 keys.swap(typed_);
-                settleServed_ = settleAsked_;
-                settled_.notify_all();
             }
             toMaster_ += keys;  // Ctrl+C already taken when typed
             flushKeys();
@@ -169,12 +203,13 @@ void ConsoleWindow::readMaster() {
     char buf[4096];
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return;
+    const std::string shown = withoutMarkers(std::string(buf, static_cast<size_t>(n)));
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (text_.size() + static_cast<size_t>(n) > kShownLimit) text_.erase(0, text_.size() / 2);
-        text_.append(buf, static_cast<size_t>(n));
+        if (text_.size() + shown.size() > kShownLimit) text_.erase(0, text_.size() / 2);
+        text_ += shown;
     }
-    if (clientFd_ >= 0 && !SendAll(clientFd_, buf, static_cast<size_t>(n))) dropClient();
+    if (clientFd_ >= 0 && !SendAll(clientFd_, shown.data(), shown.size())) dropClient();
 }
 
 void ConsoleWindow::acceptClient() {

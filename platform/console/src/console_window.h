@@ -31,14 +31,19 @@ public:
     // Any thread: keys as a terminal sends them.
     void type(const std::string& keys);
     std::string text() const;
-    // Waits until the I/O thread has taken everything the console wrote so far.
-    void settle();
+    // Waits until the I/O thread has taken everything written to `slave` so
+    // far: a private marker written behind it comes back through the master
+    // in order, and is kept out of what is shown.
+    void settle(int slave);
 
 private:
     void run();
     void takeKeys(const std::string& keys);
     void flushKeys();
     void readMaster();
+    // Takes the settle markers out of `data` (holding back a marker cut
+    // across reads) and records the newest one as served.
+    std::string withoutMarkers(std::string data);
     void acceptClient();
     void readClient();
     void dropClient();
@@ -58,6 +63,7 @@ private:
     std::string text_;         // everything shown
     std::condition_variable settled_;
     uint64_t settleAsked_ = 0, settleServed_ = 0;
+    std::string heldBack_;     // I/O thread only: the start of a marker
 
     // The I/O thread only.
     std::string toMaster_;    // keys on their way into the console
