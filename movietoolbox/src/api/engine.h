@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "api/movie_property_values.h"
 #include "model/movie.h"
 #include "movietoolbox/movies.h"
 #include "platform/handles/handles.h"
@@ -39,6 +40,7 @@ struct MovieObject {
     bool changed = false;
     ShortFixed volume = kFullVolume;
     Rect box{0, 0, 0, 0};
+    MoviePropertyValues properties;
     ::Movie handle = 0;
     ::UserData userDataHandle = 0;
     ::TimeBase timeBaseHandle = 0;
