@@ -80,6 +80,9 @@ private:
 
 }  // namespace
 
+// What [+-]hh[:mm[:ss]] with hours up to 24 can say.
+constexpr int32_t kLongestOffset = 24 * 3600 + 59 * 60 + 59;
+
 std::optional<PosixRule> ParsePosixRule(std::string_view text) {
     Reader r(text);
     PosixRule rule;
@@ -93,6 +96,8 @@ std::optional<PosixRule> ParsePosixRule(std::string_view text) {
     if (r.Peek() != ',' && !r.AtEnd()) {
         if (!r.Time(west, 24)) return std::nullopt;
         rule.daylightOffset = -west;
+    } else if (rule.daylightOffset > kLongestOffset) {
+        return std::nullopt;  // an hour ahead of +24:59:59 is no offset a rule can hold
     }
     if (r.Take(',')) {
         if (!r.Change(rule.start) || !r.Take(',') || !r.Change(rule.end)) return std::nullopt;

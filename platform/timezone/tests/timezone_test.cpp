@@ -215,6 +215,8 @@ TEST(TimeZoneRules, PosixStrings) {
         {"CET-1CEST,M3.5.0", false, 0, 0, false},
         {"CET-1CEST,J60/2,300", true, 3600, 7200, true},
         {"<+01>-1 trailing", false, 0, 0, false},
+        {"<+24>-24<+25>", false, 0, 0, false},  // daylight an hour past what an offset can say
+        {"<+24>-24<+23>-23", true, 86400, 82800, false},
     };
     for (const auto& c : cases) {
         const auto r = z::ParsePosixRule(c.text);
