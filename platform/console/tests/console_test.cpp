@@ -62,6 +62,17 @@ void WaitForEvents(int n) {
     for (int i = 0; i < 5000 && gEvents < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// What the window shows once it shows `expected`: the terminal echoes typed
+// keys on its own time, possibly after the read that took them returned.
+std::string ShownOnceItIs(const std::string& expected) {
+    std::string shown = ConsoleText();
+    for (int i = 0; i < 2000 && shown != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        shown = ConsoleText();
+    }
+    return shown;
+}
+
 TEST_F(Console, OneConsoleAtATimeWithHandlesOnlyWhileItLives) {
     EXPECT_FALSE(AllocConsole());
     EXPECT_EQ(files::GetLastError(), files::ERROR_ACCESS_DENIED);
@@ -116,7 +127,8 @@ TEST_F(Console, TheWindowShowsWritesTitlesAndEchoedKeys) {
     EXPECT_STREQ(title, "Bui");
     ConsoleType("typed\r");
     EXPECT_EQ(Read(100), "typed\r\n");
-    EXPECT_EQ(ConsoleText(), "hello\r\n\x1b]0;Build \xC3\xA9tat\x07typed\r\n");
+    const std::string expected = "hello\r\n\x1b]0;Build \xC3\xA9tat\x07typed\r\n";
+    EXPECT_EQ(ShownOnceItIs(expected), expected);
 }
 
 TEST_F(Console, OutputCodePageIsConvertedToTheTerminalsUtf8) {
