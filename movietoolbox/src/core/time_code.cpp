@@ -51,9 +51,9 @@ OSErr FrameNumberToTimeCode(const TimeCodeDef& def, int32_t frameNumber, TimeCod
         out->c = int32_t(FloorDiv(frameNumber, def.numFrames));
         return noErr;
     }
-    const bool negative = frameNumber < 0;
-    int64_t frames = negative ? -int64_t(frameNumber) : int64_t(frameNumber);
+    int64_t frames = frameNumber < 0 ? -int64_t(frameNumber) : int64_t(frameNumber);
     if (def.flags & tc24HourMax) frames %= FramesPerDay(def);
+    const bool negative = frameNumber < 0 && frames != 0;  // whole days back are 00:00:00:00, not "-0"
     const int64_t fps = def.numFrames;
     const int64_t labels = FramesToLabels(def, frames);
     const int64_t hours = labels / (3600 * fps);
