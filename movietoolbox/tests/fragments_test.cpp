@@ -1,0 +1,228 @@
+// Fragmented movies: files ffmpeg writes in fragments open with every packet
+// ffprobe reports (times, sizes, positions, key flags, durations), flatten
+// to ordinary movies that ffprobe reads with the same packets, and damaged
+// fragments give a partial movie, never a crash.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "hostile_support.h"
+
+using namespace mtb;
+using namespace mtbtest;
+
+namespace {
+
+struct Source {
+    const char* name;
+    const char* arguments;
+    bool compositionOffsets = false;
+};
+
+#define MTB_CONTENT                                                                                    \
+    "-f lavfi -i testsrc=size=64x48:rate=15:duration=3 -f lavfi -i sine=frequency=440:sample_rate=8000:" \
+    "duration=3 -c:v mpeg4 -g 5 -c:a aac "
+
+// Fragments after an empty movie atom, with data offsets from the track
+// fragment's base or from the 'moof', and a movie atom holding the first
+// fragment's samples; B-frames give composition offsets.
+const Source kSources[] = {
+    {"empty_moov", MTB_CONTENT "-bf 0 -movflags frag_keyframe+empty_moov -f mov"},
+    {"default_base_moof", MTB_CONTENT "-bf 0 -movflags frag_keyframe+empty_moov+default_base_moof -f mov"},
+    {"samples_in_moov", MTB_CONTENT "-bf 0 -movflags frag_keyframe -f mov"},
+    {"composition_offsets", MTB_CONTENT "-bf 2 -movflags frag_keyframe+empty_moov -f mov", true},
+};
+
+// ffprobe's frame count of a fragmented stream is that of the movie atom
+// alone (none when it is empty); the packets stand for it.
+Probe WithPacketCounts(Probe probe) {
+    for (auto& s : probe.streams) s.frames = int64_t(probe.PacketsOf(s.index).size());
+    return probe;
+}
+
+// Each stream's packet times counted from its first decode time.
+Probe FromFirstDecodeTime(Probe probe) {
+    std::map<int, int64_t> first;
+    for (auto& p : probe.packets) {
+        const int64_t start = first.try_emplace(p.stream, p.dts).first->second;
+        p.dts -= start;
+        p.pts -= start;
+    }
+    return probe;
+}
+
+size_t CountAtoms(const Bytes& file, const char* type) {
+    size_t n = 0;
+    while (FindAtom(file, type, int(n)).type != 0) ++n;
+    return n;
+}
+
+class FragmentOracleTest : public testing::TestWithParam<Source> {
+protected:
+    void SetUp() override {
+        original_ = dir_.Path(std::string(GetParam().name) + ".mov");
+        ASSERT_TRUE(MakeMovie(original_, GetParam().arguments));
+        ASSERT_GT(CountAtoms(ReadFileBytes(original_), "moof"), 1u);
+        ASSERT_EQ(ReadMovieFile(original_, &movie_), noErr);
+    }
+    TempDir dir_;
+    std::string original_;
+    std::unique_ptr<Movie> movie_;
+};
+
+TEST_P(FragmentOracleTest, OpensWithEveryPacketFfprobeReports) {
+    EXPECT_EQ(CompareWithProbe(*movie_, WithPacketCounts(RunProbe(original_)), false), "");
+    EXPECT_GT(movie_->problems.fragments, 1u);
+    EXPECT_EQ(movie_->problems.damagedFragments, 0u);
+    EXPECT_EQ(movie_->problems.clampedTracks, 0u);
+    EXPECT_FALSE(movie_->problems.partial);
+}
+
+TEST_P(FragmentOracleTest, FlattensToAnOrdinaryMovieWithTheSamePackets) {
+    const std::string ours = dir_.Path("flat.mov");
+    ASSERT_EQ(FlattenMovieToFile(*movie_, ours), noErr);
+    const Bytes flat = ReadFileBytes(ours);
+    EXPECT_EQ(CountAtoms(flat, "moof") + CountAtoms(flat, "mvex"), 0u);
+    std::unique_ptr<Movie> again;
+    ASSERT_EQ(ReadMovieFile(ours, &again), noErr);
+    EXPECT_EQ(again->problems.fragments, 0u);
+    EXPECT_EQ(CompareSamples(*movie_, *again), "");
+    // With composition offsets and an edit list, ffmpeg starts the presentation
+    // at 0 (moving decode times back and shortening the first packet): times
+    // then count from the first decode time and durations stay out.
+    const bool shifted = GetParam().compositionOffsets;
+    const Probe flatProbe = shifted ? FromFirstDecodeTime(RunProbe(ours)) : RunProbe(ours);
+    EXPECT_EQ(CompareWithProbe(*again, flatProbe, !shifted), "");
+    // ffprobe's own packets of both files agree but for their positions (and
+    // the durations it derives for fragments).
+    std::vector<ProbePacket> a = FromFirstDecodeTime(RunProbe(original_)).packets;
+    std::vector<ProbePacket> b = FromFirstDecodeTime(flatProbe).packets;
+    ASSERT_EQ(a.size(), b.size());
+    const auto byStreamAndTime = [](const ProbePacket& x, const ProbePacket& y) {
+        return std::tie(x.stream, x.dts) < std::tie(y.stream, y.dts);
+    };
+    std::stable_sort(a.begin(), a.end(), byStreamAndTime);
+    std::stable_sort(b.begin(), b.end(), byStreamAndTime);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i].pos = b[i].pos = 0;
+        a[i].duration = b[i].duration = 0;
+        ASSERT_EQ(a[i], b[i]) << "packet " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, FragmentOracleTest, testing::ValuesIn(kSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FragmentDamageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TempDir dir;
+        const std::string path = dir.Path("f.mov");
+        ASSERT_TRUE(MakeMovie(path, kSources[0].arguments));
+        good_ = ReadFileBytes(path);
+        ASSERT_EQ(Open(good_, &reference_), noErr);
+        ASSERT_EQ(reference_->tracks.size(), 2u);
+    }
+    uint32_t Samples(const Movie& m, size_t track) const { return m.tracks.at(track)->media->samples.sampleCount(); }
+    // The declared sample count of the `nth` run in the file.
+    uint32_t RunCount(int nth) const {
+        const Atom run = FindAtom(good_, "trun", nth);
+        uint32_t n = 0;
+        for (int i = 0; i < 4; ++i) n = (n << 8) | good_[run.payloadOffset() + 4 + i];
+        return n;
+    }
+    Bytes good_;
+    std::unique_ptr<Movie> reference_;
+};
+
+// Runs in file order: the first fragment's video then sound, then the next fragment's.
+constexpr int kSecondVideoRun = 2;
+
+TEST_F(FragmentDamageTest, CountPastTheRunKeepsTheEntriesItHolds) {
+    Bytes b = good_;
+    Patch32(b, FindAtom(b, "trun", kSecondVideoRun).payloadOffset() + 4, 0xffffffff);
+    std::unique_ptr<Movie> movie;
+    ASSERT_EQ(Open(b, &movie), noErr);
+    EXPECT_EQ(CompareSamples(*reference_, *movie), "");
+    EXPECT_EQ(movie->problems.damagedFragments, 1u);
+    EXPECT_EQ(movie->problems.clampedTracks, 1u);
+    EXPECT_TRUE(movie->tracks[0]->media->tableClamped);
+    EXPECT_FALSE(movie->tracks[1]->media->tableClamped);
+}
+
+TEST_F(FragmentDamageTest, OffsetPastTheDataDropsTheRun) {
+    Bytes b = good_;
+    Patch32(b, FindAtom(b, "trun", kSecondVideoRun).payloadOffset() + 8, 0x7fffffff);
+    std::unique_ptr<Movie> movie;
+    ASSERT_EQ(Open(b, &movie), noErr);
+    const uint32_t dropped = RunCount(kSecondVideoRun);
+    const uint32_t before = RunCount(0);
+    ASSERT_EQ(Samples(*movie, 0), Samples(*reference_, 0) - dropped);
+    EXPECT_EQ(Samples(*movie, 1), Samples(*reference_, 1));
+    EXPECT_EQ(movie->problems.damagedFragments, 1u);
+    EXPECT_TRUE(movie->tracks[0]->media->tableClamped);
+    // The next fragment's decode time bridges the gap: its samples keep their times and bytes.
+    SampleInfo got, want;
+    ASSERT_TRUE(movie->tracks[0]->media->samples.Info(before + 1, &got));
+    ASSERT_TRUE(reference_->tracks[0]->media->samples.Info(before + dropped + 1, &want));
+    EXPECT_EQ(got.decodeTime, want.decodeTime);
+    EXPECT_EQ(got.offset, want.offset);
+    EXPECT_EQ(got.size, want.size);
+    EXPECT_EQ(movie->tracks[0]->media->duration, reference_->tracks[0]->media->duration);
+    Exercise(*movie);
+}
+
+TEST_F(FragmentDamageTest, FragmentOfAnUnknownTrackIsSkipped) {
+    Bytes b = good_;
+    Patch32(b, FindAtom(b, "tfhd", 0).payloadOffset() + 4, 99);
+    std::unique_ptr<Movie> movie;
+    ASSERT_EQ(Open(b, &movie), noErr);
+    EXPECT_EQ(Samples(*movie, 0), Samples(*reference_, 0) - RunCount(0));
+    EXPECT_EQ(Samples(*movie, 1), Samples(*reference_, 1));
+    EXPECT_EQ(movie->problems.damagedFragments, 1u);
+    ASSERT_EQ(movie->tracks.size(), 2u);
+    Exercise(*movie);
+}
+
+TEST_F(FragmentDamageTest, CutFilesOpenPartial) {
+    const Atom firstFragment = FindAtom(good_, "moof");
+    for (size_t cut = firstFragment.offset; cut < good_.size(); cut += 37) {
+        SCOPED_TRACE(cut);
+        const Bytes b(good_.begin(), good_.begin() + long(cut));
+        std::unique_ptr<Movie> movie;
+        ASSERT_EQ(Open(b, &movie), noErr) << "the movie atom is whole";
+        EXPECT_LE(Samples(*movie, 0), Samples(*reference_, 0));
+        Exercise(*movie);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(FragmentDamageTest, CorruptedFragmentsNeverCrash) {
+    std::mt19937 rng(4321);
+    const uint32_t extremes[] = {0, 1, 7, 8, 0x7fffffff, 0x80000000, 0xffffffff, 0xfffffff0};
+    // Corruption lands in the fragments' headers (the first few hundred bytes of each).
+    std::vector<Atom> fragments;
+    for (int i = 0; FindAtom(good_, "moof", i).type != 0; ++i) fragments.push_back(FindAtom(good_, "moof", i));
+    ASSERT_GT(fragments.size(), 2u);
+    for (int round = 0; round < 800; ++round) {
+        Bytes b = good_;
+        const int edits = 1 + int(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const Atom& f = fragments[rng() % fragments.size()];
+            const uint64_t at = f.offset + rng() % (f.size - 4);
+            if (rng() % 2) Patch32(b, at & ~uint64_t(3), extremes[rng() % std::size(extremes)]);
+            else b[at] = uint8_t(rng());
+        }
+        std::unique_ptr<Movie> movie;
+        ASSERT_EQ(Open(b, &movie), noErr) << "round " << round;
+        Exercise(*movie);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "round " << round;
+            return;
+        }
+    }
+}
+
+}  // namespace
