@@ -186,6 +186,78 @@ TEST_F(FragmentDamageTest, FragmentOfAnUnknownTrackIsSkipped) {
     Exercise(*movie);
 }
 
+// A fragment written by hand after ffmpeg's empty movie atom, for the fields
+// ffmpeg leaves out: per-sample flags, a run that continues after the one
+// before it, a track fragment based where the previous one's data ends, and
+// negative composition offsets (version 1).
+TEST_F(FragmentDamageTest, HandWrittenFragmentUsesEveryField) {
+    const Bytes head(good_.begin(), good_.begin() + long(FindAtom(good_, "moof").offset));
+    const auto full = [](uint32_t versionAndFlags, std::initializer_list<uint32_t> fields) {
+        Bytes b;
+        Put32(b, versionAndFlags);
+        for (uint32_t f : fields) Put32(b, f);
+        return b;
+    };
+    constexpr uint32_t kNonSync = 0x00010000;
+    const auto makeMoof = [&](uint32_t videoDataOffset) {
+        const Bytes video = MakeAtom("traf", Cat({MakeAtom("tfhd", full(0x000038, {1, 100, 10, kNonSync})),
+                                                  MakeAtom("trun", full(0x000401, {2, videoDataOffset, 0, kNonSync})),
+                                                  MakeAtom("trun", full(0x000000, {3}))}));
+        const Bytes sound = MakeAtom("traf", Cat({MakeAtom("tfhd", full(0x000018, {2, 50, 4})),
+                                                  MakeAtom("trun", full(0x01000900, {2, 60, uint32_t(-5), 40, 0}))}));
+        return MakeAtom("moof", Cat({MakeAtom("mfhd", full(0, {1})), video, sound}));
+    };
+    const uint32_t moofSize = uint32_t(makeMoof(0).size());
+    Bytes data;
+    for (int i = 0; i < 58; ++i) data.push_back(uint8_t(i));
+    const Bytes file = Cat({head, makeMoof(moofSize + 8), MakeAtom("mdat", data)});
+    const uint64_t dataStart = head.size() + moofSize + 8;
+
+    std::unique_ptr<Movie> movie;
+    ASSERT_EQ(Open(file, &movie), noErr);
+    EXPECT_EQ(movie->problems.fragments, 1u);
+    EXPECT_EQ(movie->problems.damagedFragments, 0u);
+    struct Expected {
+        size_t track;
+        uint32_t number;
+        TimeValue64 time;
+        uint32_t duration;
+        int32_t composition;
+        uint32_t size;
+        uint64_t offset;
+        bool sync;
+    };
+    const Expected expected[] = {
+        {0, 1, 0, 100, 0, 10, 0, true},    {0, 2, 100, 100, 0, 10, 10, false}, {0, 3, 200, 100, 0, 10, 20, false},
+        {0, 4, 300, 100, 0, 10, 30, false}, {0, 5, 400, 100, 0, 10, 40, false}, {1, 1, 0, 60, -5, 4, 50, true},
+        {1, 2, 60, 40, 0, 4, 54, true},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << "track " << e.track << " sample " << e.number);
+        const Media& media = *movie->tracks.at(e.track)->media;
+        SampleInfo info;
+        ASSERT_TRUE(media.samples.Info(e.number, &info));
+        EXPECT_EQ(info.decodeTime, e.time);
+        EXPECT_EQ(info.duration, e.duration);
+        EXPECT_EQ(info.compositionOffset, e.composition);
+        EXPECT_EQ(info.size, e.size);
+        EXPECT_EQ(info.offset, dataStart + e.offset);
+        EXPECT_EQ(info.sync, e.sync);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(media.ReadSample(e.number, &bytes), noErr);
+        EXPECT_EQ(bytes.front(), uint8_t(e.offset));
+    }
+    EXPECT_EQ(Samples(*movie, 0), 5u);
+    EXPECT_EQ(movie->tracks[0]->media->samples.chunkCount(), 2u) << "a run is a chunk";
+    EXPECT_EQ(movie->tracks[0]->media->duration, 500);
+    EXPECT_EQ(Samples(*movie, 1), 2u);
+    // A run with every field from the defaults is bounded by the data after it.
+    const Bytes cut(file.begin(), file.end() - 8 - 10);
+    ASSERT_EQ(Open(cut, &movie), noErr);
+    EXPECT_EQ(Samples(*movie, 0), 4u);
+    EXPECT_GE(movie->problems.damagedFragments, 1u);
+}
+
 TEST_F(FragmentDamageTest, CutFilesOpenPartial) {
     const Atom firstFragment = FindAtom(good_, "moof");
     for (size_t cut = firstFragment.offset; cut < good_.size(); cut += 37) {
