@@ -33,6 +33,9 @@ const Source kSources[] = {
     {"default_base_moof", MTB_CONTENT "-bf 0 -movflags frag_keyframe+empty_moov+default_base_moof -f mov"},
     {"samples_in_moov", MTB_CONTENT "-bf 0 -movflags frag_keyframe -f mov"},
     {"composition_offsets", MTB_CONTENT "-bf 2 -movflags frag_keyframe+empty_moov -f mov", true},
+    {"jpeg_pcm",
+     "-f lavfi -i testsrc=size=48x32:rate=25:duration=1.2 -f lavfi -i sine=sample_rate=11025:duration=1.2 "
+     "-c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2 -movflags frag_keyframe+empty_moov -f mov"},
 };
 
 // ffprobe's frame count of a fragmented stream is that of the movie atom
@@ -251,6 +254,15 @@ TEST_F(FragmentDamageTest, HandWrittenFragmentUsesEveryField) {
     EXPECT_EQ(movie->tracks[0]->media->samples.chunkCount(), 2u) << "a run is a chunk";
     EXPECT_EQ(movie->tracks[0]->media->duration, 500);
     EXPECT_EQ(Samples(*movie, 1), 2u);
+    // A skipped track fragment still ends where its data does.
+    Bytes unknown = file;
+    Patch32(unknown, FindAtom(unknown, "tfhd").payloadOffset() + 4, 99);
+    ASSERT_EQ(Open(unknown, &movie), noErr);
+    EXPECT_EQ(movie->problems.damagedFragments, 1u);
+    EXPECT_EQ(Samples(*movie, 0), 0u);
+    SampleInfo sound;
+    ASSERT_TRUE(movie->tracks[1]->media->samples.Info(1, &sound));
+    EXPECT_EQ(sound.offset, dataStart + 50);
     // A run with every field from the defaults is bounded by the data after it.
     const Bytes cut(file.begin(), file.end() - 8 - 10);
     ASSERT_EQ(Open(cut, &movie), noErr);

@@ -180,25 +180,30 @@ private:
                 sawTime = r.ok();
             }
         }
-        FragmentTrack* ft = sawHeader ? Begin(h.trackId) : nullptr;
+        if (!sawHeader) {
+            ++ctx_.problems.damagedFragments;
+            return;
+        }
+        FragmentTrack* ft = Begin(h.trackId);
         if (!ft) {
-            ++ctx_.problems.damagedFragments;  // no header, or a track the movie does not have (or cannot use)
-            return;
-        }
-        SampleTable& t = ft->track->media->samples;
-        if (h.defaults.descriptionIndex < 1 || h.defaults.descriptionIndex > t.descriptions.size()) {
+            ++ctx_.problems.damagedFragments;  // a track the movie does not have, or cannot use
+        } else if (h.defaults.descriptionIndex < 1 ||
+                   h.defaults.descriptionIndex > ft->track->media->samples.descriptions.size()) {
             Damaged(*ft);
-            return;
+            ft = nullptr;
+        } else if (sawTime && !MeetDecodeTime(*ft, baseTime)) {
+            Damaged(*ft);
         }
-        if (sawTime && !MeetDecodeTime(*ft, baseTime)) Damaged(*ft);
 
+        // Runs of a skipped fragment are still walked: where their data ends
+        // is where the next fragment's may begin.
         uint64_t base = moofOffset;
         if (h.flags & kBaseDataOffset) base = h.baseDataOffset;
         else if (!(h.flags & kBaseIsMoof) && !first) base = *dataEnd;  // after the previous fragment's data
         uint64_t position = base;
         for (AtomCursor c = parent.Children(traf); c.Next(&a);)
-            if (a.type == FourCC("trun") && !ReadRun(PayloadOf(c, a), h, base, *ft, &position)) {
-                Damaged(*ft);
+            if (a.type == FourCC("trun") && !ReadRun(PayloadOf(c, a), h, base, ft, &position)) {
+                if (ft) Damaged(*ft);
                 break;
             }
         *dataEnd = position;
@@ -221,11 +226,11 @@ private:
         ++ctx_.problems.damagedFragments;
     }
 
-    // One run: a chunk of the samples whose bytes lie inside the file.
-    // False when the run is damaged (what fits of it is still kept).
-    bool ReadRun(ByteReader r, const FragmentHeader& h, uint64_t base, FragmentTrack& ft, uint64_t* position) {
-        const uint8_t version = r.U8();
-        (void)version;  // offsets are read signed in both versions; unsigned ones past 2^31 do not occur
+    // One run: a chunk of the samples whose bytes lie inside the file, added
+    // to `ft` (none: only `position` moves past the run's data). False when
+    // the run is damaged (what fits of it is still kept).
+    bool ReadRun(ByteReader r, const FragmentHeader& h, uint64_t base, FragmentTrack* ft, uint64_t* position) {
+        r.U8();  // composition offsets are read signed in both versions; unsigned ones past 2^31 do not occur
         const uint32_t flags = r.U24();
         const uint32_t declared = r.U32();
         const int64_t dataOffset = (flags & kRunDataOffset) ? r.I32() : 0;
@@ -241,23 +246,6 @@ private:
         }
         if (start > fileBytes_) return false;
 
-        // How many entries the atom holds, or (with every field from the
-        // defaults) how many samples the data and the budget allow.
-        const uint32_t entrySize = 4 * uint32_t(std::popcount(flags & kRunSampleFields));
-        uint64_t n = declared;
-        if (entrySize) {
-            n = std::min<uint64_t>(n, r.remaining() / entrySize);
-        } else {
-            const uint64_t size = h.defaults.size;
-            n = size ? std::min<uint64_t>({n, (fileBytes_ - start) / size, implicitBudget_}) : 0;
-            implicitBudget_ -= n;
-        }
-        SampleTable& t = ft.track->media->samples;
-        const uint64_t have = t.sizes.size();
-        n = std::min<uint64_t>(n, UINT32_MAX - have);
-        if (t.chunkOffsets.size() >= UINT32_MAX) n = 0;
-
-        // First pass: the samples whose bytes fit in the file.
         const auto sampleAt = [&](ByteReader& e, uint64_t i, uint32_t* duration, uint32_t* size, uint32_t* sampleFlags,
                                   int32_t* composition) {
             *duration = (flags & kRunDuration) ? e.U32() : h.defaults.duration;
@@ -266,8 +254,13 @@ private:
             if (i == 0 && hasFirstFlags) *sampleFlags = firstFlags;
             *composition = (flags & kRunCompositionOffset) ? e.I32() : 0;
         };
+        // The samples whose bytes fit in the file, of the entries the atom
+        // holds; with every field from the defaults, of what the data after
+        // the run (and, when they are kept, the budget) allows.
+        const uint32_t entrySize = 4 * uint32_t(std::popcount(flags & kRunSampleFields));
         uint64_t kept = 0, bytes = 0;
-        {
+        if (entrySize) {
+            const uint64_t n = std::min<uint64_t>(declared, r.remaining() / entrySize);
             ByteReader e = r;
             uint32_t duration, size, sampleFlags;
             int32_t composition;
@@ -276,8 +269,20 @@ private:
                 if (size > fileBytes_ - start - bytes) break;
                 bytes += size;
             }
+        } else if (const uint64_t size = h.defaults.size) {
+            kept = std::min<uint64_t>(declared, (fileBytes_ - start) / size);
+            if (ft) {
+                kept = std::min(kept, implicitBudget_);
+                implicitBudget_ -= kept;
+            }
+            bytes = kept * size;
         }
         *position = start + bytes;
+        if (!ft) return true;
+
+        SampleTable& t = ft->track->media->samples;
+        const uint64_t room = t.chunkOffsets.size() < UINT32_MAX ? UINT32_MAX - t.sizes.size() : 0;
+        kept = std::min(kept, room);
         if (kept > 0) {
             t.AppendChunk(start, uint32_t(kept), h.defaults.descriptionIndex);
             uint32_t duration, size, sampleFlags;
@@ -285,9 +290,9 @@ private:
             for (uint64_t i = 0; i < kept; ++i) {
                 sampleAt(r, i, &duration, &size, &sampleFlags, &composition);
                 t.Append(duration, size, !(sampleFlags & kNonSync), composition);
-                ft.end = ft.end > INT64_MAX - duration ? INT64_MAX : ft.end + duration;
+                ft->end = ft->end > INT64_MAX - duration ? INT64_MAX : ft->end + duration;
             }
-            ft.added = true;
+            ft->added = true;
         }
         return kept == declared;
     }
