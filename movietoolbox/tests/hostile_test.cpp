@@ -6,9 +6,7 @@
 
 #include <random>
 
-#include "atom_bytes.h"
-#include "file/mov_file.h"
-#include "movie_oracle.h"
+#include "hostile_support.h"
 
 using namespace mtb;
 using namespace mtbtest;
@@ -24,43 +22,6 @@ Bytes MakeFfmpegMovie(bool fastStart) {
     const std::string path = dir.Path("m.mov");
     EXPECT_TRUE(MakeMovie(path, std::string(kMovieArguments) + (fastStart ? " -movflags +faststart" : "")));
     return ReadFileBytes(path);
-}
-
-// The offset of the `nth` atom of `type` (from 0) in file order.
-Atom FindAtom(const Bytes& file, const char* type, int nth = 0) {
-    auto source = MakeMemorySource(file);
-    Atom found;
-    WalkAtoms(*source, [&](const Atom& a, int) {
-        if (a.type == FourCC({type[0], type[1], type[2], type[3], 0}) && nth-- == 0) found = a;
-    });
-    return found;
-}
-
-void Patch32(Bytes& b, uint64_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
-}
-
-OSErr Open(const Bytes& bytes, std::unique_ptr<Movie>* movie) { return ReadMovie(MakeMemorySource(bytes), movie); }
-
-// Reads every sample, maps times, flattens to memory and reopens the result.
-void Exercise(const Movie& movie) {
-    std::vector<uint8_t> bytes;
-    for (const auto& t : movie.tracks) {
-        const Media& m = *t->media;
-        const uint32_t n = std::min<uint32_t>(m.samples.sampleCount(), 20000);
-        for (uint32_t i = 1; i <= n; ++i) (void)m.ReadSample(i, &bytes);
-        for (TimeValue64 time = 0; time < t->Duration() && time < 100000; time += 1 + t->Duration() / 50)
-            (void)m.samples.SampleAtTime(t->MovieToMediaTime(time, movie.timeScale));
-    }
-    MemorySink sink;
-    sink.SetLimit(64 << 20);
-    if (FlattenMovie(movie, sink) != noErr) return;
-    std::unique_ptr<Movie> again;
-    ASSERT_EQ(Open(sink.bytes(), &again), noErr) << "our own flatten must open";
-    ASSERT_EQ(again->tracks.size(), movie.tracks.size() - std::count_if(movie.tracks.begin(), movie.tracks.end(), [](const auto& t) {
-                                         return !t->media->valid;
-                                     }));
-    EXPECT_EQ(again->problems.clampedTracks, 0u) << "our own flatten is consistent";
 }
 
 TEST(Hostile, TargetedDamage) {

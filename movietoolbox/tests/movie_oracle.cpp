@@ -47,7 +47,7 @@ std::vector<ProbePacket> ExpectedPackets(const Track& track, int stream) {
     return out;
 }
 
-std::string CompareWithProbe(const Movie& movie, const Probe& probe) {
+std::string CompareWithProbe(const Movie& movie, const Probe& probe, bool packetDurations) {
     std::ostringstream why;
     if (!probe.ok) return "ffprobe failed";
     if (probe.streams.size() != movie.tracks.size()) {
@@ -72,8 +72,11 @@ std::string CompareWithProbe(const Movie& movie, const Probe& probe) {
         if (s.frames != m.samples.sampleCount())
             why << "stream " << i << " frames " << s.frames << " vs " << m.samples.sampleCount() << "; ";
         if (s.durationTs != m.duration) why << "stream " << i << " duration " << s.durationTs << " vs " << m.duration << "; ";
-        const auto expected = ExpectedPackets(t, int(i));
-        const auto got = probe.PacketsOf(int(i));
+        auto expected = ExpectedPackets(t, int(i));
+        auto got = probe.PacketsOf(int(i));
+        if (!packetDurations)
+            for (auto* list : {&expected, &got})
+                for (auto& p : *list) p.duration = 0;
         if (expected.size() != got.size()) {
             why << "stream " << i << ": " << got.size() << " packets, we expect " << expected.size() << "; ";
             continue;

@@ -16,7 +16,9 @@ std::vector<ProbePacket> ExpectedPackets(const mtb::Track& track, int stream);
 
 /// Checks streams, time bases, sample counts, durations and every packet;
 /// returns a description of the first difference, empty when they agree.
-std::string CompareWithProbe(const mtb::Movie& movie, const Probe& probe);
+/// Without `packetDurations` each packet's duration is left out (ffprobe
+/// derives those of fragmented files instead of reading them).
+std::string CompareWithProbe(const mtb::Movie& movie, const Probe& probe, bool packetDurations = true);
 
 /// Every sample of every track (timing, size, sync, bytes) equal; offsets
 /// may differ. Empty when equal.

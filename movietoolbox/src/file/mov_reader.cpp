@@ -293,6 +293,7 @@ std::shared_ptr<Track> ReadTrack(ReaderContext& ctx, const AtomCursor& parent, c
     if (!sawEdits && media.valid) {
         // No edit list: the whole media once, from the start, at rate 1.
         track->edits.edits.push_back({ConvertTimeScale(media.duration, media.timeScale, movieScale), 0, kFixed1});
+        ctx.defaultEdits.insert(track.get());
     }
     for (Edit& e : track->edits.edits)
         if (e.mediaTime > media.duration) {
@@ -359,6 +360,7 @@ OSErr ReadMovieAtom(ReaderContext& ctx, const AtomCursor& parent, const Atom& mo
                 break;
             case FourCC("udta"): ReadUserData(c, a, movie.userData, movie.problems); break;
             case FourCC("cmov"): break;
+            case FourCC("mvex"): ReadMovieExtends(ctx, c, a, movie); break;
             default: movie.extra.push_back(OpaqueOf(c, a)); break;
         }
     }
@@ -383,8 +385,10 @@ OSErr ReadMovie(std::shared_ptr<DataSource> source, std::unique_ptr<Movie>* out,
     Atom a;
     bool found = false;
     OSErr err = noMovieFound;
+    std::vector<Atom> fragments;
     while (top.Next(&a)) {
         if (a.clamped) movie->problems.partial = true;
+        if (a.type == FourCC("moof")) fragments.push_back(a);
         if (a.type != kMoov || found) continue;  // first 'moov' wins; the rest is data or padding
         found = true;
         std::vector<uint8_t> bytes;
@@ -401,6 +405,7 @@ OSErr ReadMovie(std::shared_ptr<DataSource> source, std::unique_ptr<Movie>* out,
         if (err) return err;
     }
     if (!found) return noMovieFound;
+    if (!fragments.empty()) ReadMovieFragments(ctx, fragments, *movie);
     if (top.malformed()) movie->problems.malformedAtoms = true;
     if (ctx.limits.exceeded) movie->problems.limitsExceeded = true;
     *out = std::move(movie);

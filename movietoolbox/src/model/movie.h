@@ -103,6 +103,8 @@ struct ReadProblems {
     bool malformedAtoms = false;       // a bad header ended some atom list early
     bool compressedResource = false;   // the movie atom was 'cmov'
     uint32_t clampedTracks = 0;        // tracks whose tables had to be reconciled
+    uint32_t fragments = 0;            // movie fragments ('moof') whose samples were added
+    uint32_t damagedFragments = 0;     // fragments or parts of them dropped or cut
 };
 
 struct Movie {

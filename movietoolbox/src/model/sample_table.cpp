@@ -203,4 +203,55 @@ void SampleTable::SetChunks(const std::vector<uint32_t>& samplesPerChunk, const 
     chunkOffsets = offsets;
 }
 
+bool SampleTable::BeginAppending(uint64_t maxSizeEntries) {
+    if (constantSize && count_ > maxSizeEntries) return false;
+    if (count_ == 0) {
+        chunkRuns.clear();
+        chunkOffsets.clear();
+    } else {
+        // The last chunk holds only the samples the other tables justify.
+        SampleInfo last;
+        Info(count_, &last);
+        const size_t cr = RunOf(chunkRunFirst_, count_ - 1);
+        chunkRuns.resize(cr + 1);
+        chunkOffsets.resize(last.chunk);
+        const SampleToChunkRun run = chunkRuns.back();
+        const uint32_t inLast = count_ - (chunkRunFirst_[cr] + (last.chunk - run.firstChunk) * run.samplesPerChunk);
+        if (inLast != run.samplesPerChunk) {
+            if (run.firstChunk == last.chunk) chunkRuns.back().samplesPerChunk = inLast;
+            else chunkRuns.push_back({last.chunk, inLast, run.descriptionIndex});
+        }
+    }
+    if (constantSize) {
+        sizes.assign(count_, constantSize);
+        constantSize = 0;
+    }
+    declaredCount = count_;
+    // Composition offsets cover every sample before new ones follow.
+    uint64_t covered = 0;
+    for (const auto& r : compositionRuns) covered += r.count;
+    if (!compositionRuns.empty() && covered < count_) compositionRuns.push_back({uint32_t(count_ - covered), 0});
+    return true;
+}
+
+void SampleTable::AppendChunk(uint64_t offset, uint32_t samples, uint32_t descriptionIndex) {
+    chunkOffsets.push_back(offset);
+    if (chunkRuns.empty() || chunkRuns.back().samplesPerChunk != samples ||
+        chunkRuns.back().descriptionIndex != descriptionIndex)
+        chunkRuns.push_back({uint32_t(chunkOffsets.size()), samples, descriptionIndex});
+}
+
+bool SampleTable::LengthenLastSample(uint32_t extra) {
+    if (timeRuns.empty() || extra > UINT32_MAX - timeRuns.back().duration) return false;
+    TimeToSampleRun& last = timeRuns.back();
+    if (last.count == 1) {
+        last.duration += extra;
+    } else {
+        const uint32_t lengthened = last.duration + extra;
+        --last.count;
+        timeRuns.push_back({1, lengthened});
+    }
+    return true;
+}
+
 }  // namespace mtb

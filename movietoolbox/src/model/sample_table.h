@@ -84,6 +84,16 @@ public:
     void SetChunks(const std::vector<uint32_t>& samplesPerChunk, const std::vector<uint32_t>& descriptionOf,
                    const std::vector<uint64_t>& offsets);
 
+    // Appending chunks after the tables as read (movie fragments). Call
+    // BeginAppending() after Finish(): it drops chunks and runs beyond the
+    // samples the tables justify and keeps one size per sample; false (and
+    // nothing changed) when that would take more than `maxSizeEntries`.
+    bool BeginAppending(uint64_t maxSizeEntries);
+    /// A new chunk at `offset` for the next `samples` samples (Append each).
+    void AppendChunk(uint64_t offset, uint32_t samples, uint32_t descriptionIndex);
+    /// Adds `extra` to the last sample's duration; false when it would not fit.
+    bool LengthenLastSample(uint32_t extra);
+
 private:
     uint64_t SizeBefore(uint32_t firstSample, uint32_t sample) const;  // 0-based, same chunk
 
