@@ -1,6 +1,6 @@
 // Chapters and metadata a host program adds and saves, read by ffprobe
-// (its chapter list and format tags) and exiftool ([Keys], [UserData],
-// [ItemList]).
+// (its chapter list, also in the text media's own scale, and format
+// tags) and exiftool ([Keys], [UserData], [ItemList]).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -100,6 +100,41 @@ TEST_F(ChapterMetadataOracle, FfprobeAndExiftoolReadTheMetadata) {
     EXPECT_EQ(exif["ItemList:BeatsPerMinute"], "120");
     if (HasFailure())
         for (const auto& [k, v] : exif) ADD_FAILURE() << k << " = " << v;
+}
+
+// Entries of 600, 1200 and 600 movie units (a nil one between the first
+// two) in a movie of scale 600 over video media of scale 2997.
+TEST(ChapterSamples, DurationsReachTheMediaScale) {
+    const std::string build = std::getenv("RB_BUILD_DIR");
+    const std::string dir = ::testing::TempDir();
+    const std::string source = dir + "/qtmovie_scales_source.mov", out = dir + "/qtmovie_scales.mov",
+                      program = dir + "/qtmovie_scales.rbs";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=30000/1001:duration=5 "
+                           "-c:v mjpeg -video_track_timescale 2997 -movie_timescale 600 '" + source + "'")
+                              .c_str()),
+              0);
+    std::ofstream(program) << "#plugin \"ZPXQTMoviePlugin\"\n#plugin \"ZPXQTMoviesPlugin\"\n"
+                           << "Dim m As EditableMovie = GetFolderItem(Args(0)).OpenAsEditableMovie\n"
+                           << "Dim lengths() As Integer = Array(600, 0, 1200, 600)\n"
+                           << "Dim chapters(3) As QTChapterDataZPX\n"
+                           << "For i As Integer = 0 To 3\n"
+                           << "  If i <> 1 Then\n"
+                           << "    chapters(i) = New QTChapterDataZPX\n"
+                           << "    chapters(i).Text = \"Chapter \" + Str(i)\n"
+                           << "    chapters(i).FrameDuration = lengths(i)\n"
+                           << "  End If\n"
+                           << "Next\n"
+                           << "Dim c As QTChapterTrackZPX = m.AddTextTrackZPX(chapters, \"vide\", True)\n"
+                           << "Print Str(m.TimeScaleZPX) + \" \" + Str(c.ChapterCount) + \" \" + Str(c.GetChapterTime(2)) + \" \" + "
+                              "Str(c.GetChapterTime(3)) + \" \" + Str(m.SaveZPX(GetFolderItem(Args(1)), True, False))\n";
+    const rbtest::CommandResult run =
+        rbtest::RunRbhost("run --plugins " + build + "/plugins " + program + " " + source + " " + out);
+    EXPECT_EQ(run.out, "600 3 600 1800 0\n");
+    // ffmpeg gives the chapters in the chapter track's own time base.
+    const std::string chapters = Capture(
+        "ffprobe -v error -show_entries chapter=time_base,start,end:chapter_tags=title -of csv=p=0 '" + out + "'");
+    EXPECT_EQ(chapters, "1/2997,0,2997,Chapter 0\n1/2997,2997,8991,Chapter 2\n1/2997,8991,11988,Chapter 3\n");
+    for (const std::string& f : {source, out, program}) std::remove(f.c_str());
 }
 
 }  // namespace
