@@ -1,14 +1,19 @@
-// ZPXQTMoviePlugin: tracks, sample descriptions and time codes of movies.
+// ZPXQTMoviePlugin: tracks, sample descriptions, text and chapter tracks,
+// time codes and metadata of movies.
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "glue/ChapterData.h"
 #include "glue/TrackObject.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
     bridge::REALenterMovies();
+    qtmovie::RegisterChapterDataClass();
     qtmovie::RegisterTimeCodeParametersClass();
     qtmovie::RegisterSampleDescriptionClasses();
     qtmovie::RegisterTrackClass();
+    qtmovie::RegisterChapterTrackClass();
     qtmovie::RegisterTimeCodeClass();
+    qtmovie::RegisterMetaDataClasses();
     qtmovie::RegisterMovieExtension();
 }

@@ -38,7 +38,7 @@ enum : OSType {
     // Item properties.
     kQTMetaDataItemPropertyID_Value = 0x76616C75,          // 'valu'
     kQTMetaDataItemPropertyID_DataType = 0x64747970,       // 'dtyp' (UInt32)
-    kQTMetaDataItemPropertyID_StorageFormat = 0x7366746D,  // 'sfmt' (OSType)
+    kQTMetaDataItemPropertyID_StorageFormat = 0x73666D74,  // 'sfmt' (OSType)
     kQTMetaDataItemPropertyID_Key = 0x6B657920,            // 'key ' (bytes)
     kQTMetaDataItemPropertyID_KeyFormat = 0x6B657966,      // 'keyf' (OSType)
     kQTMetaDataItemPropertyID_Locale = 0x6C6F6320,         // 'loc ' (UInt32)

@@ -1,5 +1,6 @@
-// The movie extension: counting and fetching tracks, and the time code
-// methods, on the engine movie of the receiving host movie.
+// The movie extension: counting and fetching tracks, and the text track,
+// time code and metadata methods, on the engine movie of the receiving
+// host movie.
 #include <iterator>
 
 #include "bridge/class_record.h"
@@ -30,11 +31,16 @@ MethodDefinition gMethods[] = {
     {Fn(&TrackCount), nullptr, "TrackCountZPX as integer", 0},
     {Fn(&TrackAtIndex), nullptr, "GetTrackIndexZPX(index as integer) as QTTrackZPX", 0},
     {Fn(&TrackWithID), nullptr, "GetTrackIDZPX(id as integer) as QTTrackZPX", 0},
+    {Fn(&AddTextTrack), nullptr, "AddTextTrackZPX(chapters() as QTChapterDataZPX, type as string, isChapterTrack as boolean) as QTChapterTrackZPX", 0},
+    {Fn(&RemoveTextTrack), nullptr, "RemoveTextTrackZPX(index as integer) as integer", 0},
+    {Fn(&MovieChapterTrackObject), nullptr, "ChapterTrackZPX as QTChapterTrackZPX", 0},
+    {Fn(&HasMovieChapterTrack), nullptr, "HasQTChapterTrackZPX as Boolean", 0},
     {Fn(&AddTimeCodeToMovie), nullptr, "AddTimeCodeToMovieZPX(parameters as QTTimeCodeCreationParametersZPX) as integer", 0},
     {Fn(&DeleteTimeCodeTracks), nullptr, "DeleteTimeCodeTracksZPX", 0},
     {Fn(&HasTimeCodeTrack), nullptr, "HasTimeCodeTrackZPX as boolean", 0},
     {Fn(&CurrentTimeCodeString), nullptr, "CurrentTimeCodeStringZPX as string", 0},
     {Fn(&TimeCodeDisplayed), Fn(&SetTimeCodeDisplayed), "TimeCodeDisplayedZPX as boolean", 0},
+    {Fn(&MovieMetaData), nullptr, "MetaDataZPX as QTMetaDataZPX", 0},
 };
 
 ClassExtensionDefinition gExtension = bridge::MakeClassDefinition({

@@ -1,6 +1,7 @@
 // QTTrackZPX: one track of a host movie. Its own methods here (track,
-// media and sound state); the sample description and time code methods
-// come from their files, and the record lists them all in order.
+// media and sound state); the sample description, chapter, time code and
+// metadata methods come from their files, and the record lists them all in
+// order.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -349,12 +350,19 @@ MethodDefinition gMethods[] = {
     {Fn(&MediaFlashSampleDescription), nullptr, "MediaFlashSampleDescription(index as integer) as QTFlashSampleDescriptionZPX", 0},
     {Fn(&MediaSpriteSampleDescription), nullptr, "MediaSpriteSampleDescription(index as integer) as QTSpriteSampleDescriptionZPX", 0},
     {Fn(&MediaMusicSampleDescription), nullptr, "MediaMusicSampleDescription(index as integer) as QTMusicSampleDescriptionZPX", 0},
+    // text and chapter tracks
+    {Fn(&SetTextTrackAsChapterTrack), nullptr, "SetTextTrackAsChapterTrack(type as string, isChapterTrack as boolean)", 0},
+    {Fn(&HasChapterTrack), nullptr, "HasChapterTrack as boolean", 0},
+    {Fn(&IsChapterTrack), nullptr, "IsChapterTrack as boolean", 0},
+    {Fn(&ChapterTrack), nullptr, "ChapterTrack as QTChapterTrackZPX", 0},
     // time codes
     {Fn(&TimeCodeAtTime), nullptr, "TimeCodeAtTime(MediaTime as integer) as QTTimeCodeZPX", 0},
     {Fn(&CurrentTimeCode), nullptr, "CurrentTimeCode as QTTimeCodeZPX", 0},
     {Fn(&FrameNumberToTimeCode), nullptr, "FrameNumberToTimeCode(timecode as QTTimeCodeZPX)", 0},
     {Fn(&TimeCodeToFrameNumber), nullptr, "TimeCodeToFrameNumber(timecode as QTTimeCodeZPX)", 0},
     {Fn(&TimeCodeToString), nullptr, "TimeCodeToString(timecode as QTTimeCodeZPX) as string", 0},
+    // metadata
+    {Fn(&TrackMetaData), nullptr, "MetaData as QTMetaDataZPX", 0},
 };
 
 }  // namespace
@@ -369,9 +377,9 @@ ClassDefinition gTrackClass = bridge::MakeClassDefinition({
 
 TrackData* TrackOf(HostObject self) { return bridge::InstanceData<TrackData>(gTrackClass, self); }
 
-HostObject NewTrackObject(HostMovie movie, uint32_t track) {
+HostObject NewTrackObject(HostMovie movie, uint32_t track, const char* className) {
     if (!track) return nullptr;
-    HostObject o = bridge::PluginNewInstance("QTTrackZPX");
+    HostObject o = bridge::PluginNewInstance(className);
     TrackData* d = TrackOf(o);
     if (!d) return o;
     d->track = track;

@@ -1,5 +1,6 @@
 // The methods of QTTrackZPX that other files of the plug-in define, for
-// its record: sample descriptions and time codes.
+// its record and the movie extension's: sample descriptions, text and
+// chapter tracks, time codes and metadata.
 #pragma once
 #include <cstdint>
 
@@ -17,11 +18,24 @@ HostObject MediaFlashSampleDescription(HostObject self, int32_t index);
 HostObject MediaSpriteSampleDescription(HostObject self, int32_t index);
 HostObject MediaMusicSampleDescription(HostObject self, int32_t index);
 
+void SetTextTrackAsChapterTrack(HostObject self, HostString type, bool isChapterTrack);
+bool HasChapterTrack(HostObject self);
+bool IsChapterTrack(HostObject self);
+HostObject ChapterTrack(HostObject self);
+
 HostObject TimeCodeAtTime(HostObject self, int32_t mediaTime);
 HostObject CurrentTimeCode(HostObject self);
 void FrameNumberToTimeCode(HostObject self, HostObject timeCode);
 void TimeCodeToFrameNumber(HostObject self, HostObject timeCode);
 HostString TimeCodeToString(HostObject self, HostObject timeCode);
+
+HostObject TrackMetaData(HostObject self);
+
+// The movie extension's text track methods.
+HostObject AddTextTrack(HostMovie self, HostArray chapters, HostString type, bool isChapterTrack);
+int32_t RemoveTextTrack(HostMovie self, int32_t index);
+HostObject MovieChapterTrackObject(HostMovie self);
+bool HasMovieChapterTrack(HostMovie self);
 
 // The movie extension's time code methods.
 int32_t AddTimeCodeToMovie(HostMovie self, HostObject parameters);
@@ -30,5 +44,7 @@ bool HasTimeCodeTrack(HostMovie self);
 HostString CurrentTimeCodeString(HostMovie self);
 bool TimeCodeDisplayed(HostMovie self);
 void SetTimeCodeDisplayed(HostMovie self, bool value);
+
+HostObject MovieMetaData(HostMovie self);
 
 }  // namespace qtmovie

@@ -17,8 +17,9 @@ struct TrackData {
 extern ClassDefinition gTrackClass;
 
 TrackData* TrackOf(HostObject self);
-/// A new QTTrackZPX on `track` of `movie`; nil for a nil track.
-HostObject NewTrackObject(HostMovie movie, uint32_t track);
+/// A new QTTrackZPX (or subclass `className`) on `track` of `movie`; nil
+/// for a nil track.
+HostObject NewTrackObject(HostMovie movie, uint32_t track, const char* className = "QTTrackZPX");
 /// The engine movie of a host movie, 0 without one.
 uint32_t MovieOf(HostMovie movie);
 /// The track's media and its handler; 0 when there is none.
@@ -28,9 +29,11 @@ uint32_t HandlerOf(const TrackData& d);
 uint32_t MediaTypeOf(const TrackData& d);
 
 void RegisterTrackClass();
+void RegisterChapterTrackClass();
 void RegisterSampleDescriptionClasses();
 void RegisterTimeCodeParametersClass();
 void RegisterTimeCodeClass();
+void RegisterMetaDataClasses();
 void RegisterMovieExtension();
 
 }  // namespace qtmovie

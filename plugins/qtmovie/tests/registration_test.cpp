@@ -21,7 +21,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& rows
 
 TEST(QTMovieRegistration, ClassesInOrder) {
     const std::string sub = " inherits QTSampleDescriptionZPX";
-    const std::vector<std::string> expected = {"class QTTimeCodeCreationParametersZPX",
+    const std::vector<std::string> expected = {"class QTChapterDataZPX",
+                                               "class QTTimeCodeCreationParametersZPX",
                                                "class QTSampleDescriptionZPX",
                                                "class QTVideoSampleDescriptionZPX" + sub,
                                                "class QTSoundSampleDescriptionZPX" + sub,
@@ -31,7 +32,10 @@ TEST(QTMovieRegistration, ClassesInOrder) {
                                                "class QTFlashSampleDescriptionZPX" + sub,
                                                "class QTTextSampleDescriptionZPX" + sub,
                                                "class QTTrackZPX",
-                                               "class QTTimeCodeZPX"};
+                                               "class QTChapterTrackZPX inherits QTTrackZPX",
+                                               "class QTTimeCodeZPX",
+                                               "class QTMetaDataZPX",
+                                               "class QTMetaDataItemZPX"};
     EXPECT_EQ(rbtest::InspectedRegistrations("ZPXQTMoviePlugin"), expected);
 }
 
@@ -53,16 +57,49 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "MediaVideoSampleDescription(", "MediaSoundSampleDescription(", "MediaTextSampleDescription(",
                          "MediaThreeDeeSampleDescription(", "MediaFlashSampleDescription(",
                          "MediaSpriteSampleDescription(", "MediaMusicSampleDescription(",
+                         "SetTextTrackAsChapterTrack(type as string, isChapterTrack as boolean)",
+                         "HasChapterTrack as boolean", "IsChapterTrack as boolean",
+                         "ChapterTrack as QTChapterTrackZPX",
                          "TimeCodeAtTime(MediaTime as integer) as QTTimeCodeZPX", "CurrentTimeCode as QTTimeCodeZPX",
                          "FrameNumberToTimeCode(timecode as QTTimeCodeZPX)",
                          "TimeCodeToFrameNumber(timecode as QTTimeCodeZPX)",
-                         "TimeCodeToString(timecode as QTTimeCodeZPX) as string", "class QTTimeCodeZPX"});
+                         "TimeCodeToString(timecode as QTTimeCodeZPX) as string", "MetaData as QTMetaDataZPX",
+                         "class QTChapterTrackZPX", "GetFirstChapterTime as integer",
+                         "GetNextChapterTime(time as integer) as integer", "ChapterCount as integer",
+                         "GetChapterTime(index as integer) as integer", "ChapterText(time as integer) as string",
+                         "class QTTimeCodeZPX"});
+    ExpectInOrder(text, {"class QTChapterDataZPX (flags 4", "Text as String  [flags 6", "bold as Boolean  [flags 6",
+                         "FrameDuration as Integer  [flags 6", "italic", "FontNumber", "underline", "FontSize",
+                         "outline", "TextColor as Color", "shadow", "BackColor as Color", "condense",
+                         "TextJustification", "extend", "DisplayFlags", "HasBackColor", "ScrollDelay",
+                         "HasTextColor", "HighLightStart", "HasHighLightColor", "HighLightColor as Color",
+                         "HighLightEnd", "FontName as String  [flags 6, get custom, set custom",
+                         "const dfDontDisplay = 1", "const dfTextColorHilite = 65536", "const teCenter = 1",
+                         "const teDefault = 0", "const teRight = -1", "const teLeft = -2",
+                         "class QTTimeCodeCreationParametersZPX"});
+    ExpectInOrder(text, {"class QTMetaDataZPX", "Lasterror as Integer", "Handle as Integer", "CountItems as integer",
+                         "CountItemsWithKey(StorageFormat as string, KeyFormat as string, Key as string) as integer",
+                         "FirstItem as QTMetaDataItemZPX", "NextItem as QTMetaDataItemZPX",
+                         "AddItem(StorageFormat as string, KeyFormat as string, Key as string, Value as String, DataType as integer) as QTMetaDataItemZPX",
+                         "RemoveItem(item as QTMetaDataItemZPX)",
+                         "RemoveItemsWithKey(StorageFormat as string, KeyFormat as string, Key as string)",
+                         "SetPropertyString(what as string, data as string)",
+                         "SetPropertyMemory(what as string, data as memoryblock, offset as integer, size as integer)",
+                         "GetPropertyString(what as string) as string", "GetPropertyMemory(what as string) as memoryblock",
+                         "Close", "class QTMetaDataItemZPX", "Lasterror as Integer", "Close",
+                         "SetString(data as string, datatype as integer)",
+                         "SetMemory(data as memoryblock, offset as integer, size as integer, datatype as integer)",
+                         "GetString as string", "GetMemory as memoryblock", "SetPropertyString(", "SetPropertyMemory(",
+                         "GetPropertyString(", "GetPropertyMemory(", "extension of movie"});
     ExpectInOrder(text, {"extension of movie", "TrackCountZPX as integer", "GetTrackIndexZPX(index as integer) as QTTrackZPX",
                          "GetTrackIDZPX(id as integer) as QTTrackZPX",
+                         "AddTextTrackZPX(chapters() as QTChapterDataZPX, type as string, isChapterTrack as boolean) as QTChapterTrackZPX",
+                         "RemoveTextTrackZPX(index as integer) as integer", "ChapterTrackZPX as QTChapterTrackZPX",
+                         "HasQTChapterTrackZPX as Boolean",
                          "AddTimeCodeToMovieZPX(parameters as QTTimeCodeCreationParametersZPX) as integer",
                          "DeleteTimeCodeTracksZPX", "HasTimeCodeTrackZPX as boolean", "CurrentTimeCodeStringZPX as string",
-                         "TimeCodeDisplayedZPX as boolean  [flags 0, setter]"});
-    for (const char* later : {"TrackClipMask", "MediaSetGraphicsMode", "SetAudioChannelLayout", "QTChapterTrackZPX", "QTMetaDataZPX"})
+                         "TimeCodeDisplayedZPX as boolean  [flags 0, setter]", "MetaDataZPX as QTMetaDataZPX"});
+    for (const char* later : {"TrackClipMask", "MediaSetGraphicsMode", "ApertureMode"})
         EXPECT_EQ(text.find(later), std::string::npos) << later << " comes with a later stage";
 }
 
