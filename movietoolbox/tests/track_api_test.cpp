@@ -9,6 +9,7 @@
 
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/text_media.h"
+#include "movietoolbox/track_properties.h"
 #include "movietoolbox/time_codes.h"
 #include "oracle_support.h"
 
@@ -335,6 +336,52 @@ TEST(TextMedia, AddTextSampleThroughTheMediaApi) {
     EXPECT_EQ(TextMediaAddTextSample(handler, "x", 1, 0, 12, 0, nullptr, nullptr, 0, nullptr, 0, 0, -1, -1, nullptr,
                                      1, nullptr),
               mtb::invalidHandler);
+}
+
+// A sound track's channel layout: set, read back, refused where it does not
+// belong, and kept in the file ('chan' in the sound description).
+TEST_F(TrackApi, ChannelLayoutOfASoundTrack) {
+    const Track sound = GetMovieIndTrackType(movie_, 1, k("soun"), movieTrackMediaType);
+    const Track video = GetMovieIndTrackType(movie_, 1, k("vide"), movieTrackMediaType);
+    ASSERT_NE(sound, 0u);
+    struct {
+        uint32_t tag = 0, bitmap = 0, count = 2;
+        AudioChannelDescription d[2] = {{1, 0, {0, 0, 0}}, {2, 0, {0.5f, 0, 0}}};
+    } layout;
+    static_assert(sizeof layout == 12 + 2 * 20);
+    const auto kAudio = kQTPropertyClass_Audio;
+    const auto kLayout = kQTAudioPropertyID_ChannelLayout;
+    // ffmpeg writes a layout tag for its mono sound and no channel descriptions.
+    decltype(layout) written{};
+    ByteCount used = 0;
+    ASSERT_EQ(QTGetTrackProperty(sound, kAudio, kLayout, sizeof written, &written, &used), mtb::noErr);
+    EXPECT_EQ(used, 12u);
+    EXPECT_EQ(written.tag, (100u << 16) | 1);  // mono
+    EXPECT_EQ(written.count, 0u);
+    EXPECT_EQ(QTSetTrackProperty(sound, kAudio, kLayout, sizeof layout - 4, &layout), kQTPropertyBadValueSizeErr);
+    EXPECT_EQ(QTSetTrackProperty(video, kAudio, kLayout, sizeof layout, &layout), kQTPropertyNotSupportedErr);
+    EXPECT_EQ(QTSetTrackProperty(sound, kAudio, k("xxxx"), sizeof layout, &layout), kQTPropertyNotSupportedErr);
+    EXPECT_EQ(QTSetTrackProperty(0, kAudio, kLayout, sizeof layout, &layout), mtb::invalidTrack);
+    ClearMovieChanged(movie_);
+    ASSERT_EQ(QTSetTrackProperty(sound, kAudio, kLayout, sizeof layout, &layout), mtb::noErr);
+    ASSERT_EQ(QTSetTrackProperty(sound, kAudio, kLayout, sizeof layout, &layout), mtb::noErr);  // replaces, not adds
+    EXPECT_TRUE(HasMovieChanged(movie_));
+
+    FSSpec location{};
+    const std::string out = dir_->Path("layout.mov");
+    ASSERT_EQ(NativePathNameToFSSpec(out.c_str(), &location, 0), mtb::noErr);
+    FlattenMovie(movie_, flattenAddMovieToDataFork, &location, k("TVOD"), 0, createMovieFileDeleteCurFile, nullptr, nullptr);
+    ASSERT_EQ(GetMoviesError(), mtb::noErr);
+    const Movie again = Open(out);
+    ASSERT_NE(again, 0u);
+    const Track reread = GetMovieIndTrackType(again, 1, k("soun"), movieTrackMediaType);
+    decltype(layout) back{};
+    back.count = 0;
+    EXPECT_EQ(QTGetTrackProperty(reread, kAudio, kLayout, 12, &back, &used), kQTPropertyBadValueSizeErr);
+    EXPECT_EQ(used, sizeof layout);
+    ASSERT_EQ(QTGetTrackProperty(reread, kAudio, kLayout, sizeof back, &back, &used), mtb::noErr);
+    EXPECT_EQ(std::memcmp(&back, &layout, sizeof layout), 0);
+    DisposeMovie(again);
 }
 
 TEST(TrackMatrix, QuadToQuadMapsRectanglesAndRefusesPerspective) {

@@ -7,6 +7,7 @@
 #include "bridge/registration.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
+#include "movietoolbox/movie_properties.h"
 #include "movietoolbox/tracks.h"
 
 namespace qtmovie {
@@ -27,10 +28,38 @@ HostObject TrackWithID(HostMovie self, int32_t id) {
     return m ? NewTrackObject(self, GetMovieTrack(m, id)) : nullptr;
 }
 
+bool RateChangesPreservePitch(HostMovie self) {
+    const uint32_t m = MovieOf(self);
+    uint8_t keeps = 0;
+    if (!m || QTGetMovieProperty(m, kQTPropertyClass_Audio, kQTAudioPropertyID_RateChangesPreservePitch,
+                                 sizeof keeps, &keeps, nullptr) != 0)
+        return false;
+    return keeps != 0;
+}
+void SetRateChangesPreservePitch(HostMovie self, bool keeps) {
+    const uint32_t m = MovieOf(self);
+    const uint8_t value = keeps ? 1 : 0;
+    if (m) QTSetMovieProperty(m, kQTPropertyClass_Audio, kQTAudioPropertyID_RateChangesPreservePitch, sizeof value, &value);
+}
+double Pitch(HostMovie self) {
+    const uint32_t m = MovieOf(self);
+    float pitch = 0;
+    if (!m || QTGetMovieProperty(m, kQTPropertyClass_Audio, kQTAudioPropertyID_Pitch, sizeof pitch, &pitch, nullptr) != 0)
+        return 0.0;
+    return pitch;
+}
+void SetPitch(HostMovie self, double pitch) {
+    const uint32_t m = MovieOf(self);
+    const float value = float(pitch);
+    if (m) QTSetMovieProperty(m, kQTPropertyClass_Audio, kQTAudioPropertyID_Pitch, sizeof value, &value);
+}
+
 MethodDefinition gMethods[] = {
     {Fn(&TrackCount), nullptr, "TrackCountZPX as integer", 0},
     {Fn(&TrackAtIndex), nullptr, "GetTrackIndexZPX(index as integer) as QTTrackZPX", 0},
     {Fn(&TrackWithID), nullptr, "GetTrackIDZPX(id as integer) as QTTrackZPX", 0},
+    {Fn(&RateChangesPreservePitch), Fn(&SetRateChangesPreservePitch), "RateChangesPreservePitchZPX as Boolean", 0},
+    {Fn(&Pitch), Fn(&SetPitch), "PitchZPX as double", 0},
     {Fn(&AddTextTrack), nullptr, "AddTextTrackZPX(chapters() as QTChapterDataZPX, type as string, isChapterTrack as boolean) as QTChapterTrackZPX", 0},
     {Fn(&RemoveTextTrack), nullptr, "RemoveTextTrackZPX(index as integer) as integer", 0},
     {Fn(&MovieChapterTrackObject), nullptr, "ChapterTrackZPX as QTChapterTrackZPX", 0},

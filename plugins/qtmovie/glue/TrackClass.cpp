@@ -14,7 +14,10 @@
 #include "bridge/registration.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
+#include "movietoolbox/data_references.h"
 #include "movietoolbox/media.h"
+#include "movietoolbox/movie_files.h"
+#include "movietoolbox/track_properties.h"
 
 namespace qtmovie {
 
@@ -121,17 +124,26 @@ int32_t FileCount(HostObject self) {
         return GetMediaDataRefCount(MediaOf(d), &count) ? 0 : int32_t(count);
     });
 }
-// Only alias references to other files could name a folder item; data in
-// the movie's own file (a self reference) and other kinds give nil.
-// Resolving alias records to paths waits for the engine's alias support,
-// so for now every reference gives nil.
+// Only alias references to other files name a folder item; data in the
+// movie's own file (a self reference, which resolves to nothing) and other
+// kinds give nil.
 HostFolderItem File(HostObject self, int32_t index) {
     TrackData* d = TrackOf(self);
     if (!d || !MediaOf(*d)) return nullptr;
     Handle ref = nullptr;
-    GetMediaDataRef(MediaOf(*d), int16_t(index), &ref, nullptr, nullptr);
-    if (ref) DisposeHandle(ref);
-    return nullptr;
+    OSType type = 0;
+    if (GetMediaDataRef(MediaOf(*d), int16_t(index), &ref, &type, nullptr) != 0 || !ref) return nullptr;
+    HostFolderItem item = nullptr;
+    FSSpec target{};
+    Boolean changed = 0;
+    char path[1024] = {};
+    if (type == mtb::FourCC("alis") && ResolveAlias(nullptr, reinterpret_cast<AliasHandle>(ref), &target, &changed) == 0 &&
+        FSSpecToNativePathName(&target, path, sizeof path - 1, 0) == 0) {
+        bridge::StringRef s(bridge::BuildHostString(path, int32_t(std::strlen(path)), bridge::REALGetFontEncoding("System")));
+        if (s) item = bridge::FolderItemFromPath(s.get());
+    }
+    DisposeHandle(ref);
+    return item;
 }
 
 HostObject AddCloned(HostObject self, HostMovie dest, int32_t flags) {
@@ -186,6 +198,25 @@ void SetMatrix(HostObject self, int32_t x, int32_t y, int32_t w, int32_t h) {
     }
     SetTrackMatrix(d->track, &matrix);
     d->lastError = GetMoviesError();
+}
+
+// A layout of channel descriptions, one per label, for a sound track.
+void SetAudioChannelLayout(HostObject self, HostArray labels) {
+    TrackData* d = TrackOf(self);
+    if (!d || !d->track || !labels) return;
+    const int32_t n = bridge::RuntimeUBound(labels) + 1;
+    if (n < 0) return;
+    // tag 0 (the descriptions say it all), bitmap 0, the count, then per
+    // channel its label and zero flags and coordinates
+    std::vector<uint8_t> block(12 + 20 * size_t(n), 0);
+    const uint32_t count = uint32_t(n);
+    std::memcpy(block.data() + 8, &count, 4);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t label = uint32_t(bridge::RuntimeDirectReadIntArray(labels, i));
+        std::memcpy(block.data() + 12 + 20 * size_t(i), &label, 4);
+    }
+    d->lastError = QTSetTrackProperty(d->track, kQTPropertyClass_Audio, kQTAudioPropertyID_ChannelLayout,
+                                      ByteCount(block.size()), block.data());
 }
 
 // --- sound
@@ -329,6 +360,7 @@ MethodDefinition gMethods[] = {
     {Fn(&NextInterestingTime), nullptr, "NextInterestingTimeZPX(byref time as integer, byref duration as integer) as boolean", 0},
     {Fn(&NextInterestingTimeAtRate), nullptr, "NextInterestingTimeZPX(byref time as integer, byref duration as integer, rate as double) as boolean", 0},
     {Fn(&SetMatrix), nullptr, "SetTrackMatrix(x as integer, y as integer, w as integer, h as integer)", 0},
+    {Fn(&SetAudioChannelLayout), nullptr, "SetAudioChannelLayout(labels() as integer)", 0},
     {Fn(&SoundBalance), Fn(&SetSoundBalance), "SoundBalance as integer", 0},
     {Fn(&Tone<true>), Fn(&SetTone<true>), "SoundBass as integer", 0},
     {Fn(&Tone<false>), Fn(&SetTone<false>), "SoundTreble as integer", 0},

@@ -49,7 +49,8 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "AddClonedTrackToMovie(dest as movie, flags as integer) as QTTrackZPX",
                          "NextInterestingTimeZPX(byref time as integer, byref duration as integer) as boolean",
                          "NextInterestingTimeZPX(byref time as integer, byref duration as integer, rate as double)",
-                         "SetTrackMatrix(x as integer, y as integer, w as integer, h as integer)", "SoundBalance", "SoundBass", "SoundTreble", "SoundOutputComponentHandle",
+                         "SetTrackMatrix(x as integer, y as integer, w as integer, h as integer)",
+                         "SetAudioChannelLayout(labels() as integer)", "SoundBalance", "SoundBass", "SoundTreble", "SoundOutputComponentHandle",
                          "SoundGetEffectiveVolume", "SoundGetEffectiveBalance", "SoundLevelMeteringEnabled",
                          "SoundLevelMeterInfo(", "SoundSetEqualizerBands(", "SoundSetDefaultEqualizerBands",
                          "SoundGetEqualizerBandLevels(", "MediaSampleDescriptionCount",
@@ -93,6 +94,8 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "GetPropertyString(", "GetPropertyMemory(", "extension of movie"});
     ExpectInOrder(text, {"extension of movie", "TrackCountZPX as integer", "GetTrackIndexZPX(index as integer) as QTTrackZPX",
                          "GetTrackIDZPX(id as integer) as QTTrackZPX",
+                         "RateChangesPreservePitchZPX as Boolean  [flags 0, setter]",
+                         "PitchZPX as double  [flags 0, setter]",
                          "AddTextTrackZPX(chapters() as QTChapterDataZPX, type as string, isChapterTrack as boolean) as QTChapterTrackZPX",
                          "RemoveTextTrackZPX(index as integer) as integer", "ChapterTrackZPX as QTChapterTrackZPX",
                          "HasQTChapterTrackZPX as Boolean",
