@@ -7,6 +7,7 @@
 
 #include "file/mov_file.h"
 #include "model/time_code_track.h"
+#include "compact_lines.h"
 #include "oracle_support.h"
 
 using namespace mtb;
@@ -20,27 +21,12 @@ std::map<int, std::map<std::string, std::string>> StreamTags(const std::string& 
     std::map<int, std::map<std::string, std::string>> tags;
     if (!Capture("ffprobe -v error -show_entries stream=index:stream_tags -of compact=p=0:nk=0 '" + path + "'", &out))
         return tags;
-    size_t lineStart = 0;
-    while (lineStart < out.size()) {
-        size_t end = out.find('\n', lineStart);
-        if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(lineStart, end - lineStart);
-        lineStart = end + 1;
-        int index = -1;
-        std::map<std::string, std::string> fields;
-        size_t p = 0;
-        while (p < line.size()) {
-            size_t bar = line.find('|', p);
-            if (bar == std::string::npos) bar = line.size();
-            const std::string field = line.substr(p, bar - p);
-            p = bar + 1;
-            const size_t eq = field.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = field.substr(0, eq), value = field.substr(eq + 1);
-            if (key == "index") index = std::stoi(value);
-            else if (key.rfind("tag:", 0) == 0) fields[key.substr(4)] = value;
-        }
-        if (index >= 0) tags[index] = fields;
+    for (const Fields& line : CompactLines(out)) {
+        const auto index = line.find("index");
+        if (index == line.end()) continue;
+        std::map<std::string, std::string>& fields = tags[std::stoi(index->second)];
+        for (const auto& [key, value] : line)
+            if (key.rfind("tag:", 0) == 0) fields[key.substr(4)] = value;
     }
     return tags;
 }

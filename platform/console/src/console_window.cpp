@@ -116,7 +116,7 @@ std::string ConsoleWindow::withoutMarkers(std::string data) {
     data.insert(0, heldBack_);
     heldBack_.clear();
     const std::string_view prefix(kMarkerStart);
-    constexpr size_t kLongest = 14 + 20 + 1;  // prefix, a 64-bit number, BEL
+    const size_t kLongest = prefix.size() + 20 + 1;  // prefix, a 64-bit number, BEL
     std::string out;
     uint64_t served = 0;
     size_t at = 0;
