@@ -3,7 +3,9 @@
 // and empty edits, user data, selection editing and saving.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -231,6 +233,53 @@ TEST_F(Api, ClearAndAddSelectionEditTheTracks) {
     EXPECT_EQ(GetMovieDuration(dest), 900);
     AddMovieSelection(dest, 12345);
     EXPECT_EQ(GetMoviesError(), invalidMovie);
+}
+
+TEST_F(Api, AddingAMovieToItselfAddsWhatItHadOnce) {
+    const ::Movie m = Adopt(VideoMovie(30, {}));
+    AddMovieSelection(m, m);
+    EXPECT_EQ(GetMoviesError(), noErr);
+    EXPECT_EQ(GetMovieTrackCount(m), 2);
+    EXPECT_EQ(GetMovieDuration(m), 600);
+    SetMovieSelection(m, 600, 0);
+    AddMovieSelection(m, m);  // no selection: the whole movie, after its end
+    EXPECT_EQ(GetMovieTrackCount(m), 4);
+    EXPECT_EQ(GetMovieDuration(m), 1200);
+}
+
+// A leaf names one entry of its folder: nothing that climbs out of it, names
+// another folder or is cut at a NUL reaches the file system.
+TEST_F(Api, FileSpecificationLeavesStayInTheirFolder) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(::testing::TempDir()) / ("mtb_leaf_" + std::to_string(getpid()));
+    const fs::path inner = base / "inner", victim = base / "victim.mov";
+    fs::create_directories(inner / "sub");
+    { std::FILE* f = std::fopen(victim.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }
+    FSSpec good;
+    ASSERT_EQ(NativePathNameToFSSpec((inner / "out.mov").c_str(), &good, 0), noErr);
+    const ::Movie m = Adopt(VideoMovie(3, {}));
+    const std::string leaves[] = {"../victim.mov", "..", ".", "sub/x.mov", std::string("out.mov\0.txt", 12),
+                                  std::string("\0", 1)};
+    for (const std::string& leaf : leaves) {
+        SCOPED_TRACE(leaf);
+        FSSpec bad = good;
+        bad.name[0] = uint8_t(leaf.size());
+        std::memcpy(bad.name + 1, leaf.data(), leaf.size());
+        char path[1024];
+        EXPECT_EQ(FSSpecToNativePathName(&bad, path, sizeof path, 0), bdNamErr);
+        int16_t ref = 0;
+        EXPECT_EQ(OpenMovieFile(&bad, &ref, fsRdPerm), bdNamErr);
+        EXPECT_EQ(CreateMovieFile(&bad, FourCC("TVOD"), -1, createMovieFileDeleteCurFile | createMovieFileDontOpenFile,
+                                  nullptr, nullptr), bdNamErr);
+        FlattenMovie(m, flattenAddMovieToDataFork, &bad, FourCC("TVOD"), -1, createMovieFileDeleteCurFile, nullptr,
+                     nullptr);
+        EXPECT_EQ(GetMoviesError(), bdNamErr);
+    }
+    EXPECT_EQ(fs::file_size(victim), 4u);
+    EXPECT_TRUE(fs::is_directory(inner / "sub"));
+    EXPECT_TRUE(fs::is_empty(inner / "sub"));
+    EXPECT_FALSE(fs::exists(inner / "out.mov"));
+    fs::remove_all(base);
 }
 
 TEST_F(Api, SavesFlattenedAndOpensTheResult) {

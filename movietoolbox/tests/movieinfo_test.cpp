@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "file/mov_file.h"
 #include "oracle_support.h"
 
 using namespace mtbtest;
@@ -55,6 +56,40 @@ TEST(MovieInfo, JsonAgreesWithFfprobe) {
         EXPECT_EQ("1/" + scale, s.timeBase);
         EXPECT_EQ(tag, s.tag);
     }
+}
+
+// Flattening copies whatever file a data reference names, so movieinfo
+// shows every such reference: what it names and the file it reads, or that
+// it is not found; the movie's own data is not listed.
+TEST(MovieInfo, ListsEveryExternalDataReference) {
+    TempDir dir;
+    const std::string samples = dir.Path("elsewhere.mov"), holder = dir.Path("refers.mov");
+    ASSERT_TRUE(MakeMovie(samples, "-f lavfi -i testsrc=size=32x24:rate=12:duration=1 -f lavfi -i "
+                                   "sine=sample_rate=8000:duration=1 -c:v qtrle -c:a pcm_s16be -f mov"));
+    std::unique_ptr<mtb::Movie> movie;
+    ASSERT_EQ(mtb::ReadMovieFile(samples, &movie), mtb::noErr);
+    const std::string url = "file://" + samples, gone = "file://" + dir.Path("gone.mov");
+    movie->tracks[0]->media->dataRefs = {mtb::DataReference{mtb::FourCC("url "), 0, {url.begin(), url.end() + 1}, nullptr}};
+    movie->tracks[1]->media->dataRefs = {mtb::DataReference{mtb::FourCC("url "), 0, {gone.begin(), gone.end() + 1}, nullptr}};
+    mtb::MemorySink sink;
+    mtb::AtomWriter w(sink);
+    mtb::WriteMovieAtom(*movie, w);
+    WriteFileBytes(holder, sink.bytes());
+
+    const std::string text = Capture(std::string(MTB_MOVIEINFO) + " '" + holder + "'");
+    EXPECT_NE(text.find("  data reference 1 'url ' " + url + ": reads " + samples + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  data reference 1 'url ' " + gone + ": not found\n"), std::string::npos) << text;
+    EXPECT_EQ(Capture(std::string(MTB_MOVIEINFO) + " '" + samples + "'").find("data reference"), std::string::npos);
+
+    const std::string script = dir.Path("refs.py");
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs("import json,sys\n"
+               "for t in json.load(sys.stdin)['tracks']:\n"
+               "  for r in t['data_references']: print(r['index'], r['type'], r['names'], r['file'])\n",
+               f);
+    std::fclose(f);
+    EXPECT_EQ(Capture(std::string(MTB_MOVIEINFO) + " --json '" + holder + "' | python3 '" + script + "'"),
+              "1 url  " + url + " " + samples + "\n1 url  " + gone + " None\n");
 }
 
 TEST(MovieInfo, RefusesWhatIsNotAMovie) {

@@ -193,6 +193,38 @@ TEST_F(TrackApi, ReferencesAreCleanedUpWhenATrackGoes) {
     EXPECT_EQ(GetNextTrackReferenceType(video, 0), 0u);
 }
 
+// Saving the active tracks only drops the references to the disabled ones
+// with them; ffprobe otherwise looks for a chapter track that is not there.
+TEST_F(TrackApi, ActiveTracksOnlyDropTheReferencesToTheOthers) {
+    const Track video = GetMovieIndTrack(movie_, 1), sound = GetMovieIndTrack(movie_, 2);
+    Track chapters = 0, timeCode = 0;
+    ASSERT_EQ(AddClonedTrackToMovie(sound, movie_, 0, &chapters), mtb::noErr);
+    ASSERT_EQ(AddClonedTrackToMovie(sound, movie_, 0, &timeCode), mtb::noErr);
+    ASSERT_EQ(AddTrackReference(video, chapters, k("chap"), nullptr), mtb::noErr);
+    ASSERT_EQ(AddTrackReference(video, sound, k("tmcd"), nullptr), mtb::noErr);
+    ASSERT_EQ(AddTrackReference(video, timeCode, k("tmcd"), nullptr), mtb::noErr);
+    SetTrackEnabled(chapters, false);
+    SetTrackEnabled(timeCode, false);
+    const std::string out = dir_->Path("active.mov");
+    FSSpec location{};
+    ASSERT_EQ(NativePathNameToFSSpec(out.c_str(), &location, 0), mtb::noErr);
+    FlattenMovie(movie_, flattenAddMovieToDataFork | flattenActiveTracksOnly, &location, k("TVOD"), -1,
+                 createMovieFileDeleteCurFile, nullptr, nullptr);
+    ASSERT_EQ(GetMoviesError(), mtb::noErr);
+
+    std::string said;
+    ASSERT_TRUE(Capture("ffprobe -v info -show_streams '" + out + "' 2>&1", &said));
+    EXPECT_EQ(said.find("Referenced QT chapter track not found"), std::string::npos) << said;
+    const Movie back = Open(out);
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(GetMovieTrackCount(back), 2);
+    const Track v = GetMovieIndTrack(back, 1);
+    EXPECT_EQ(GetTrackReferenceCount(v, k("chap")), 0);
+    ASSERT_EQ(GetTrackReferenceCount(v, k("tmcd")), 1);
+    EXPECT_EQ(GetTrackReference(v, k("tmcd"), 1), GetMovieIndTrack(back, 2));
+    DisposeMovie(back);
+}
+
 TEST_F(TrackApi, InsertMediaIntoTrackMapsMediaTime) {
     // 2997 + 5994 + 2997 units at 2997 show as 2400 units at 600.
     SetMovieTimeScale(movie_, 600);

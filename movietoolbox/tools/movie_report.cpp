@@ -1,10 +1,12 @@
 // Text and JSON renderings of a movie for movieinfo.
 #include "movie_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/fixed_math.h"
+#include "file/alias_record.h"
 #include "file/mov_file.h"
 
 namespace mtb {
@@ -71,6 +73,29 @@ void DescriptionJson(const SampleDescription& d, std::ostream& out) {
     out << ",\"extension_bytes\":" << d.extensions.size() << "}";
 }
 
+// A data reference naming another file: what the entry says (the URL, the
+// alias record's path) and the file the reader took the samples from.
+struct ExternalReference {
+    size_t index;  // 1-based, as in 'dref'
+    OSType type;
+    std::string names;
+    const std::string* file;  // null: not found
+};
+
+std::vector<ExternalReference> ExternalReferences(const Media& m) {
+    std::vector<ExternalReference> refs;
+    for (size_t i = 0; i < m.dataRefs.size(); ++i) {
+        const DataReference& d = m.dataRefs[i];
+        if (d.flags & DataReference::kSelfReference) continue;
+        std::string names;
+        AliasInfo alias;
+        if (d.type == FourCC("url ")) names.assign(d.data.begin(), std::find(d.data.begin(), d.data.end(), 0));
+        else if (d.type == FourCC("alis") && ParseAliasRecord(d.data.data(), d.data.size(), &alias)) names = alias.path;
+        refs.push_back({i + 1, d.type, names, d.source ? FilePathOf(*d.source) : nullptr});
+    }
+    return refs;
+}
+
 void UserDataJson(const UserData& data, std::ostream& out) {
     out << "[";
     bool first = true;
@@ -110,6 +135,13 @@ void TrackJson(const Track& t, TimeScale movieScale, std::ostream& out) {
         out << (i ? "," : "") << "{\"type\":" << JsonCode(t.references[i].type) << ",\"ids\":[";
         for (size_t j = 0; j < t.references[i].trackIds.size(); ++j) out << (j ? "," : "") << t.references[i].trackIds[j];
         out << "]}";
+    }
+    out << "],\"data_references\":[";
+    bool firstRef = true;
+    for (const ExternalReference& r : ExternalReferences(m)) {
+        out << (firstRef ? "" : ",") << "{\"index\":" << r.index << ",\"type\":" << JsonCode(r.type)
+            << ",\"names\":" << JsonString(r.names) << ",\"file\":" << (r.file ? JsonString(*r.file) : "null") << "}";
+        firstRef = false;
     }
     out << "],\"user_data\":";
     UserDataJson(t.userData, out);
@@ -175,6 +207,10 @@ void PrintMovieText(const Movie& movie, std::ostream& out) {
         for (const Edit& e : t.edits.edits)
             out << "  edit: duration " << e.duration << ", media time " << e.mediaTime << ", rate "
                 << Number(Fix2X(e.rate)) << "\n";
+        // Samples in other files: flattening copies whatever file these name.
+        for (const ExternalReference& r : ExternalReferences(m))
+            out << "  data reference " << r.index << " '" << FourCCText(r.type) << "' " << r.names << ": "
+                << (r.file ? "reads " + *r.file : std::string("not found")) << "\n";
         for (const auto& r : t.references) {
             out << "  reference '" << FourCCText(r.type) << "':";
             for (uint32_t id : r.trackIds) out << " " << id;

@@ -19,6 +19,7 @@ enum : OSErr {
     nilHandleErr = -109,
     dirNFErr = -120,
     userCanceledErr = -128,
+    notAFileErr = -1302,  // a folder where a file was expected
     // Movie Toolbox
     couldNotResolveDataRef = -2000,
     badImageDescription = -2001,

@@ -145,6 +145,11 @@ struct MediaEQSpectrumBands {
     Fixed* frequency;
 };
 ComponentResult MediaSetSoundEqualizerBands(MediaHandler mh, const MediaEQSpectrumBands* bands);
+/// The bands set: `count` becomes their number; when `frequency` is not nil,
+/// up to the incoming count of frequencies are copied there.
+ComponentResult MediaGetSoundEqualizerBands(MediaHandler mh, MediaEQSpectrumBands* bands);
+/// One level byte per band into `bandLevels` (as many as
+/// MediaGetSoundEqualizerBands counts).
 ComponentResult MediaGetSoundEqualizerBandLevels(MediaHandler mh, uint8_t* bandLevels);
 
 }  // extern "C"

@@ -92,6 +92,14 @@ ComponentResult MediaSetSoundEqualizerBands(::MediaHandler mh, const MediaEQSpec
         if (bands) h.state.bands.assign(bands->frequency, bands->frequency + std::min<uint32_t>(bands->count, 1024));
     });
 }
+ComponentResult MediaGetSoundEqualizerBands(::MediaHandler mh, MediaEQSpectrumBands* bands) {
+    if (!bands) return mtb::paramErr;
+    return WithSound(mh, [&](MediaHandlerObject& h) {
+        const size_t n = std::min<size_t>(bands->count, h.state.bands.size());
+        if (bands->frequency) std::copy_n(h.state.bands.begin(), n, bands->frequency);
+        bands->count = uint32_t(h.state.bands.size());
+    });
+}
 ComponentResult MediaGetSoundEqualizerBandLevels(::MediaHandler mh, uint8_t*) {
     // Every level is 0 while nothing plays; the caller's buffer (whose size
     // this call is not told) is left as it is.

@@ -84,7 +84,9 @@ void AddMovieSelection(::Movie dest, ::Movie source) {
         length = from.Duration();
     }
     const TimeValue64 at = to.selectionTime;
-    for (const auto& t : from.tracks) {
+    // A snapshot: adding a movie to itself appends to the list being walked.
+    const std::vector<std::shared_ptr<mtb::Track>> sources = from.tracks;
+    for (const auto& t : sources) {
         if (!t->media) continue;
         const TimeScale mediaScale = t->media->timeScale;
         EditList piece = SliceSegment(t->edits, start, length, from.timeScale, mediaScale);

@@ -5,6 +5,7 @@
 // the offsets it holds (32- or 64-bit tables), so it is sized until stable
 // and any slack is left as a 'free' atom.
 #include <algorithm>
+#include <set>
 
 #include "core/fixed_math.h"
 #include "file/alias_record.h"
@@ -222,6 +223,19 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
         }
         tracks.push_back({t.get(), CopyForWriting(*t)});
         out.tracks.push_back(tracks.back().copy);
+    }
+    // References to tracks left out (disabled ones, ones without usable media)
+    // go with them: other readers look for the track a reference names.
+    std::set<uint32_t> written;
+    for (const auto& t : out.tracks) written.insert(t->id);
+    for (const auto& t : out.tracks) {
+        for (TrackReference& ref : t->references)
+            ref.trackIds.erase(std::remove_if(ref.trackIds.begin(), ref.trackIds.end(),
+                                              [&](uint32_t id) { return !written.count(id); }),
+                               ref.trackIds.end());
+        t->references.erase(std::remove_if(t->references.begin(), t->references.end(),
+                                           [](const TrackReference& ref) { return ref.trackIds.empty(); }),
+                            t->references.end());
     }
     const bool mediaData = options.referenceFrom.empty() || !tracks.empty();
 

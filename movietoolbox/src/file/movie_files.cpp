@@ -56,6 +56,9 @@ OSErr PathOf(const FSSpec* location, std::string* path) {
     const auto& dirs = Directories();
     if (location->parID < kRoot || size_t(location->parID) >= dirs.size()) return fnfErr;
     const std::string leaf(reinterpret_cast<const char*>(location->name + 1), location->name[0]);
+    // A leaf names one entry of its folder: it cannot climb out or be cut short.
+    if (leaf == "." || leaf == ".." || leaf.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return bdNamErr;
     fs::path p = fs::path(dirs[location->parID]) / leaf;
     *path = p.string();
     return noErr;
@@ -77,9 +80,14 @@ mtb::Movie Snapshot(MovieObject& m) {
     return copy;
 }
 
-OSErr PrepareTarget(const std::string& path, int32_t createFlags) {
+// Whether a movie may be written at `path`; *exists says whether a file (or
+// a link to one) is there to be replaced. A folder is never replaced.
+OSErr PrepareTarget(const std::string& path, int32_t createFlags, bool* exists = nullptr) {
     std::error_code ec;
-    if (fs::exists(path, ec) && !(createFlags & createMovieFileDeleteCurFile)) return dupFNErr;
+    const fs::file_status status = fs::status(path, ec);
+    if (exists) *exists = fs::exists(status);
+    if (fs::is_directory(status)) return notAFileErr;
+    if (fs::exists(status) && !(createFlags & createMovieFileDeleteCurFile)) return dupFNErr;
     return noErr;
 }
 
@@ -196,15 +204,17 @@ OSErr CreateMovieFile(const FSSpec* location, OSType, int16_t, int32_t createFla
     if (newMovie) *newMovie = 0;
     std::string path;
     OSErr err = PathOf(location, &path);
-    if (!err) err = PrepareTarget(path, createFlags);
-    if (!err) {
+    bool exists = false;
+    if (!err) err = PrepareTarget(path, createFlags, &exists);
+    if (!err && !exists) {
         // An empty file now, so the name is taken; the movie is written by AddMovieResource.
-        std::error_code ec;
-        fs::remove(path, ec);
         FILE* f = std::fopen(path.c_str(), "wb");
         err = f ? noErr : permErr;
         if (f) std::fclose(f);
     }
+    // A file being replaced stays as it is until AddMovieResource has written
+    // the whole new one beside it and renamed it over: a failed or interrupted
+    // save never loses it, and the samples it holds are there to be copied.
     int16_t ref = 0;
     if (!err && !(createFlags & createMovieFileDontOpenFile)) {
         ref = NewRefNum(OpenFile{path, true});
@@ -224,7 +234,9 @@ OSErr AddMovieResource(::Movie movie, int16_t resRefNum, int16_t* resId, const u
     // A reference movie: media in other files stay there, named by alias records;
     // media held in memory (or in this very file) are copied in.
     FlattenOptions options;
-    options.referenceFrom = !err ? fs::absolute(it->second.path).lexically_normal().string() : std::string();
+    // Alias records are relative to where the bytes go: through a link, its target.
+    options.referenceFrom =
+        !err ? fs::absolute(FileSinkTarget(it->second.path)).lexically_normal().string() : std::string();
     if (!err) err = FlattenMovieToFile(Snapshot(*m), it->second.path, options);
     if (!err) {
         it->second.hasMovie = true;

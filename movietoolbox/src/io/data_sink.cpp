@@ -14,15 +14,53 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 
+// The file a save replaces: a symbolic link is followed to its target (up to
+// 40 links, relative ones from the link's folder), so the link stays a link.
+std::string ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) return path;
+        target.resize(size_t(n));
+        if (target[0] != '/') {
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = std::move(target);
+    }
+    return path;
+}
+
+mode_t CurrentUmask() {
+    // Read without changing it: umask() itself would race other threads' creations.
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mode_t(mask);
+    }
+    return 022;
+}
+
+OSErr OpenError(int e) {
+    return e == ENOENT || e == ENOTDIR ? dirNFErr : (e == EACCES || e == EPERM || e == EROFS ? permErr : ioErr);
+}
+
 class FileSink final : public DataSink {
 public:
-    FileSink(int fd, std::string tempPath, std::string target)
-        : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)) {
+    // `tempPath` empty: an unnamed file (O_TMPFILE) given a name only on Commit,
+    // so a save killed half way leaves nothing behind.
+    FileSink(int fd, std::string tempPath, std::string dir, std::string target)
+        : fd_(fd), tempPath_(std::move(tempPath)), dir_(std::move(dir)), target_(std::move(target)) {
         buffer_.reserve(kBufferSize);
     }
     ~FileSink() override {
         if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(tempPath_.c_str());
+        if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
     }
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
@@ -69,6 +107,19 @@ public:
     OSErr Commit() override {
         if (OSErr e = Flush()) return e;
         if (::fsync(fd_) != 0) return Fail();
+        if (tempPath_.empty()) {
+            // Named just before the rename; a failure between the two is cleaned up below.
+            std::string temp;
+            for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+                std::string name = dir_ + "/." + Leaf(target_) + "." + std::to_string(::getpid()) + "." +
+                                   std::to_string(attempt) + ".tmp";
+                const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+                if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) temp = name;
+                else if (errno != EEXIST) return Fail();
+            }
+            if (temp.empty()) return Fail();
+            tempPath_ = std::move(temp);
+        }
         if (::close(fd_) != 0) {
             fd_ = -1;
             return Fail();
@@ -79,10 +130,15 @@ public:
         return noErr;
     }
 
+    static std::string Leaf(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
 private:
     OSErr Fail() {
         failed_ = true;
-        return errno == ENOSPC ? ioErr : (errno == EACCES || errno == EPERM ? permErr : ioErr);
+        return errno == EACCES || errno == EPERM ? permErr : ioErr;
     }
 
     OSErr WriteFd(uint64_t offset, const uint8_t* p, size_t count) {
@@ -106,6 +162,7 @@ private:
 
     int fd_;
     std::string tempPath_;
+    std::string dir_;
     std::string target_;
     std::vector<uint8_t> buffer_;
     uint64_t bufferStart_ = 0;
@@ -115,23 +172,49 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DataSink> CreateFileSink(const std::string& path, OSErr* err) {
+std::string FileSinkTarget(const std::string& path) { return ResolveLinks(path); }
+
+std::unique_ptr<DataSink> CreateFileSink(const std::string& requested, OSErr* err) {
+    const std::string path = ResolveLinks(requested);
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (leaf.empty()) {
+    if (leaf.empty() || leaf == "." || leaf == "..") {
         *err = bdNamErr;
         return nullptr;
     }
-    std::string temp = dir + "/." + leaf + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *err = errno == ENOENT || errno == ENOTDIR ? dirNFErr : (errno == EACCES ? permErr : ioErr);
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        *err = notAFileErr;  // a folder is never replaced by a file
         return nullptr;
     }
-    ::fchmod(fd, 0644);
+    std::string temp;
+    int fd = -1;
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) == 0) fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+    if (fd < 0) {
+        temp = dir + "/." + leaf + ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    }
+    if (fd < 0) {
+        *err = OpenError(errno);
+        return nullptr;
+    }
+    if (replacing) {
+        // The replacement keeps the old file's owner (where we may) and mode.
+        // Set-id bits only survive with the owner they were set for.
+        const bool owner = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+        if (!owner && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // another group: the file becomes ours, as any new file would
+        }
+        ::fchmod(fd, old.st_mode & (owner ? 07777 : 0777));
+    } else {
+        ::fchmod(fd, 0666 & ~CurrentUmask());
+    }
     *err = noErr;
-    return std::make_unique<FileSink>(fd, std::move(temp), path);
+    return std::make_unique<FileSink>(fd, std::move(temp), dir, path);
 }
 
 OSErr MemorySink::Write(const void* data, size_t count) {

@@ -26,7 +26,13 @@ public:
     virtual OSErr Commit() = 0;
 };
 
-/// A sink that becomes `path` on Commit; nullptr with `*err` set when the
+/// The file a file sink for `path` replaces: symbolic links followed to
+/// their target, so a save through a link keeps the link.
+std::string FileSinkTarget(const std::string& path);
+
+/// A sink that becomes `path` (through links, FileSinkTarget) on Commit,
+/// keeping the mode and, where allowed, the owner of the file it replaces
+/// (a new file gets 0666 less the umask); nullptr with `*err` set when the
 /// temporary file cannot be made.
 std::unique_ptr<DataSink> CreateFileSink(const std::string& path, OSErr* err);
 

@@ -276,6 +276,8 @@ HostObject AddTextTrack(HostMovie self, HostArray chapters, HostString type, boo
 int32_t RemoveTextTrack(HostMovie self, int32_t index) {
     const Movie m = MovieOf(self);
     if (!m) return -1;
+    // Indexes that 16 bits cannot hold name no track (cut, 65536 would mean all).
+    if (index < INT16_MIN || index > INT16_MAX) return kBadTrackIndex;
     const int16_t which = int16_t(index);
     if (which != 0) {
         const Track t = GetMovieIndTrackType(m, which, kText, movieTrackMediaType);

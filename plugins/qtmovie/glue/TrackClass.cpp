@@ -188,7 +188,9 @@ void SetMatrix(HostObject self, int32_t x, int32_t y, int32_t w, int32_t h) {
     }
     Fixed W = 0, H = 0;
     GetTrackDimensions(d->track, &W, &H);
-    const int16_t l = int16_t(x), t = int16_t(y), r = int16_t(x + w), b = int16_t(y + h);
+    // Sums wrap as 16-bit coordinates do, never overflowing the 32-bit integers.
+    const int16_t l = int16_t(x), t = int16_t(y), r = int16_t(uint32_t(x) + uint32_t(w)),
+                  b = int16_t(uint32_t(y) + uint32_t(h));
     const Fixed source[8] = {0, 0, W, 0, W, H, 0, H};
     const Fixed dest[8] = {Long2Fix(l), Long2Fix(t), Long2Fix(r), Long2Fix(t), Long2Fix(r), Long2Fix(b), Long2Fix(l), Long2Fix(b)};
     MatrixRecord matrix;
@@ -323,8 +325,13 @@ HostMemoryBlock EqualizerBandLevels(HostObject self, int32_t count) {
         d->lastError = -1;
         return nullptr;
     }
-    return WithHandler(self, HostMemoryBlock(nullptr), [&](TrackData& t, uint32_t mh) {
-        std::vector<uint8_t> levels(size_t(count), 0);
+    return WithHandler(self, HostMemoryBlock(nullptr), [&](TrackData& t, uint32_t mh) -> HostMemoryBlock {
+        // One level per band: a count beyond the bands the equalizer has asks for nothing it holds.
+        MediaEQSpectrumBands bands{0, nullptr};
+        t.lastError = MediaGetSoundEqualizerBands(mh, &bands);
+        if (t.lastError == 0 && uint32_t(count) > bands.count) t.lastError = -50;
+        if (t.lastError != 0) return nullptr;
+        std::vector<uint8_t> levels(bands.count, 0);  // the call fills one byte per band
         t.lastError = MediaGetSoundEqualizerBandLevels(mh, levels.data());
         return t.lastError == 0 ? bridge::NewMemoryBlockFromBytes(levels.data(), count) : nullptr;
     });
