@@ -206,9 +206,7 @@ std::unique_ptr<DataSink> CreateFileSink(const std::string& requested, OSErr* er
         // The replacement keeps the old file's owner (where we may) and mode.
         // Set-id bits only survive with the owner they were set for.
         const bool owner = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-        if (!owner && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
-            // another group: the file becomes ours, as any new file would
-        }
+        if (!owner) (void)!::fchown(fd, uid_t(-1), old.st_gid);  // at least the group, where we are in it
         ::fchmod(fd, old.st_mode & (owner ? 07777 : 0777));
     } else {
         ::fchmod(fd, 0666 & ~CurrentUmask());
