@@ -2,6 +2,7 @@
 // ResStreamZPX, its empty subclass.
 #include "glue/LargeBinaryStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -78,6 +79,13 @@ void SetDouble(HostObject o, intptr_t param, double v) {
     // Only what an Int64 can hold; NaN and the infinities set nothing.
     if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) return;
     SetInt64(o, param, static_cast<int64_t>(n));
+}
+
+// The code the last move, cut, write or failed read of the file left; 0 for
+// a stream without a file.
+int32_t GetLastErrorCode(HostObject o, intptr_t) {
+    FileStream* f = File(o);
+    return f ? static_cast<int32_t>(f->LastError()) : 0;
 }
 
 bool GetEOF(HostObject o, intptr_t param) {
@@ -218,6 +226,12 @@ MethodDefinition gMethods[] = {
 };
 static_assert(std::size(gProperties) == kStreamProperties && std::size(gMethods) == kStreamMethods);
 
+// Follows the selected properties for every host version: the stream's way
+// to say why a move or write did nothing.
+const PropertyDefinition gLastErrorCode =
+    Property("LastErrorCode as Integer", Fn(&GetLastErrorCode), nullptr, 0, kPropertyFlags);
+PropertyDefinition gRegisteredProperties[kStreamProperties + 1];
+
 ClassDefinition gStreamClass = bridge::MakeClassDefinition({
     .name = "LargeBinaryStreamZPX",
     .dataSize = sizeof(StreamData),
@@ -237,8 +251,11 @@ ClassDefinition gResStreamClass = bridge::MakeClassDefinition({
 }  // namespace
 
 void RegisterStreamClasses(const MemberSelection& selection) {
-    gStreamClass.properties = gProperties + selection.properties.first;
-    gStreamClass.propertyCount = selection.properties.count;
+    const uint32_t n = selection.properties.count;
+    std::copy_n(gProperties + selection.properties.first, n, gRegisteredProperties);
+    gRegisteredProperties[n] = gLastErrorCode;
+    gStreamClass.properties = gRegisteredProperties;
+    gStreamClass.propertyCount = n + 1;
     gStreamClass.methods = gMethods + selection.methods.first;
     gStreamClass.methodCount = selection.methods.count;
     bridge::RegisterPluginClass(&gStreamClass);
