@@ -143,9 +143,10 @@ void WriteBlock(HostObject o, HostMemoryBlock data, int32_t count) {
     if (!f || !data || count < 1) return;
     const void* bytes = bridge::memoryBlockGetPtr(data);
     if (!bytes) return;
-    // Never past the block's end; a block of unknown size (-1, wrapped
-    // memory) is taken at the caller's word.
-    const int32_t size = bridge::memoryBlockGetSize(data);
+    // Never past the block's end, nor past the end of the string or record
+    // a block of unknown size shows where the host knows it; a block over
+    // memory nobody knows (-1) is taken at the caller's word.
+    const int32_t size = bridge::MemoryBlockReachableBytes(data);
     const int32_t n = size >= 0 && size < count ? size : count;
     if (n > 0) f->Write(bytes, static_cast<size_t>(n));
 }
