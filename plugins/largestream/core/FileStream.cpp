@@ -50,8 +50,10 @@ bool FileStream::SetPosition(int64_t n) {
 
 bool FileStream::AheadStillInFile() {
     int64_t length = 0;
-    if (files::GetFileSizeEx(handle_, &length) && length >= aheadStart_ + static_cast<int64_t>(aheadSize_))
+    if (files::GetFileSizeEx(handle_, &length) && length >= aheadStart_ + static_cast<int64_t>(aheadSize_)) {
+        checkedAt_ = CoarseNow();
         return true;
+    }
     Settle();
     return false;
 }
@@ -116,6 +118,7 @@ size_t FileStream::Read(void* into, size_t count) {
         if (filled == 0) return got;
         aheadStart_ = start;
         aheadSize_ = filled;
+        checkedAt_ = CoarseNow();
     }
     return got;
 }

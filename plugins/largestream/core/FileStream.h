@@ -7,13 +7,17 @@
 // first puts the file pointer back there and drops the block, and writes go
 // straight to the file. The share modes the stream is opened with keep
 // cooperating writers out while it reads; a process outside them may still
-// cut the file, so each read first checks that the block's bytes are still
-// in it.
+// cut the file. So Read checks that the block's bytes are still in the file
+// before it serves any; the typed reads, whose speed the block is for, check
+// once per tick of the coarse clock (a few milliseconds): a cut is seen by
+// every Read call after it, and by the typed reads within a tick.
 //
 // A position the file cannot take is kept as lost rather than dropped: until
 // the stream is moved again its position cannot be read, reads give nothing
 // and writes fail without writing, so nothing lands at the old position.
 #pragma once
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,7 +84,7 @@ private:
     // Takes `n` bytes from the read-ahead block when it holds that many (the
     // typed reads' path, kept inline so a fixed-size copy stays a move).
     bool FromAhead(uint8_t* into, size_t n) {
-        if (aheadSize_ - aheadUsed_ < n || !AheadStillInFile()) return false;
+        if (aheadSize_ - aheadUsed_ < n || (CoarseNow() != checkedAt_ && !AheadStillInFile())) return false;
         std::memcpy(into, ahead_.data() + aheadUsed_, n);
         aheadUsed_ += n;
         return true;
@@ -90,6 +94,11 @@ private:
     // True when the file still holds every byte of the read-ahead block; else
     // drops the block (the next read goes to the file) and gives false.
     bool AheadStillInFile();
+    static int64_t CoarseNow() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+        return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+    }
     bool Failed(uint32_t code) {
         lastError_ = code;
         return false;
@@ -101,6 +110,7 @@ private:
     int64_t aheadStart_ = 0;  // file offset of ahead_[0]
     size_t aheadUsed_ = 0;    // bytes of the block already read
     size_t aheadSize_ = 0;    // bytes in the block; 0 when there is none
+    int64_t checkedAt_ = 0;   // CoarseNow() when the block was last found in the file
     bool lost_ = false;       // the last move asked for a position the file cannot take
     uint32_t lastError_ = 0;
 };

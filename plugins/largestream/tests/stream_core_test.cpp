@@ -1,7 +1,9 @@
 // FileStream without a host: every reader and writer against Python's struct,
 // the read-ahead block against a plain model of the file, pascal strings, and
 // sparse files past 4 GiB.
+#include <sched.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -209,8 +211,15 @@ TEST(Ends, AtEndAtOrPastTheLength) {
     }
 }
 
+int64_t CoarseClock() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
 // Another process cuts the file while the stream holds a read-ahead block
-// over the bytes it removed: they are not served.
+// over the bytes it removed: Read serves none of them at once, the typed
+// reads once the coarse clock has ticked.
 TEST(ReadAhead, ATruncationByAnotherProcessIsSeen) {
     TempFolder dir;
     const std::string path = dir / "t";
@@ -219,12 +228,14 @@ TEST(ReadAhead, ATruncationByAnotherProcessIsSeen) {
         auto s = Open(path, false);
         ASSERT_TRUE(s);
         ASSERT_EQ(s->Read(10), std::string(10, 'a'));
+        const int64_t filled = CoarseClock();
         const pid_t child = fork();
         if (child == 0) _exit(::truncate(path.c_str(), 10) == 0 ? 0 : 1);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_EQ(status, 0);
         if (typed) {
+            while (CoarseClock() == filled) sched_yield();
             EXPECT_EQ(s->ReadLong(false), 0);
         } else {
             EXPECT_EQ(s->Read(100), "");
