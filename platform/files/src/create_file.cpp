@@ -99,6 +99,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, const void*,
     const int fd = OpenDescriptor(name, read, write, createFlags, mode, &usedFlags);
     if (fd < 0) {
         const int e = errno;
+        // A lease another process holds would have made the open wait.
+        if (e == EWOULDBLOCK) return FailOpen(ERROR_SHARING_VIOLATION);
         return FailOpen(e == ENOENT ? MissingPathError(name) : ErrorFromErrno(e));
     }
     auto file = std::make_shared<detail::OpenFile>();

@@ -48,6 +48,12 @@ bool FileStream::SetPosition(int64_t n) {
     return true;
 }
 
+void FileStream::LosePosition(uint32_t code) {
+    aheadSize_ = aheadUsed_ = 0;
+    lost_ = true;
+    lastError_ = code;
+}
+
 bool FileStream::AheadStillInFile() {
     int64_t length = 0;
     if (files::GetFileSizeEx(handle_, &length) && length >= aheadStart_ + static_cast<int64_t>(aheadSize_)) {

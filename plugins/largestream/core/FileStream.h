@@ -49,6 +49,9 @@ public:
     // From the start; beyond the end is allowed. False when the file cannot
     // take n: the position is then lost.
     bool SetPosition(int64_t n);
+    // A position asked for that no file can take (as a double beyond the
+    // 64-bit range): the position is lost with `code` as the error.
+    void LosePosition(uint32_t code);
     // The position is at or past the length, or either cannot be read.
     bool AtEnd() const;
     // The Windows error code of the last move, cut or write (0 when it

@@ -76,8 +76,13 @@ double GetDouble(HostObject o, intptr_t param) { return static_cast<double>(GetI
 
 void SetDouble(HostObject o, intptr_t param, double v) {
     const double n = std::round(v);
-    // Only what an Int64 can hold; NaN and the infinities set nothing.
-    if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) return;
+    // Only what an Int64 can hold; NaN and the infinities set no length, and
+    // as a position no file can take them.
+    if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) {
+        FileStream* f = File(o);
+        if (f && param == kPosition) f->LosePosition(platform::files::ERROR_INVALID_PARAMETER);
+        return;
+    }
     SetInt64(o, param, static_cast<int64_t>(n));
 }
 
