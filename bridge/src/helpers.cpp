@@ -55,6 +55,17 @@ HostMemoryBlock NewMemoryBlockFromBytes(const void* bytes, int32_t length) {
     return block;
 }
 
+int32_t MemoryBlockReachableBytes(HostMemoryBlock block) {
+    if (!block) return 0;
+    const int32_t size = memoryBlockGetSize(block);
+    if (size >= 0) return size;
+    using ReachableFn = int32_t (*)(HostMemoryBlock);
+    static const auto reachable = reinterpret_cast<ReachableFn>(ResolveEntry("rbhostMemoryBlockReachableBytes"));
+    if (!reachable) return -1;
+    const int32_t known = reachable(block);
+    return known >= 0 ? known : -1;
+}
+
 uint32_t OSTypeFromHostString(HostString s, bool convert) {
     HostString converted = nullptr;
     if (convert && s) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "builtin_classes.h"
+#include "known_extents.h"
 
 namespace rbhost {
 namespace {
@@ -24,7 +25,8 @@ MemoryBlockState& StateOf(const Value& self) {
 
 uint8_t* At(const Value& self, int64_t offset, int64_t count) {
     MemoryBlockState& st = StateOf(self);
-    if (!st.ptr || offset < 0 || count < 0 || (st.size >= 0 && offset + count > st.size))
+    const int64_t limit = st.ptr ? ReachableBytes(st) : -1;
+    if (!st.ptr || offset < 0 || count < 0 || (limit >= 0 && (offset > limit || count > limit - offset)))
         Runtime::current().raise("OutOfBoundsException", "offset " + std::to_string(offset) + " outside the block");
     return st.ptr + offset;
 }
@@ -68,6 +70,23 @@ void AddAccessor(ClassInfo* cls, const std::string& name, const std::string& typ
 
 }  // namespace
 
+void MemoryBlockState::own(int32_t n) {
+    owned.assign(static_cast<size_t>(n) + 1, 0);
+    ptr = owned.data();
+    ownedSize = n;
+}
+
+void MemoryBlockState::resize(int32_t n) {
+    owned.resize(static_cast<size_t>(n) + 1, 0);
+    ptr = owned.data();
+    ownedSize = n;
+}
+
+int64_t ReachableBytes(const MemoryBlockState& st) {
+    if (st.size >= 0) return st.size;
+    return KnownBytesFrom(st.ptr);
+}
+
 HostObjectRecord* NewMemoryBlock(int32_t size) {
     if (size < 0) return nullptr;
     HostObjectRecord* o = AllocateObject(gMemoryBlockClass);
@@ -110,9 +129,7 @@ void RegisterMemoryBlockClass(Runtime::Impl& impl) {
             MemoryBlockState& st = StateOf(self);
             int32_t n = v.asInteger();
             if (n < 0 || st.size < 0) Runtime::current().raise("OutOfBoundsException", "bad MemoryBlock size");
-            st.owned.resize(static_cast<size_t>(n) + 1, 0);
-            st.ptr = st.owned.data();
-            st.ownedSize = n;
+            st.resize(n);
         });
     AddBuiltinProperty(
         mb, "LittleEndian as Boolean", [](const Value& self) { return Value::Boolean(StateOf(self).littleEndian); },

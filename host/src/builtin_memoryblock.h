@@ -17,11 +17,9 @@ struct MemoryBlockState : BuiltinState {
     MemoryBlockState& operator=(const MemoryBlockState&) = delete;
 
     // Owns `n` zero bytes (one spare byte: the address is never null).
-    void own(int32_t n) {
-        owned.assign(static_cast<size_t>(n) + 1, 0);
-        ptr = owned.data();
-        ownedSize = n;
-    }
+    void own(int32_t n);
+    // Takes a new size, keeping the bytes that fit and zeros after them.
+    void resize(int32_t n);
     bool ownsBytes() const { return ptr == owned.data(); }
 
     std::vector<uint8_t> owned;
@@ -37,5 +35,11 @@ struct MemoryBlockState : BuiltinState {
 
 HostObjectRecord* NewMemoryBlock(int32_t size);         // null when size < 0
 HostObjectRecord* WrapMemory(void* address);            // size -1
+
+// The bytes that may be touched from the block's address: its size, or for a
+// block of unknown size what the host knows lies behind the address (to the
+// end of the string or record it points into, see known_extents.h); -1 when
+// nothing is known.
+int64_t ReachableBytes(const MemoryBlockState& st);
 
 }  // namespace rbhost

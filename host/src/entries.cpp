@@ -70,7 +70,7 @@ struct Served {
         if (length < 0) return nullptr;
         return NewHostString(bytes, length, rbsdk::kEncodingRawBytes);
     }
-    static void REALLockString(HostString s) { RetainString(s); }
+    static void REALLockString(HostString s) { HoldStringForPlugin(s); }
     static void REALUnlockString(HostString s) { ReleaseString(s); }
     static uint32_t REALGetStringEncoding(HostString s) { return s ? s->encoding : rbsdk::kEncodingRawBytes; }
     static void REALSetStringEncoding(HostString s, uint32_t code) {

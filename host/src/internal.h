@@ -179,6 +179,9 @@ HostString NewHostString(const void* bytes, int32_t length, uint32_t encoding); 
 // writes every one before the string goes anywhere; one reference.
 HostString NewStringToFill(int32_t length);
 void RetainString(HostString s);
+// RetainString for a plug-in's REALLockString: the string's text also becomes
+// a known extent (known_extents.h) until the string goes.
+void HoldStringForPlugin(HostString s);
 void ReleaseString(HostString s);
 HostString ConvertHostString(HostString s, uint32_t code);  // new reference or null
 

@@ -5,6 +5,7 @@
 // give 0 for it rather than a truncated one.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace rbhost {
 
@@ -13,5 +14,9 @@ namespace rbhost {
 void* AllocateLowRecord(size_t size);
 // Gives back a block from AllocateLowRecord (null is ignored).
 void FreeLowRecord(void* record);
+// Bytes from p to the end of the live low-memory record holding p (its block,
+// the size asked rounded up to 16 bytes); -1 when p lies in none (records from
+// the heap fallback are not traced).
+int64_t LowRecordBytesFrom(const void* p);
 
 }  // namespace rbhost

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "internal.h"
+#include "known_extents.h"
 #include "low_memory.h"
 #include "utf_convert.h"
 
@@ -84,6 +85,16 @@ bool ConvertBytes(std::string_view in, uint32_t from, uint32_t to, std::string& 
 
 namespace {
 
+// The record as allocated: the layout plug-ins read, then a word of the
+// host's own, out of their sight.
+struct StringBlock {
+    HostStringRecord record;
+    uint32_t textNoted;  // the text is among the known extents (a plug-in holds it)
+};
+
+uint32_t* NotedWord(HostString s) { return &reinterpret_cast<StringBlock*>(s)->textNoted; }
+bool TextNoted(HostString s) { return __atomic_load_n(NotedWord(s), __ATOMIC_RELAXED) != 0; }
+
 // A record in low memory (its address fits a host Integer) over a buffer of
 // the length byte, `length` bytes of text and a zero byte; text and zero
 // byte are left to the caller. The padding word after the count is zero so
@@ -91,12 +102,13 @@ namespace {
 HostString NewUninitialisedString(int32_t length, uint32_t encoding) {
     auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 2));
     if (!buffer) return nullptr;
-    auto* record = static_cast<HostStringRecord*>(AllocateLowRecord(sizeof(HostStringRecord)));
-    if (!record) {
+    auto* block = static_cast<StringBlock*>(AllocateLowRecord(sizeof(StringBlock)));
+    if (!block) {
         std::free(buffer);
         return nullptr;
     }
-    std::memset(record, 0, sizeof *record);
+    std::memset(block, 0, sizeof *block);
+    HostStringRecord* record = &block->record;
     record->refCount = 1;
     record->buffer = buffer;
     record->encoding = encoding;
@@ -107,8 +119,10 @@ HostString NewUninitialisedString(int32_t length, uint32_t encoding) {
 
 // Gives a string of one reference its final length, returning its memory.
 HostString ShrinkString(HostString s, int32_t length) {
+    if (TextNoted(s)) ForgetKnownExtent(s->buffer);
     if (auto* smaller = static_cast<uint8_t*>(std::realloc(s->buffer, static_cast<size_t>(length) + 2)))
         s->buffer = smaller;
+    if (TextNoted(s)) NoteKnownExtent(s->buffer, static_cast<size_t>(length) + 1);
     s->length = length;
     s->buffer[0] = static_cast<uint8_t>(length > 255 ? 255 : length);
     s->buffer[length + 1] = 0;
@@ -138,9 +152,20 @@ void RetainString(HostString s) {
     if (s) __atomic_add_fetch(&s->refCount, 1, __ATOMIC_RELAXED);
 }
 
+void HoldStringForPlugin(HostString s) {
+    if (!s) return;
+    RetainString(s);
+    // A plug-in that keeps a string may show its text as a memory block
+    // (as StringMemoryBlockZPX does): its bounds become known. Strings that
+    // only pass through host code cost nothing.
+    if (s->buffer && !__atomic_exchange_n(NotedWord(s), 1u, __ATOMIC_RELAXED))
+        NoteKnownExtent(s->buffer, static_cast<size_t>(s->length) + 1);
+}
+
 void ReleaseString(HostString s) {
     if (!s) return;
     if (__atomic_sub_fetch(&s->refCount, 1, __ATOMIC_ACQ_REL) == 0) {
+        if (TextNoted(s)) ForgetKnownExtent(s->buffer);
         std::free(s->buffer);
         FreeLowRecord(s);
     }

@@ -448,7 +448,12 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
             return indexed(std::move(c), m.name, pos, args);
         }
         if (const Value* k = sc->findConstant(m.lower)) return std::make_unique<ConstCode>(pos, *k);
-        if (!sc->hasHostBase()) fail(m.pos, "class " + sc->name + " has no member '" + m.name + "'");
+        // Extensions of Object apply to every class, the program's own too:
+        // those calls go to the host as on a variable typed Object.
+        const bool objectExtension = in_.rt.hasMethod("Object", m.name);
+        if (!sc->hasHostBase() && !objectExtension)
+            fail(m.pos, "class " + sc->name + " has no member '" + m.name + "'");
+        if (!sc->hasHostBase()) object->klass.clear();
     }
     if (knownClass(object->klass)) {
         std::string cls = object->klass;

@@ -17,6 +17,13 @@ HostString BuildHostString(std::string_view bytes, uint32_t code);
 
 HostMemoryBlock NewMemoryBlockFromBytes(const void* bytes, int32_t length);
 
+// The bytes a plug-in may read or write from a block's address: its size when
+// the host reports one; for a block of unknown size (-1), what our host says
+// lies behind the address (its "rbhostMemoryBlockReachableBytes" entry: to the
+// end of the string or record the block points into); -1 when neither knows,
+// as under a host without that entry. 0 for nil.
+int32_t MemoryBlockReachableBytes(HostMemoryBlock block);
+
 // Four-character codes: "abcd" is 0x61626364; short strings pad with spaces.
 uint32_t OSTypeFromHostString(HostString s, bool convert);
 HostString HostStringFromOSType(uint32_t code);

@@ -36,7 +36,8 @@ int OpenDescriptor(const char* name, bool read, bool write, int createFlags, mod
     for (int access : tries) {
         if (access < 0) break;
         *usedFlags = access | createFlags | O_CLOEXEC;
-        fd = ::open(name, *usedFlags, mode);
+        // Never waits: a named pipe would block the open until a peer came.
+        fd = ::open(name, *usedFlags | O_NONBLOCK, mode);
         if (fd >= 0 || errno != EACCES) break;
     }
     return fd;
@@ -98,6 +99,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, const void*,
     const int fd = OpenDescriptor(name, read, write, createFlags, mode, &usedFlags);
     if (fd < 0) {
         const int e = errno;
+        // A lease another process holds would have made the open wait.
+        if (e == EWOULDBLOCK) return FailOpen(ERROR_SHARING_VIOLATION);
         return FailOpen(e == ENOENT ? MissingPathError(name) : ErrorFromErrno(e));
     }
     auto file = std::make_shared<detail::OpenFile>();
@@ -106,8 +109,11 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, const void*,
     file->canWrite = write;
     struct stat st;
     if (fstat(fd, &st) != 0) return FailOpen(ErrorFromErrno(errno));
-    // Windows opens folders only for backup semantics, which this layer lacks.
-    if (S_ISDIR(st.st_mode)) return FailOpen(ERROR_ACCESS_DENIED);
+    // Windows opens folders only for backup semantics, which this layer lacks;
+    // pipes and sockets are no files a handle here can read, seek or size.
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISCHR(st.st_mode)) return FailOpen(ERROR_ACCESS_DENIED);
+    // Reads and writes wait as they would have without the open's flag.
+    if (!(usedFlags & O_PATH) && ::fcntl(fd, F_SETFL, 0) != 0) return FailOpen(ErrorFromErrno(errno));
     file->claim = ClaimShare(fd, st, ShareRequest{read, write, shareMode}, usedFlags);
     if (!file->claim) return FailOpen(ERROR_SHARING_VIOLATION);
     // Truncation waits for the share check, so a refused open changes nothing.

@@ -84,6 +84,31 @@ TEST(CreateFile, RefusesFoldersMissingPathsAndBadNames) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+// A named pipe without a peer is refused at once, for every access; the
+// alarm ends the test (as a failure) should an open wait for a peer.
+TEST(CreateFile, RefusesNamedPipesWithoutWaiting) {
+    TempFolder dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20);
+    for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ | GENERIC_WRITE}}) {
+        EXPECT_EQ(Open(fifo, access, 0), INVALID_HANDLE_VALUE) << access;
+        EXPECT_NE(GetLastError(), ERROR_SUCCESS) << access;
+    }
+    alarm(0);
+    EXPECT_EQ(Open(fifo), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    // Devices still open, and read as they did.
+    const HANDLE zero = Open("/dev/zero");
+    ASSERT_NE(zero, INVALID_HANDLE_VALUE);
+    char bytes[4] = {1, 1, 1, 1};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(zero, bytes, 4, &got, nullptr));
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(bytes[3], 0);
+    CloseHandle(zero);
+}
+
 TEST(CreateFile, WideNamesAreUtf16) {
     TempFolder dir;
     Put(dir / "gr\xC3\xBC\xC3\x9F\xF0\x9F\x98\x80", "wide");

@@ -19,6 +19,7 @@ std::optional<int64_t> FileStream::Length() const {
 }
 
 std::optional<int64_t> FileStream::Position() const {
+    if (lost_) return std::nullopt;
     if (aheadSize_ > 0) return aheadStart_ + static_cast<int64_t>(aheadUsed_);
     int64_t at = 0;
     if (!files::SetFilePointerEx(handle_, 0, &at, files::FILE_CURRENT)) return std::nullopt;
@@ -35,23 +36,44 @@ bool FileStream::Settle() {
 }
 
 bool FileStream::SetPosition(int64_t n) {
-    if (n < 0) return false;
+    lastError_ = 0;
     if (aheadSize_ > 0 && n >= aheadStart_ && n <= aheadStart_ + static_cast<int64_t>(aheadSize_)) {
         aheadUsed_ = static_cast<size_t>(n - aheadStart_);
+        lost_ = false;
         return true;
     }
     aheadSize_ = aheadUsed_ = 0;
-    return files::SetFilePointerEx(handle_, n, nullptr, files::FILE_BEGIN);
+    lost_ = n < 0 || !files::SetFilePointerEx(handle_, n, nullptr, files::FILE_BEGIN);
+    if (lost_) return Failed(n < 0 ? files::ERROR_NEGATIVE_SEEK : files::GetLastError());
+    return true;
+}
+
+void FileStream::LosePosition(uint32_t code) {
+    aheadSize_ = aheadUsed_ = 0;
+    lost_ = true;
+    lastError_ = code;
+}
+
+bool FileStream::AheadStillInFile() {
+    int64_t length = 0;
+    if (files::GetFileSizeEx(handle_, &length) && length >= aheadStart_ + static_cast<int64_t>(aheadSize_)) {
+        checkedAt_ = CoarseNow();
+        return true;
+    }
+    Settle();
+    return false;
 }
 
 bool FileStream::SetLength(int64_t n) {
-    if (!Settle()) return false;
+    if (!Settle()) return Failed(files::GetLastError());
     int64_t was = 0;
-    if (!files::SetFilePointerEx(handle_, 0, &was, files::FILE_CURRENT)) return false;
+    if (!files::SetFilePointerEx(handle_, 0, &was, files::FILE_CURRENT)) return Failed(files::GetLastError());
     // A length that cannot be reached changes nothing: cutting at the old
     // position instead would lose data.
-    if (!files::SetFilePointerEx(handle_, n, nullptr, files::FILE_BEGIN)) return false;
+    if (n < 0) return Failed(files::ERROR_NEGATIVE_SEEK);
+    if (!files::SetFilePointerEx(handle_, n, nullptr, files::FILE_BEGIN)) return Failed(files::GetLastError());
     const bool cut = files::SetEndOfFile(handle_);
+    lastError_ = cut ? 0 : files::GetLastError();
     files::SetFilePointerEx(handle_, was, nullptr, files::FILE_BEGIN);
     return cut;
 }
@@ -59,7 +81,7 @@ bool FileStream::SetLength(int64_t n) {
 bool FileStream::AtEnd() const {
     const auto at = Position();
     const auto length = Length();
-    return !at || !length || *at == *length;
+    return !at || !length || *at >= *length;
 }
 
 size_t FileStream::ReadFromFile(void* into, size_t count) {
@@ -67,7 +89,10 @@ size_t FileStream::ReadFromFile(void* into, size_t count) {
     while (got < count) {
         const auto piece = static_cast<files::DWORD>(std::min<size_t>(count - got, 1u << 30));
         files::DWORD n = 0;
-        if (!files::ReadFile(handle_, static_cast<uint8_t*>(into) + got, piece, &n, nullptr)) break;
+        if (!files::ReadFile(handle_, static_cast<uint8_t*>(into) + got, piece, &n, nullptr)) {
+            lastError_ = files::GetLastError();
+            break;
+        }
         got += n;
         if (n < piece) break;
     }
@@ -75,6 +100,8 @@ size_t FileStream::ReadFromFile(void* into, size_t count) {
 }
 
 size_t FileStream::Read(void* into, size_t count) {
+    if (lost_ || count == 0) return 0;
+    if (aheadUsed_ < aheadSize_) AheadStillInFile();
     auto* out = static_cast<uint8_t*>(into);
     size_t got = 0;
     while (got < count) {
@@ -97,6 +124,7 @@ size_t FileStream::Read(void* into, size_t count) {
         if (filled == 0) return got;
         aheadStart_ = start;
         aheadSize_ = filled;
+        checkedAt_ = CoarseNow();
     }
     return got;
 }
@@ -118,14 +146,17 @@ std::string FileStream::Read(size_t count) {
 }
 
 bool FileStream::Write(const void* bytes, size_t count) {
-    if (!Settle()) return false;
+    if (lost_) return false;  // lastError_ still names the failed move
+    if (!Settle()) return Failed(files::GetLastError());
     size_t put = 0;
     while (put < count) {
         const auto piece = static_cast<files::DWORD>(std::min<size_t>(count - put, 1u << 30));
         files::DWORD n = 0;
-        if (!files::WriteFile(handle_, static_cast<const uint8_t*>(bytes) + put, piece, &n, nullptr)) return false;
+        if (!files::WriteFile(handle_, static_cast<const uint8_t*>(bytes) + put, piece, &n, nullptr))
+            return Failed(files::GetLastError());
         put += n;
     }
+    lastError_ = 0;
     return true;
 }
 

@@ -63,7 +63,8 @@ HostObject OpenStream(HostFolderItem item, CreateFileWFn wide, files::DWORD acce
     if (utf16 && wide) {
         const std::string_view units = bridge::StringBytes(utf16.get());
         std::vector<files::WCHAR> name(units.size() / 2 + 2, 0);  // zero-filled, terminated
-        std::memcpy(name.data(), units.data(), units.size() / 2 * 2);
+        // An item without a path converts to no bytes (and maybe no buffer).
+        if (units.size() >= 2) std::memcpy(name.data(), units.data(), units.size() / 2 * 2);
         h = wide(name.data(), access, share, nullptr, disposition, attributes, 0);
     }
     if (h == files::INVALID_HANDLE_VALUE) {

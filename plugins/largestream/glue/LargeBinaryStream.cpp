@@ -2,6 +2,7 @@
 // ResStreamZPX, its empty subclass.
 #include "glue/LargeBinaryStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -75,9 +76,21 @@ double GetDouble(HostObject o, intptr_t param) { return static_cast<double>(GetI
 
 void SetDouble(HostObject o, intptr_t param, double v) {
     const double n = std::round(v);
-    // Only what an Int64 can hold; NaN and the infinities set nothing.
-    if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) return;
+    // Only what an Int64 can hold; NaN and the infinities set no length, and
+    // as a position no file can take them.
+    if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) {
+        FileStream* f = File(o);
+        if (f && param == kPosition) f->LosePosition(platform::files::ERROR_INVALID_PARAMETER);
+        return;
+    }
     SetInt64(o, param, static_cast<int64_t>(n));
+}
+
+// The code the last move, cut, write or failed read of the file left; 0 for
+// a stream without a file.
+int32_t GetLastErrorCode(HostObject o, intptr_t) {
+    FileStream* f = File(o);
+    return f ? static_cast<int32_t>(f->LastError()) : 0;
 }
 
 bool GetEOF(HostObject o, intptr_t param) {
@@ -135,9 +148,10 @@ void WriteBlock(HostObject o, HostMemoryBlock data, int32_t count) {
     if (!f || !data || count < 1) return;
     const void* bytes = bridge::memoryBlockGetPtr(data);
     if (!bytes) return;
-    // Never past the block's end; a block of unknown size (-1, wrapped
-    // memory) is taken at the caller's word.
-    const int32_t size = bridge::memoryBlockGetSize(data);
+    // Never past the block's end, nor past the end of the string or record
+    // a block of unknown size shows where the host knows it; a block over
+    // memory nobody knows (-1) is taken at the caller's word.
+    const int32_t size = bridge::MemoryBlockReachableBytes(data);
     const int32_t n = size >= 0 && size < count ? size : count;
     if (n > 0) f->Write(bytes, static_cast<size_t>(n));
 }
@@ -218,6 +232,12 @@ MethodDefinition gMethods[] = {
 };
 static_assert(std::size(gProperties) == kStreamProperties && std::size(gMethods) == kStreamMethods);
 
+// Follows the selected properties for every host version: the stream's way
+// to say why a move or write did nothing.
+const PropertyDefinition gLastErrorCode =
+    Property("LastErrorCode as Integer", Fn(&GetLastErrorCode), nullptr, 0, kPropertyFlags);
+PropertyDefinition gRegisteredProperties[kStreamProperties + 1];
+
 ClassDefinition gStreamClass = bridge::MakeClassDefinition({
     .name = "LargeBinaryStreamZPX",
     .dataSize = sizeof(StreamData),
@@ -237,8 +257,11 @@ ClassDefinition gResStreamClass = bridge::MakeClassDefinition({
 }  // namespace
 
 void RegisterStreamClasses(const MemberSelection& selection) {
-    gStreamClass.properties = gProperties + selection.properties.first;
-    gStreamClass.propertyCount = selection.properties.count;
+    const uint32_t n = selection.properties.count;
+    std::copy_n(gProperties + selection.properties.first, n, gRegisteredProperties);
+    gRegisteredProperties[n] = gLastErrorCode;
+    gStreamClass.properties = gRegisteredProperties;
+    gStreamClass.propertyCount = n + 1;
     gStreamClass.methods = gMethods + selection.methods.first;
     gStreamClass.methodCount = selection.methods.count;
     bridge::RegisterPluginClass(&gStreamClass);

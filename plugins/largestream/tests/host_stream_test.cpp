@@ -78,6 +78,32 @@ TEST(Opening, AFileWithoutReadRightGivesNil) {
     }), 0);
 }
 
+// Opening a named pipe must neither block (no writer ever comes) nor give a
+// stream; the child is killed by its alarm if the open hangs.
+TEST(Opening, ANamedPipeIsRefusedWithoutBlocking) {
+    TempFolder dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Host();
+    for (bool write : {false, true}) {
+        EXPECT_EQ(rbtest::ChildVerdict([&] {
+            alarm(20);
+            return OpenStream(fifo, write).isNil() ? 0 : 1;
+        }), 0) << "write " << write << ": 1 opened, -1 hung or crashed";
+    }
+    EXPECT_TRUE(CreateStream(fifo).isNil());
+}
+
+// A folder item made without a path (as NewInstanceZPX makes one) opens
+// nothing.
+TEST(Opening, AFolderItemWithoutAPathGivesNil) {
+    Value bare = Host().newObject("FolderItem");
+    ASSERT_FALSE(bare.isNil());
+    EXPECT_TRUE(Call(bare, "OpenAsLargeBinaryStreamZPX", {Value::Boolean(false)}).isNil());
+    EXPECT_TRUE(Call(bare, "OpenAsLargeBinaryStreamZPX", {Value::Boolean(true)}).isNil());
+    EXPECT_TRUE(Call(bare, "CreateLargeBinaryStreamZPX", {Value::Text(""), Value::Text("")}).isNil());
+}
+
 // Every member on a stream without a file: reads give nil or 0, EOF is true,
 // writes and moves do nothing.
 void ExpectInert(const Value& s, const std::string& why) {

@@ -87,6 +87,7 @@ std::vector<std::string> Expected(const std::string& version, size_t propFirst, 
     std::vector<std::string> out{"interface version 9, host version " + version,
                                  "class LargeBinaryStreamZPX (flags 4, instance data 16 bytes)"};
     for (auto& l : Slice(kProperties, propFirst, propCount)) out.push_back(l);
+    out.push_back("  property LastErrorCode as Integer");
     for (auto& l : Slice(kMethods, methFirst, methCount)) out.push_back(l);
     out.push_back("class ResStreamZPX inherits LargeBinaryStreamZPX (flags 4, instance data 0 bytes)");
     out.push_back("extension of folderitem (host class FolderItem, flags 4)");

@@ -1,6 +1,11 @@
 // FileStream without a host: every reader and writer against Python's struct,
 // the read-ahead block against a plain model of the file, pascal strings, and
 // sparse files past 4 GiB.
+#include <sched.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -163,10 +168,80 @@ TEST(ReadAhead, InvisibleToPositionsLengthsAndTheFile) {
             ASSERT_TRUE(s->SetLength(static_cast<int64_t>(n)));
             model.resize(n, '\0');
         } else {
-            ASSERT_EQ(s->AtEnd(), pos == static_cast<int64_t>(model.size()));
+            ASSERT_EQ(s->AtEnd(), pos >= static_cast<int64_t>(model.size()));
         }
         ASSERT_EQ(s->Position(), pos) << "step " << step;
         ASSERT_EQ(s->Length(), static_cast<int64_t>(model.size())) << "step " << step;
+    }
+}
+
+// A position the file cannot take is not dropped: the stream stays there
+// (its position unreadable, reads and writes failing) until it is moved again.
+TEST(Positions, AnUnreachablePositionFailsTheWritesAfterIt) {
+    TempFolder dir;
+    const std::string path = dir / "u";
+    for (int64_t bad : {INT64_MAX, int64_t{-1}}) {
+        PutFile(path, "ABCDEFGH");
+        auto s = Open(path, true);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->SetPosition(3));
+        ASSERT_EQ(s->ReadByte(), 'D');  // with a read-ahead block in play
+        s->SetPosition(bad);
+        EXPECT_FALSE(s->Write("XY", 2)) << bad;
+        EXPECT_FALSE(s->WriteLong(1, false)) << bad;
+        EXPECT_EQ(s->Read(4), "") << bad;
+        EXPECT_TRUE(s->AtEnd()) << bad;
+        EXPECT_EQ(GetFile(path), "ABCDEFGH") << bad;
+        EXPECT_NE(s->LastError(), 0u) << bad;
+        ASSERT_TRUE(s->SetPosition(3));  // moving again recovers
+        EXPECT_TRUE(s->Write("XY", 2));
+        EXPECT_EQ(s->LastError(), 0u);
+        EXPECT_EQ(GetFile(path), "ABCXYFGH") << bad;
+    }
+}
+
+TEST(Ends, AtEndAtOrPastTheLength) {
+    TempFolder dir;
+    PutFile(dir / "e", "12345");
+    auto s = Open(dir / "e", false);
+    ASSERT_TRUE(s);
+    for (int64_t at : {0, 4, 5, 6, 1000}) {
+        ASSERT_TRUE(s->SetPosition(at));
+        EXPECT_EQ(s->AtEnd(), at >= 5) << at;
+    }
+}
+
+int64_t CoarseClock() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// Another process cuts the file while the stream holds a read-ahead block
+// over the bytes it removed: Read serves none of them at once, the typed
+// reads once the coarse clock has ticked.
+TEST(ReadAhead, ATruncationByAnotherProcessIsSeen) {
+    TempFolder dir;
+    const std::string path = dir / "t";
+    PutFile(path, std::string(100, 'a') + std::string(100, 'b'));
+    for (bool typed : {false, true}) {
+        auto s = Open(path, false);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->Read(10), std::string(10, 'a'));
+        const int64_t filled = CoarseClock();
+        const pid_t child = fork();
+        if (child == 0) _exit(::truncate(path.c_str(), 10) == 0 ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(status, 0);
+        if (typed) {
+            while (CoarseClock() == filled) sched_yield();
+            EXPECT_EQ(s->ReadLong(false), 0);
+        } else {
+            EXPECT_EQ(s->Read(100), "");
+        }
+        EXPECT_TRUE(s->AtEnd());
+        PutFile(path, std::string(100, 'a') + std::string(100, 'b'));
     }
 }
 
@@ -181,7 +256,7 @@ TEST(LargeFiles, SparseFilePast4GiB) {
     for (int64_t at : {int64_t{3000000000}, (int64_t{1} << 31) + 5, (int64_t{1} << 32) + 7, int64_t{6} << 30}) {
         ASSERT_TRUE(s->SetPosition(at));
         EXPECT_EQ(s->Position(), at);
-        EXPECT_FALSE(s->AtEnd());
+        EXPECT_EQ(s->AtEnd(), at >= kThreeGB) << at;  // at or past the end
     }
     ASSERT_TRUE(s->SetPosition((int64_t{1} << 32) + 7));
     if (!s->WriteLong(0x0A0B0C0D, false)) GTEST_SKIP() << "this file system cannot hold a file past 4 GiB";
@@ -196,7 +271,7 @@ TEST(LargeFiles, SparseFilePast4GiB) {
     ASSERT_TRUE(s->SetLength(10));
     EXPECT_EQ(s->Position(), int64_t{5} << 30);
     EXPECT_EQ(s->Length(), 10);
-    EXPECT_FALSE(s->AtEnd());
+    EXPECT_TRUE(s->AtEnd());
     EXPECT_EQ(s->Read(16), "");
     // An unreachable length changes nothing.
     EXPECT_FALSE(s->SetLength(-1));

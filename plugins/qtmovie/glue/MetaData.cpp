@@ -2,6 +2,7 @@
 // (one item, keeping its container alive), and the track and movie methods
 // that hand out containers. Every method sets last error to -1 first, then
 // to the engine's 32-bit result.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -285,6 +286,13 @@ void SetString(HostObject self, HostString data, int32_t dataType) {
 
 void SetMemory(HostObject self, HostMemoryBlock data, int32_t offset, int32_t size, int32_t dataType) {
     WithItem(self, 0, [&](ItemData& i) {
+        // A block of unknown size over memory the host knows (a string's
+        // text) gives the bytes up to its end, fewer than asked.
+        if (data && offset >= 0 && size >= 0 && bridge::memoryBlockGetSize(data) < 0) {
+            const int32_t reachable = bridge::MemoryBlockReachableBytes(data);
+            if (reachable >= 0 && offset > reachable) return 0;
+            if (reachable >= 0) size = std::min(size, reachable - offset);
+        }
         const void* bytes = nullptr;
         ByteCount length = 0;
         if (!BlockRange(data, offset, size, &bytes, &length)) return 0;
