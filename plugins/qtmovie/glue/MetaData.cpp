@@ -47,7 +47,9 @@ ItemData* ItemOf(HostObject o) { return bridge::InstanceData<ItemData>(gItemClas
 OSType Code(HostString s) { return bridge::OSTypeFromHostString(s, true); }
 
 // Bytes of a memory block from `offset` on; false when the range leaves a
-// block of known size. A nil block gives no bytes.
+// block of known size. A block of unknown size over memory the host knows
+// (a string's text) gives the bytes up to its end, fewer than asked. A nil
+// block gives no bytes.
 bool BlockRange(HostMemoryBlock block, int32_t offset, int32_t size, const void** bytes, ByteCount* length) {
     *bytes = nullptr;
     *length = 0;
@@ -55,6 +57,11 @@ bool BlockRange(HostMemoryBlock block, int32_t offset, int32_t size, const void*
     if (offset < 0 || size < 0) return false;
     const int32_t blockSize = bridge::memoryBlockGetSize(block);
     if (blockSize >= 0 && int64_t(offset) + size > blockSize) return false;
+    if (blockSize < 0) {
+        const int32_t reachable = bridge::MemoryBlockReachableBytes(block);
+        if (reachable >= 0 && offset > reachable) return false;
+        if (reachable >= 0) size = std::min(size, reachable - offset);
+    }
     const auto* base = static_cast<const uint8_t*>(bridge::memoryBlockGetPtr(block));
     if (!base) return size == 0;
     *bytes = base + offset;
@@ -286,13 +293,6 @@ void SetString(HostObject self, HostString data, int32_t dataType) {
 
 void SetMemory(HostObject self, HostMemoryBlock data, int32_t offset, int32_t size, int32_t dataType) {
     WithItem(self, 0, [&](ItemData& i) {
-        // A block of unknown size over memory the host knows (a string's
-        // text) gives the bytes up to its end, fewer than asked.
-        if (data && offset >= 0 && size >= 0 && bridge::memoryBlockGetSize(data) < 0) {
-            const int32_t reachable = bridge::MemoryBlockReachableBytes(data);
-            if (reachable >= 0 && offset > reachable) return 0;
-            if (reachable >= 0) size = std::min(size, reachable - offset);
-        }
         const void* bytes = nullptr;
         ByteCount length = 0;
         if (!BlockRange(data, offset, size, &bytes, &length)) return 0;
