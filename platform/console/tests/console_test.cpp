@@ -261,6 +261,8 @@ TEST_F(Console, CtrlCDuringALineReadRunsTheHostsHandlerThenAbortsTheRead) {
     gHopRanOnHost = false;
     ASSERT_TRUE(SetConsoleCtrlHandler(HoppingHandler, 1));
     ConsoleType("half a line");
+    // Echoed, the keys are in the terminal's line, which the Ctrl+C drops.
+    ASSERT_EQ(ShownOnceItIs("half a line"), "half a line");
     std::thread typist([] {
         // Work handed to the host thread runs once the read waits: then the
         // Ctrl+C comes during the read.
