@@ -1,6 +1,7 @@
 // GetTimeZoneInformation: the yearly rule of the zone's POSIX string where
 // it describes this year, else this year's transitions found by bisecting
-// localtime_r, as absolute dates.
+// localtime_r, as absolute dates. CheckZone runs first: the C library opens
+// and reads zone files blocking, so a zone it could hang on never reaches it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -72,6 +73,8 @@ bool PosixRulesPass() {
 
 }  // namespace
 
+// A file swapped for a pipe between this check and tzset is not caught;
+// only someone who may write the zone's folder could do that.
 // Follows the C library's order: TZ unset reads /etc/localtime, an empty TZ
 // the zone folder's "Universal", ":" nothing (UTC); a leading ':' is
 // dropped, a relative name is looked up in TZDIR, and when no zone file
