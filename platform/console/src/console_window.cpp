@@ -112,13 +112,13 @@ void ConsoleWindow::settle(int slave) {
     settled_.wait_for(g, std::chrono::seconds(5), [&] { return settleServed_ >= ticket; });
 }
 
-std::string ConsoleWindow::withoutMarkers(std::string data) {
+std::string ConsoleWindow::withoutMarkers(std::string data, uint64_t& served) {
     data.insert(0, heldBack_);
     heldBack_.clear();
     const std::string_view prefix(kMarkerStart);
     const size_t kLongest = prefix.size() + 20 + 1;  // prefix, a 64-bit number, BEL
     std::string out;
-    uint64_t served = 0;
+    served = 0;
     size_t at = 0;
     while (at < data.size()) {
         const size_t start = data.find('\x1b', at);
@@ -141,11 +141,6 @@ std::string ConsoleWindow::withoutMarkers(std::string data) {
         }
         out += '\x1b';  // output of the program's own
         at = start + 1;
-    }
-    if (served) {
-        std::lock_guard<std::mutex> g(lock_);
-        settleServed_ = std::max(settleServed_, served);
-        settled_.notify_all();
     }
     return out;
 }
@@ -203,11 +198,18 @@ void ConsoleWindow::readMaster() {
     char buf[4096];
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return;
-    const std::string shown = withoutMarkers(std::string(buf, static_cast<size_t>(n)));
+    uint64_t served = 0;
+    const std::string shown = withoutMarkers(std::string(buf, static_cast<size_t>(n)), served);
     {
+        // A marker counts as served only together with the text read before
+        // it: a waiter woken earlier would read a window without that text.
         std::lock_guard<std::mutex> g(lock_);
         if (text_.size() + shown.size() > kShownLimit) text_.erase(0, text_.size() / 2);
         text_ += shown;
+        if (served) {
+            settleServed_ = std::max(settleServed_, served);
+            settled_.notify_all();
+        }
     }
     if (clientFd_ >= 0 && !SendAll(clientFd_, shown.data(), shown.size())) dropClient();
 }

@@ -42,8 +42,8 @@ private:
     void flushKeys();
     void readMaster();
     // Takes the settle markers out of `data` (holding back a marker cut
-    // across reads) and records the newest one as served.
-    std::string withoutMarkers(std::string data);
+    // across reads); `served` is the newest one found, 0 for none.
+    std::string withoutMarkers(std::string data, uint64_t& served);
     void acceptClient();
     void readClient();
     void dropClient();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -73,6 +74,19 @@ std::string ShownOnceItIs(const std::string& expected) {
     return shown;
 }
 
+// How many typed bytes wait in the console's input queue once it holds
+// `expected`: the window hands keys to the terminal on its own thread.
+int QueuedOnceItHolds(int expected) {
+    const int slave = ::open(ConsoleSlaveName().c_str(), O_RDWR | O_NOCTTY);
+    int queued = -1;
+    for (int i = 0; slave >= 0 && i < 20000; ++i) {
+        if (::ioctl(slave, FIONREAD, &queued) != 0 || queued >= expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (slave >= 0) ::close(slave);
+    return queued;
+}
+
 TEST_F(Console, OneConsoleAtATimeWithHandlesOnlyWhileItLives) {
     EXPECT_FALSE(AllocConsole());
     EXPECT_EQ(files::GetLastError(), files::ERROR_ACCESS_DENIED);
@@ -137,7 +151,23 @@ TEST_F(Console, OutputCodePageIsConvertedToTheTerminalsUtf8) {
     EXPECT_EQ(GetConsoleOutputCP(), 1252u);
     EXPECT_EQ(GetConsoleCP(), 65001u);
     Write("caf\xE9 \x80");
+    // ConsoleText waits for its own marker to come through the terminal
+    // behind what was written (WhatWasWrittenIsShownOnceConsoleTextReturns).
     EXPECT_EQ(ConsoleText(), "caf\xC3\xA9 \xE2\x82\xAC");
+}
+
+// ConsoleText waits for its own marker through the terminal; what was
+// written before it is then shown, even when the window read both at once.
+TEST_F(Console, WhatWasWrittenIsShownOnceConsoleTextReturns) {
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(i % 7 * 1000, 'x');
+        Write(line + "\n");
+        expected += line + "\r\n";
+        const std::string shown = ConsoleText();
+        ASSERT_EQ(shown.size(), expected.size()) << "after line " << i;
+        ASSERT_EQ(shown, expected) << "after line " << i;
+    }
 }
 
 TEST_F(Console, ReadsHandBackWhatWasTypedInPieces) {
@@ -150,7 +180,7 @@ TEST_F(Console, ReadsHandBackWhatWasTypedInPieces) {
     while (got.size() < 2) got += Read(10);
     EXPECT_EQ(got, "x\r");
     ConsoleType("gone");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(QueuedOnceItHolds(4), 4);  // in the console's input queue, for the flush to drop
     ASSERT_TRUE(FlushConsoleInputBuffer(In()));
     ConsoleType("k");
     EXPECT_EQ(Read(10), "k");
@@ -231,8 +261,12 @@ TEST_F(Console, CtrlCDuringALineReadRunsTheHostsHandlerThenAbortsTheRead) {
     gHopRanOnHost = false;
     ASSERT_TRUE(SetConsoleCtrlHandler(HoppingHandler, 1));
     ConsoleType("half a line");
+    // Echoed, the keys are in the terminal's line, which the Ctrl+C drops.
+    ASSERT_EQ(ShownOnceItIs("half a line"), "half a line");
     std::thread typist([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Work handed to the host thread runs once the read waits: then the
+        // Ctrl+C comes during the read.
+        EXPECT_TRUE(loop::RunOnHostThread([] {}, 60000));
         ConsoleType("\x03");
     });
     EXPECT_EQ(Read(100), "<failed 995>");

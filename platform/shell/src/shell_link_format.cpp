@@ -235,8 +235,10 @@ std::string WriteShellLink(const ShellLinkData& link) {
     const std::optional<std::string>* strings[] = {&link.description, &link.relativePath, &link.workingDir, &link.arguments,
                                                    &link.iconLocation};
     const uint32_t stringFlags[] = {kHasName, kHasRelativePath, kHasWorkingDir, kHasArguments, kHasIconLocation};
+    // As the shell does, an empty value is no string at all: its flag stays
+    // clear (readers refuse a flagged string of no characters).
     for (int i = 0; i < 5; ++i)
-        if (*strings[i]) flags |= stringFlags[i];
+        if (*strings[i] && !(*strings[i])->empty()) flags |= stringFlags[i];
 
     std::string out;
     Put32(out, kHeaderSize);
@@ -284,8 +286,9 @@ std::string WriteShellLink(const ShellLinkData& link) {
                                    static_cast<uint32_t>(suffixAtW)};
         for (size_t i = 0; i < std::size(fields); ++i) Patch32(out, start + 4 * i, fields[i]);
     }
-    for (const auto* s : strings) {
-        if (!*s) continue;
+    for (int i = 0; i < 5; ++i) {
+        const auto* s = strings[i];
+        if (!(flags & stringFlags[i])) continue;
         const std::u16string text = detail::Utf16FromUtf8(**s);
         Put16(out, static_cast<uint32_t>(text.size()));
         for (char16_t c : text) Put16(out, c);

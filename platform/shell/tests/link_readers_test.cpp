@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,42 @@ TEST_F(LinkReaders, ALoadedLinkSavedAgainKeepsItsIdListAndExtraBlock) {
               (std::vector<std::string>{"135", "C:\\test\\a long name.txt", "ansi", "1234"}));
     // The block we do not know comes out as it went in.
     EXPECT_EQ(sh::ReadShellLink(sh::WriteShellLink(*link))->extraBlocks, link->extraBlocks);
+}
+
+// The shell writes no string for an empty value and leaves its flag clear;
+// lnkinfo refuses a flagged string of no characters ("missing UTF-16 stream
+// value"). Each string field emptied in turn: the file reads whole, the
+// field is absent, and it reads back as "".
+TEST_F(LinkReaders, AnEmptyStringIsLeftOutWithItsFlag) {
+    using Field = std::optional<std::string> sh::ShellLinkData::*;
+    const struct {
+        Field field;
+        uint32_t flag;
+        const char* lnkinfoName;
+    } cases[] = {
+        {&sh::ShellLinkData::arguments, sh::kHasArguments, "Command line arguments"},
+        {&sh::ShellLinkData::workingDir, sh::kHasWorkingDir, "Working directory"},
+        {&sh::ShellLinkData::description, sh::kHasName, "Description"},
+        {&sh::ShellLinkData::relativePath, sh::kHasRelativePath, "Relative path"},
+        {&sh::ShellLinkData::iconLocation, sh::kHasIconLocation, "Icon location"},
+    };
+    for (const auto& c : cases) {
+        sh::ShellLinkData link = FullLink();
+        link.*c.field = "";
+        const std::string bytes = sh::WriteShellLink(link);
+        const uint32_t flags = static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
+        EXPECT_EQ(flags & c.flag, 0u) << c.lnkinfoName;
+        Write(bytes);
+        EXPECT_EQ(std::system(("lnkinfo " + path_ + " >/dev/null 2>&1").c_str()), 0) << c.lnkinfoName;
+        const auto l = Lnkinfo();
+        EXPECT_EQ(l.count(c.lnkinfoName), 0u) << c.lnkinfoName;
+        EXPECT_EQ(LnkinfoOne("Local path"), "C:\\tmp\\Grüße\\a.txt") << c.lnkinfoName;
+        const auto back = sh::ReadShellLink(bytes);
+        ASSERT_TRUE(back.has_value()) << c.lnkinfoName;
+        EXPECT_EQ(((*back).*c.field).value_or(""), "") << c.lnkinfoName;
+        EXPECT_EQ(back->arguments.value_or(""), link.arguments.value_or("")) << c.lnkinfoName;
+        EXPECT_EQ(back->iconLocation.value_or(""), link.iconLocation.value_or("")) << c.lnkinfoName;
+    }
 }
 
 }  // namespace

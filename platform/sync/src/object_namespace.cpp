@@ -1,12 +1,16 @@
 // Where named objects live: $RB_PLATFORM_RUNTIME_DIR, else
-// $XDG_RUNTIME_DIR/rbplatform/objects, else /dev/shm/rbplatform-<uid>. The
-// folder must be a real folder of ours that nobody else can enter, so another
-// user can neither plant nor watch our names. Once checked, it is kept open
-// and lock files are opened relative to it: the check then holds for that
-// very folder without being repeated for every name.
+// $XDG_RUNTIME_DIR/rbplatform/objects, else a folder in the user's own home,
+// ~/.cache/rbplatform/<host>/objects. The folder must be a real folder of
+// ours that nobody else can enter, so another user can neither plant nor
+// watch our names. A predictable name in a shared folder (/dev/shm) is never
+// used: another user could make it first and so stop every name of ours.
+// Once checked, the folder is kept open and lock files are opened relative
+// to it: the check then holds for that very folder without being repeated
+// for every name.
 #include "object_namespace.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,16 +18,50 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform::sync::detail {
 namespace {
 
 constexpr size_t kLongestFileName = 200;
 
+bool IsOurFolder(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+// $HOME when it is a folder of this user's (not one kept from another user,
+// as `sudo -E` does), else the home the user database gives.
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/' && IsOurFolder(home)) return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
+}
+
+// The machine's name as a file name: a home shared between machines keeps
+// each machine's names apart, as each machine's runtime folder would.
+std::string HostFolderName() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return "localhost";
+    std::string name = host;
+    for (char& c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return name == "." || name == ".." ? "localhost" : name;
+}
+
+// Empty when there is no folder we may use.
 std::string BaseFolder() {
     if (const char* dir = std::getenv("RB_PLATFORM_RUNTIME_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) return std::string(xdg) + "/rbplatform/objects";
-    return "/dev/shm/rbplatform-" + std::to_string(getuid());
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') return std::string(xdg) + "/rbplatform/objects";
+    const std::string home = HomeFolder();
+    if (home.empty()) return "";
+    return home + "/.cache/rbplatform/" + HostFolderName() + "/objects";
 }
 
 // Makes each missing folder of the path with mode 0700.
@@ -107,7 +145,7 @@ int Folder(bool again) {
     if (!again && checked.fd >= 0 && checked.path == path) return checked.fd;
     if (checked.fd >= 0) close(checked.fd);
     checked = {};
-    if (!MakeFolders(path)) return -1;
+    if (path.empty() || !MakeFolders(path)) return -1;
     checked.fd = OpenOurFolder(path);
     if (checked.fd >= 0) checked.path = path;
     return checked.fd;

@@ -1,6 +1,7 @@
 // GetTimeZoneInformation: the yearly rule of the zone's POSIX string where
 // it describes this year, else this year's transitions found by bisecting
-// localtime_r, as absolute dates.
+// localtime_r, as absolute dates. CheckZone runs first: the C library opens
+// and reads zone files blocking, so a zone it could hang on never reaches it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -27,41 +28,84 @@ State StateAt(time_t t) {
     return {tm.tm_gmtoff, tm.tm_isdst > 0, tm.tm_zone ? tm.tm_zone : ""};
 }
 
-// Zone files are small regular files; TZ may name anything else (a device,
-// a pipe), which is no zone file and is not read.
+// Zone files are small regular files. TZ may name anything else (a pipe
+// nobody writes to, a terminal), which the C library would open and read
+// without end: such a zone is refused before it ever sees it.
 constexpr off_t kLargestZoneFile = 1 << 20;
 
-std::optional<std::string> ReadZoneFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> bytes;
+enum class ZoneFile { Missing, Zone, NotZone, Refused };
+
+// Only a regular file is opened (opening a device can have effects of its
+// own), without blocking, and judged again through the descriptor.
+ZoneFile ReadZoneFile(const std::string& path, std::string& bytes) {
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return ZoneFile::Missing;  // the C library cannot open it either
+    if (!S_ISREG(st.st_mode)) return ZoneFile::Refused;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return ZoneFile::Missing;
+    ZoneFile kind = ZoneFile::Refused;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestZoneFile) {
         std::string s(static_cast<size_t>(st.st_size), '\0');
-        if (pread(fd, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size())) bytes = std::move(s);
+        if (pread(fd, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size())) {
+            kind = s.compare(0, 4, "TZif") == 0 ? ZoneFile::Zone : ZoneFile::NotZone;
+            bytes = std::move(s);
+        }
     }
     close(fd);
-    return bytes;
+    return kind;
 }
 
-// The zone's POSIX rule: the zone file's footer, or TZ itself when it names
-// no file (the C library's order).
-std::optional<PosixRule> ZoneRule() {
-    const char* tz = std::getenv("TZ");
-    std::string file = "/etc/localtime";
-    if (tz) {
-        std::string name = tz;
-        if (name.empty()) return ParsePosixRule("UTC0");
-        if (name[0] == ':') name.erase(0, 1);
-        const char* dir = std::getenv("TZDIR");
-        file = !name.empty() && name[0] == '/' ? name : std::string(dir && *dir ? dir : "/usr/share/zoneinfo") + "/" + name;
-    }
-    if (const auto bytes = ReadZoneFile(file)) {
-        const auto footer = ZoneFileFooter(*bytes);
-        return footer ? ParsePosixRule(*footer) : std::nullopt;
-    }
-    return tz && tz[0] != ':' ? ParsePosixRule(tz) : std::nullopt;
+std::string ZoneFolder() {
+    const char* dir = std::getenv("TZDIR");
+    return dir && *dir ? dir : "/usr/share/zoneinfo";
 }
+
+// A rule with daylight saving but no dates takes them from the zone
+// folder's "posixrules" file; text this parser cannot read might as well.
+bool MayReadPosixRules(const std::optional<PosixRule>& rule) {
+    return !rule || (rule->hasDaylight && !rule->hasRule);
+}
+
+bool PosixRulesPass() {
+    std::string ignored;
+    return ReadZoneFile(ZoneFolder() + "/posixrules", ignored) != ZoneFile::Refused;
+}
+
+}  // namespace
+
+// A file swapped for a pipe between this check and tzset is not caught;
+// only someone who may write the zone's folder could do that.
+// Follows the C library's order: TZ unset reads /etc/localtime, an empty TZ
+// the zone folder's "Universal", ":" nothing (UTC); a leading ':' is
+// dropped, a relative name is looked up in TZDIR, and when no zone file
+// answers, the text itself is read as a POSIX rule.
+CheckedZone CheckZone() {
+    const char* tz = std::getenv("TZ");
+    std::string name = !tz ? "/etc/localtime" : *tz ? tz : "Universal";
+    if (name[0] == ':') name.erase(0, 1);
+    if (name.empty()) return {true, ParsePosixRule("UTC0")};
+    const std::string file = name[0] == '/' ? name : ZoneFolder() + "/" + name;
+    std::string bytes;
+    switch (ReadZoneFile(file, bytes)) {
+    case ZoneFile::Refused:
+        return {false, std::nullopt};
+    case ZoneFile::Zone: {
+        const auto footer = ZoneFileFooter(bytes);
+        auto rule = footer ? ParsePosixRule(*footer) : std::nullopt;
+        if (footer && MayReadPosixRules(rule) && !PosixRulesPass()) return {false, std::nullopt};
+        return {true, std::move(rule)};
+    }
+    case ZoneFile::Missing:
+    case ZoneFile::NotZone:
+        break;
+    }
+    if (!tz || !*tz) return {true, ParsePosixRule("UTC0")};  // no zone file: UTC
+    auto rule = ParsePosixRule(name);
+    if (!rule || (MayReadPosixRules(rule) && !PosixRulesPass())) return {false, std::nullopt};
+    return {true, std::move(rule)};
+}
+
+namespace {
 
 struct Transition {
     time_t at;  // first second of the new state
@@ -177,14 +221,16 @@ DWORD FromTransitions(TIME_ZONE_INFORMATION* info, const std::vector<Transition>
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info) {
     if (!info) return TIME_ZONE_ID_INVALID;
     std::memset(info, 0, sizeof *info);
+    // Before tzset: a zone the check refuses never reaches the C library.
+    const CheckedZone zone = CheckZone();
+    if (!zone.safe) return NoDaylight(info, {0, false, "UTC"});
     tzset();
     const time_t t = time(nullptr);
     const State now = StateAt(t);
     struct tm local {};
     localtime_r(&t, &local);
     const auto changes = TransitionsOfYear(local.tm_year + 1900);
-    const auto rule = ZoneRule();
-    if (rule) {
+    if (const auto& rule = zone.rule) {
         const long expected = now.daylight ? rule->daylightOffset : rule->standardOffset;
         const bool agrees = expected == now.offset && (rule->hasDaylight || !now.daylight);
         if (agrees && !rule->hasDaylight && changes.empty()) return NoDaylight(info, now);

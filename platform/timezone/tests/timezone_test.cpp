@@ -259,4 +259,59 @@ TEST(TimeZoneRules, ATzNamingAPipeIsNotReadAsAZoneFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Every file the C library may open for a zone (the TZ file, the
+// TZDIR/Universal of an empty TZ, the TZDIR/posixrules of a rule without
+// dates) made a pipe nobody writes to or another thing no zone file is:
+// opening or reading it would never return. Each case runs in a child of its
+// own with an alarm, so a hang fails the case instead of the run.
+TEST(TimeZoneRules, ZoneFilesThatAreNoRegularFilesAreRefusedAsUtcWithoutBlocking) {
+    char tmpl[] = "/tmp/rbtzXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* name : {"pipe", "Universal", "posixrules"}) ASSERT_EQ(mkfifo((dir + "/" + name).c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0700), 0);
+    const std::string copy = dir + "/Kolkata";
+    ASSERT_EQ(std::system(("cp /usr/share/zoneinfo/Asia/Kolkata " + copy).c_str()), 0);
+    struct Case {
+        std::string tz;
+        const char* tzdir;  // null: the system's zone folder
+        int bias;           // what a sane zone gives; refused ones give UTC
+        bool refused;
+    } cases[] = {
+        {dir + "/pipe", nullptr, 0, true},
+        {":" + dir + "/pipe", nullptr, 0, true},
+        {"pipe", dir.c_str(), 0, true},
+        {"", dir.c_str(), 0, true},               // the empty TZ reads TZDIR/Universal
+        {"EST5EDT", dir.c_str(), 0, true},        // daylight without dates reads TZDIR/posixrules
+        {"/dev/zero", nullptr, 0, true},
+        {dir + "/folder", nullptr, 0, true},
+        {"no rule at all!", nullptr, 0, true},
+        {"IST-5:30", dir.c_str(), -330, false},   // a whole rule needs no posixrules
+        {copy, dir.c_str(), -330, false},
+        {"Kolkata", dir.c_str(), -330, false},
+    };
+    std::vector<pid_t> children;
+    for (const Case& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(10);
+            setenv("TZ", c.tz.c_str(), 1);
+            if (c.tzdir) setenv("TZDIR", c.tzdir, 1);
+            z::TIME_ZONE_INFORMATION info{};
+            const z::DWORD result = z::GetTimeZoneInformation(&info);
+            const bool utcNamed = Narrow(info.StandardName) == "UTC" && Narrow(info.DaylightName) == "UTC";
+            _exit(result == z::TIME_ZONE_ID_UNKNOWN && info.Bias == c.bias && utcNamed == c.refused ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+        if (WIFSIGNALED(status)) ADD_FAILURE() << "TZ=\"" << cases[i].tz << "\" hung (signal " << WTERMSIG(status) << ")";
+        else EXPECT_EQ(WEXITSTATUS(status), 0) << "TZ=\"" << cases[i].tz << "\"";
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // speaker, cursor and double-click rows, TimeZoneZPX, the standard streams,
 // the folderitem extension and folder items from FSSpec records.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -118,6 +120,27 @@ TEST(TimeZone, FieldsOfTheCurrentZone) {
         EXPECT_EQ(Get(zone, "Longitude").asDouble(), 0.0) << c.tz;
     }
     ::unsetenv("TZ");
+}
+
+// TZ naming a pipe nobody writes to: the zone is UTC, and making the object
+// returns (a child with an alarm, so a hang fails the test, not the run).
+TEST(TimeZone, ATzNamingAPipeGivesUtc) {
+    TempFolder folder;
+    const std::string pipe = folder.path() + "/zone";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Host();  // loaded before the fork, as a host program has it
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        ::setenv("TZ", pipe.c_str(), 1);
+        const Value zone = Host().newObject("TimeZoneZPX");
+        ::_exit(Get(zone, "GmtDeltaTotalseconds").asInteger() == 0 && Get(zone, "GmtDeltaHours").asInteger() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Puts one end of a pipe on `fd` for the scope's life.

@@ -62,4 +62,23 @@ TEST(ShortcutFiles, OutsideReadersReadWhatTheHostWrote) {
     std::system(("rm -rf " + folder).c_str());
 }
 
+// A host program that sets no arguments and no working directory makes a
+// link lnkinfo reads, and reads both back as "".
+TEST(ShortcutFiles, ALinkWithoutArgumentsOrWorkingDirectoryIsReadByLnkinfo) {
+    char tmpl[] = "/tmp/rbshortcutsXXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    std::ofstream(folder + "/target.txt") << "0123456789";
+    const std::string build = std::getenv("RB_BUILD_DIR");
+    const std::string source = std::getenv("RB_SOURCE_DIR");
+    EXPECT_EQ(Shell(build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
+                    "/plugins/windows/tests/bare_shortcut.rbs " + folder + " 2>&1"),
+              "True\nTrue [] []");
+    const std::string info = Shell("lnkinfo " + folder + "/bare.lnk 2>&1; echo status $?");
+    EXPECT_NE(info.find("Local path\t\t\t: " + WindowsPath(folder + "/target.txt")), std::string::npos) << info;
+    EXPECT_EQ(info.find("arguments"), std::string::npos) << info;
+    EXPECT_EQ(info.find("working directory"), std::string::npos) << info;
+    EXPECT_EQ(info.substr(info.rfind('\n') + 1), "status 0") << info;
+    std::system(("rm -rf " + folder).c_str());
+}
+
 }  // namespace

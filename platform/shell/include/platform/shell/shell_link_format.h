@@ -49,7 +49,8 @@ struct ShellLinkData {
 std::optional<ShellLinkData> ReadShellLink(std::string_view bytes);
 
 // The link's bytes; the target goes into the link info (a local path with
-// its volume), strings in UTF-16LE.
+// its volume), strings in UTF-16LE. An empty string is left out with its
+// flag, as the shell does, and reads back as none.
 std::string WriteShellLink(const ShellLinkData& link);
 
 // "C:\a\b" ↔ "/a/b": drive C is the root file system. nullopt for other

@@ -35,7 +35,7 @@ constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
 constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
 constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
 
-// Reads TZ afresh on every call.
+// Reads TZ afresh on every call. A zone CheckZone refuses is UTC.
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info);
 
 // A parsed POSIX TZ string: "std offset [dst [offset] [,start[/time],end[/time]]]".
@@ -53,6 +53,18 @@ struct PosixRule {
     bool hasRule = false;
     Change start, end;  // into and out of daylight
 };
+
+// The zone TZ (or /etc/localtime) names, checked as the C library would
+// load it: every file tzset may open (the zone file, TZDIR's "Universal" or
+// "posixrules") is missing or a small regular file, never a pipe, device or
+// folder whose reading could block; text read as a rule is a valid rule.
+// Anything that makes the C library load the zone (tzset, localtime_r,
+// mktime, strftime) runs only after CheckZone() found it safe.
+struct CheckedZone {
+    bool safe = false;
+    std::optional<PosixRule> rule;  // the zone's POSIX rule, where it has one
+};
+CheckedZone CheckZone();
 
 // nullopt unless the whole text is one valid rule.
 std::optional<PosixRule> ParsePosixRule(std::string_view text);
