@@ -1,8 +1,10 @@
 // Datagrams per second on 127.0.0.1: one UDPEndpointZPX sending to another,
 // host code polling TidePollZPX and reading each datagram's Data in its
-// DatagramReceived handler, against a pair of plain non-blocking sockets
-// moving the same datagrams in the same run. Sends go in bursts small enough
-// for the receiver's socket buffer, so nothing is dropped.
+// DatagramReceived handler, against a libuv pair on one loop (a callback per
+// datagram copying it into a fresh string) and a pair of plain non-blocking
+// sockets that delivers to nobody, moving the same datagrams in the same run.
+// Sends go in bursts small enough for the receiver's socket buffer, so
+// nothing is dropped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "rbhost/runtime.h"
+#include "rounds.h"
+#include "uv_udp_pair.h"
 
 namespace {
 
@@ -24,9 +28,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBurstBytes = 32 * 1024;  // well inside the receiver's socket buffer
 constexpr int kMaxBurst = 32;
-constexpr int kRounds = 3;  // best of
 
-int Burst(size_t size) { return std::max(1, std::min(kMaxBurst, static_cast<int>(kBurstBytes / size))); }
+}  // namespace
+
+int UdpBurst(size_t size) { return std::max(1, std::min(kMaxBurst, static_cast<int>(kBurstBytes / size))); }
+
+namespace {
+
+int Burst(size_t size) { return UdpBurst(size); }
 
 int64_t gReceived = 0;
 int64_t gBytes = 0;
@@ -132,27 +141,27 @@ double PlainPair(int count, size_t size) {
     return count / s;
 }
 
-template <class F>
-double Best(F f) {
-    double best = 0;
-    for (int i = 0; i < kRounds; ++i) best = std::max(best, f());
-    return best;
-}
-
 }  // namespace
 
 int main() {
     const int kCount = std::getenv("UDP_BENCH_COUNT") ? std::atoi(std::getenv("UDP_BENCH_COUNT")) : 100000;
-    std::printf("UDP on 127.0.0.1, %d datagrams in bursts of up to %d (at most %d bytes), best of %d\n", kCount,
-                kMaxBurst, kBurstBytes, kRounds);
-    std::printf("%8s %16s %16s %16s %8s\n", "bytes", "endpoints pool 0", "endpoints 1024", "plain sockets",
-                "ratio");
+    const int rounds = bench::Rounds(9);
+    std::printf("UDP on 127.0.0.1, %d datagrams in bursts of up to %d (at most %d bytes)\n", kCount, kMaxBurst,
+                kBurstBytes);
+    std::printf("datagrams/s: median [min-max] of %d interleaved rounds\n", rounds);
+    std::printf("libuv at its best: one loop, recvmmsg (UV_UDP_RECVMMSG), uv_udp_try_send\n");
+    std::printf("%6s %26s %26s %26s %26s  %s\n", "bytes", "endpoints pool 0", "endpoints pool 1024", "libuv",
+                "plain sockets", "best endpoints / libuv");
     for (size_t size : {16u, 512u, 1400u, 8192u}) {
-        const double pool0 = Best([&] { return EndpointPair(kCount, size, 0); });
-        const double pool = Best([&] { return EndpointPair(kCount, size, 1024); });
-        const double plain = Best([&] { return PlainPair(kCount, size); });
-        std::printf("%8zu %14.0f/s %14.0f/s %14.0f/s %7.2fx\n", size, pool0, pool, plain,
-                    plain / std::max(pool0, pool));
+        const auto s = bench::Interleaved(rounds, {[&] { return EndpointPair(kCount, size, 0); },
+                                                   [&] { return EndpointPair(kCount, size, 1024); },
+                                                   [&] { return UvUdpPair(kCount, size); },
+                                                   [&] { return PlainPair(kCount, size); }});
+        const double best = std::max(s[0].median, s[1].median);
+        std::printf("%6zu %26s %26s %26s %26s  %s\n", size, bench::Cell(s[0]).c_str(), bench::Cell(s[1]).c_str(),
+                    bench::Cell(s[2]).c_str(), bench::Cell(s[3]).c_str(),
+                    size == 1400 ? (std::to_string(best / s[2].median).substr(0, 4) + "x (no goal)").c_str()
+                                 : bench::Against(best / s[2].median, 1.0).c_str());
     }
     return 0;
 }
