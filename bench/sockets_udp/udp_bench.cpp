@@ -92,11 +92,15 @@ double EndpointPair(int count, size_t size, int poolSize) {
     std::vector<Value> writeArgs{datagram};
     gReceived = 0;
     gBytes = 0;
+    // The calls keep call-site memos, as a program's calls do.
+    rbhost::CallSite writeSite, pollSite;
+    std::vector<Value> none;
     const auto start = Clock::now();
     for (int sent = 0; sent < count;) {
-        for (int i = 0; i < Burst(size) && sent < count; ++i, ++sent) rt.callMethod(sender, "Write", writeArgs);
+        for (int i = 0; i < Burst(size) && sent < count; ++i, ++sent)
+            rt.callMethod(sender, "Write", writeArgs, writeSite);
         const auto limit = Clock::now() + std::chrono::seconds(5);
-        while (gReceived < sent && Clock::now() < limit) rt.callGlobal("TidePollZPX");
+        while (gReceived < sent && Clock::now() < limit) rt.callGlobal("TidePollZPX", none, pollSite);
     }
     const double s = Seconds(start);
     if (gReceived != count || gBytes != static_cast<int64_t>(count) * static_cast<int64_t>(size)) {
@@ -143,8 +147,22 @@ double PlainPair(int count, size_t size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const int kCount = std::getenv("UDP_BENCH_COUNT") ? std::atoi(std::getenv("UDP_BENCH_COUNT")) : 100000;
+    if (argc > 1) {  // one run of one column at one size, for profiling
+        const std::string which = argv[1];
+        const size_t size = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 16;
+        double rate = 0;
+        if (which == "endpoints") rate = EndpointPair(kCount, size, 0);
+        else if (which == "libuv") rate = UvUdpPair(kCount, size);
+        else if (which == "plain") rate = PlainPair(kCount, size);
+        else {
+            std::fprintf(stderr, "usage: udp_bench [endpoints|libuv|plain [bytes]]\n");
+            return 2;
+        }
+        std::printf("%.0f datagrams/s\n", rate);
+        return 0;
+    }
     const int rounds = bench::Rounds(9);
     std::printf("UDP on 127.0.0.1, %d datagrams in bursts of up to %d (at most %d bytes)\n", kCount, kMaxBurst,
                 kBurstBytes);
