@@ -175,11 +175,12 @@ int main(int argc, char** argv) {
                                                    [&] { return EndpointPair(kCount, size, 1024); },
                                                    [&] { return UvUdpPair(kCount, size); },
                                                    [&] { return PlainPair(kCount, size); }});
-        const double best = std::max(s[0].median, s[1].median);
+        const double ratio = std::max(s[0].median, s[1].median) / s[2].median;
+        char noGoal[32];
+        std::snprintf(noGoal, sizeof noGoal, "%.2fx (no goal)", ratio);
         std::printf("%6zu %26s %26s %26s %26s  %s\n", size, bench::Cell(s[0]).c_str(), bench::Cell(s[1]).c_str(),
                     bench::Cell(s[2]).c_str(), bench::Cell(s[3]).c_str(),
-                    size == 1400 ? (std::to_string(best / s[2].median).substr(0, 4) + "x (no goal)").c_str()
-                                 : bench::Against(best / s[2].median, 1.0).c_str());
+                    size == 1400 ? noGoal : bench::Against(ratio, 1.0).c_str());
     }
     return 0;
 }
