@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -45,6 +46,22 @@ inline std::vector<Spread> Interleaved(int rounds, const std::vector<std::functi
     return out;
 }
 
+// One round's figure for a short call: the mean seconds of as many calls as
+// fill `atLeast` seconds (at least `fewest` calls), the first call not timed.
+inline double SecondsPerCall(const std::function<void()>& call, double atLeast = 0.1, int fewest = 3) {
+    using Clock = std::chrono::steady_clock;
+    call();
+    int calls = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        call();
+        ++calls;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < atLeast || calls < fewest);
+    return elapsed / calls;
+}
+
 // "1234 [1200-1300]" with `digits` decimals.
 inline std::string Cell(const Spread& s, int digits = 0) {
     char buf[96];
@@ -53,9 +70,16 @@ inline std::string Cell(const Spread& s, int digits = 0) {
 }
 
 // "1.05x (goal >= 1.00x: met)"; the ratio is ours over the peer's rate.
+// Where no goal is set, say so rather than invent one: NoGoal(ratio).
 inline std::string Against(double ratio, double goal) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%.2fx (goal >= %.2fx: %s)", ratio, goal, ratio >= goal ? "met" : "missed");
+    return buf;
+}
+
+inline std::string NoGoal(double ratio) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2fx (no goal set)", ratio);
     return buf;
 }
 

@@ -6,6 +6,7 @@ rounds with the min and max. BENCH_ROUNDS overrides a bench's default.
 """
 import os
 import statistics
+import time
 
 
 def rounds(default):
@@ -34,3 +35,21 @@ def cell(runs, digits=0):
 
 def against(ratio, goal):
     return f"{ratio:.2f}x (goal >= {goal:.2f}x: {'met' if ratio >= goal else 'missed'})"
+
+
+def no_goal(ratio):
+    return f"{ratio:.2f}x (no goal set)"
+
+
+def seconds_per_call(call, at_least=0.1, fewest=3):
+    """One round's figure for a short call: the mean seconds of as many calls
+    as fill at_least seconds (at least fewest), the first call not timed."""
+    call()
+    calls = 0
+    start = time.perf_counter()
+    while True:
+        call()
+        calls += 1
+        elapsed = time.perf_counter() - start
+        if elapsed >= at_least and calls >= fewest:
+            return elapsed / calls
