@@ -1,6 +1,7 @@
 // Datagrams per second on 127.0.0.1: one UDPEndpointZPX sending to another,
 // host code polling TidePollZPX and reading each datagram's Data in its
-// DatagramReceived handler, against a libuv pair on one loop (a callback per
+// DatagramReceived handler (from C++ through the host, and as a host program
+// under rbhost), against a libuv pair on one loop (a callback per
 // datagram copying it into a fresh string) and a pair of plain non-blocking
 // sockets that delivers to nobody, moving the same datagrams in the same run.
 // Sends go in bursts small enough for the receiver's socket buffer, so
@@ -111,6 +112,25 @@ double EndpointPair(int count, size_t size, int poolSize) {
     return count / s;
 }
 
+// The same pair as a host program (udp_pair.rbs under rbhost), in a process
+// of its own; its figure counts the loop alone.
+double ProgramPair(int count, size_t size) {
+    const std::string command = std::string(std::getenv("RB_BUILD_DIR")) + "/bin/rbhost run '" +
+                                RB_BENCH_UDP_DIR "/udp_pair.rbs' " + std::to_string(count) + " " +
+                                std::to_string(size) + " " + std::to_string(Burst(size)) + " " +
+                                std::to_string(FreePort());
+    FILE* p = popen(command.c_str(), "r");
+    char line[128] = {};
+    const bool read = p && std::fgets(line, sizeof line, p);
+    const int status = p ? pclose(p) : -1;
+    const double rate = read ? std::atof(line) : 0;
+    if (status != 0 || rate <= 0) {
+        std::fprintf(stderr, "the host program's pair failed: %s\n", line);
+        std::exit(1);
+    }
+    return rate;
+}
+
 double PlainPair(int count, size_t size) {
     const int tx = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     const int rx = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
@@ -155,9 +175,10 @@ int main(int argc, char** argv) {
         double rate = 0;
         if (which == "endpoints") rate = EndpointPair(kCount, size, 0);
         else if (which == "libuv") rate = UvUdpPair(kCount, size);
+        else if (which == "program") rate = ProgramPair(kCount, size);
         else if (which == "plain") rate = PlainPair(kCount, size);
         else {
-            std::fprintf(stderr, "usage: udp_bench [endpoints|libuv|plain [bytes]]\n");
+            std::fprintf(stderr, "usage: udp_bench [endpoints|program|libuv|plain [bytes]]\n");
             return 2;
         }
         std::printf("%.0f datagrams/s\n", rate);
@@ -168,19 +189,25 @@ int main(int argc, char** argv) {
                 kBurstBytes);
     std::printf("datagrams/s: median [min-max] of %d interleaved rounds\n", rounds);
     std::printf("libuv at its best: one loop, recvmmsg (UV_UDP_RECVMMSG), uv_udp_try_send\n");
-    std::printf("%6s %26s %26s %26s %26s  %s\n", "bytes", "endpoints pool 0", "endpoints pool 1024", "libuv",
-                "plain sockets", "best endpoints / libuv");
+    std::printf("endpoints: host code in C++ through the host (call-site memos, as a program's calls keep);\n"
+                "program: the same pair as a host program under rbhost (udp_pair.rbs), pool 0\n");
+    std::printf("%6s %26s %26s %26s %26s %26s  %-30s %s\n", "bytes", "endpoints pool 0", "endpoints pool 1024",
+                "program", "libuv", "plain sockets", "best endpoints / libuv", "program / libuv");
     for (size_t size : {16u, 512u, 1400u, 8192u}) {
         const auto s = bench::Interleaved(rounds, {[&] { return EndpointPair(kCount, size, 0); },
                                                    [&] { return EndpointPair(kCount, size, 1024); },
+                                                   [&] { return ProgramPair(kCount, size); },
                                                    [&] { return UvUdpPair(kCount, size); },
                                                    [&] { return PlainPair(kCount, size); }});
-        const double ratio = std::max(s[0].median, s[1].median) / s[2].median;
-        char noGoal[32];
+        const double ratio = std::max(s[0].median, s[1].median) / s[3].median;
+        const double program = s[2].median / s[3].median;
+        char noGoal[32], programNoGoal[32];
         std::snprintf(noGoal, sizeof noGoal, "%.2fx (no goal)", ratio);
-        std::printf("%6zu %26s %26s %26s %26s  %s\n", size, bench::Cell(s[0]).c_str(), bench::Cell(s[1]).c_str(),
-                    bench::Cell(s[2]).c_str(), bench::Cell(s[3]).c_str(),
-                    size == 1400 ? noGoal : bench::Against(ratio, 1.0).c_str());
+        std::snprintf(programNoGoal, sizeof programNoGoal, "%.2fx (no goal)", program);
+        std::printf("%6zu %26s %26s %26s %26s %26s  %-30s %s\n", size, bench::Cell(s[0]).c_str(),
+                    bench::Cell(s[1]).c_str(), bench::Cell(s[2]).c_str(), bench::Cell(s[3]).c_str(),
+                    bench::Cell(s[4]).c_str(), size == 1400 ? noGoal : bench::Against(ratio, 1.0).c_str(),
+                    size == 1400 ? programNoGoal : bench::Against(program, 1.0).c_str());
     }
     return 0;
 }
