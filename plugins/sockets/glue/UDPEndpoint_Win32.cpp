@@ -48,7 +48,7 @@ net::ReadableSet& Readable() {
 
 // Datagrams taken per system call: the fetch buffer is the first slot, a
 // process-wide area (pages used only as datagrams fill them) the others.
-constexpr size_t kBatch = 16;
+constexpr size_t kBatch = 64;
 uint8_t* BatchArea() {
     static auto* area = static_cast<uint8_t*>(std::calloc(kBatch - 1, kFetchBufferSize));
     return area;

@@ -370,3 +370,17 @@ TEST(UDPEndpoint, ManyDatagramsBetweenTwoPollsArriveWholeAndInOrder) {
     }
     Global("SetUDPDatagramPoolSizeZPX", {Value::Integer(0)});
 }
+
+// A datagram sent again after its Address changed goes to the new address.
+TEST(UDPEndpoint, ADatagramFollowsItsChangedAddress) {
+    uint16_t port = 0;
+    Value ep = OpenEndpoint(&port);
+    PlainUDP first, second(htonl(0x7F000002));
+    Value d = NewDatagram("twice", "127.0.0.1", first.port);
+    Call(ep, "Write", {d});
+    EXPECT_EQ(first.Receive(), "twice");
+    Set(d, "Address", Value::Text("127.0.0.2"));
+    Set(d, "Port", Value::Integer(second.port));
+    Call(ep, "Write", {d});
+    EXPECT_EQ(second.Receive(), "twice");
+}
