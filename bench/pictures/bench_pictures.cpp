@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                 kHeight, image.size() / 1e6, rounds);
     std::printf("peers at their best: libvips and ImageMagick in process at the same thread count; for turns by\n"
                 "30 degrees ImageMagick both distorts with the point filter (-filter point) and rotates by shears\n"
-                "(-rotate), and the faster is its figure. Goals: no slower than libvips; flips and right-angle\n"
+                "(-rotate), both shown. Goals: no slower than libvips; flips and right-angle\n"
                 "turns within twice memcpy's time (ratio = the limit's time / ours, goal >= 1.00x)\n");
     int missed = 0;
     for (const int threads : {1, cores}) {

@@ -177,8 +177,10 @@ void ReceivePending(UDPEndpointData* d) {
         for (long i = 0; i < got; ++i) {
             const size_t n = slots[i].length;
             // Without an object or an event record to carry it the packet is
-            // dropped, and the rest wait in the socket for a later poll: a
-            // flood never keeps one poll draining without end.
+            // dropped with the rest of its batch (records run short here only
+            // when a peer thread took the last ones meanwhile), and the rest
+            // wait in the socket for a later poll: a flood never keeps one
+            // poll draining without end.
             // An empty datagram is one too: it arrives with no bytes.
             auto* block = n > 0 ? static_cast<uint8_t*>(std::malloc(n)) : nullptr;
             HostObject datagram = block || n == 0 ? UDPDatagramPool().Take() : nullptr;
