@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-dev libgmock-dev ffmpeg
           libbenchmark-dev libssl-dev openssl libpng-dev libjpeg62-turbo-dev imagemagick libvips-dev
           python3 iproute2 pkg-config libuv1-dev tmux)
+packages+=(libmagickwand-dev)  # ImageMagick in process, a peer of the picture bench
 packages+=(liblnk-utils libimage-exiftool-perl)  # outside readers of shell links
 packages+=(mediainfo atomicparsley)  # outside readers of movies
 packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks

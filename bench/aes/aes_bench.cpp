@@ -15,6 +15,7 @@
 #include "core/aes_key_schedule.h"
 #include "core/aes_stream.h"
 #include "rbhost/runtime.h"
+#include "rounds.h"
 #include "round_limits.h"
 #include "throughput.h"
 
@@ -142,47 +143,67 @@ int main() {
     tableRt.loadPlugin("PellumAESTableForm");
 
     const std::string helper = (BinDir() / "aes_bench_openssl").string();
-    const OpenSslRun table = RunOpenSsl(helper, kTableOnlyCaps);
-    const OpenSslRun fastest = RunOpenSsl(helper, nullptr);
-    if (table.speeds.empty() || fastest.speeds.empty()) {
-        std::fprintf(stderr, "aes_bench: could not run %s\n", helper.c_str());
-        return 1;
-    }
     const aes_bench::RoundLimits limits = aes_bench::MeasureRoundLimits();
     const aes::Engine engine = aes::DetectedEngine();
 
-    std::printf("PellumAES through the host vs %s; 1 MiB per call; MB/s = 10^6 bytes/s\n",
-                table.version.c_str());
-    std::printf("engine picked at load: %s; OpenSSL table-based: OPENSSL_ia32cap=%s\n",
+    // Every contender runs once per round, OpenSSL's two runs (own processes)
+    // and ours taking turns; each figure is the median of the rounds.
+    const int rounds = bench::Rounds(5);
+    std::map<std::string, std::vector<double>> host, core, tabled, sslTable, sslFast;
+    std::string version;
+    std::map<std::string, std::vector<double>> blocks;  // "block encrypt|decrypt" of the masked runs
+    for (int r = 0; r < rounds; ++r) {
+        const OpenSslRun table = RunOpenSsl(helper, kTableOnlyCaps);
+        const OpenSslRun fastest = RunOpenSsl(helper, nullptr);
+        if (table.speeds.empty() || fastest.speeds.empty()) {
+            std::fprintf(stderr, "aes_bench: could not run %s\n", helper.c_str());
+            return 1;
+        }
+        version = table.version;
+        for (const char* dir : {"encrypt", "decrypt"})
+            blocks[std::string("block ") + dir].push_back(table.speeds.at(std::string("block ") + dir));
+        for (const Case& c : Cases()) {
+            host[c.label()].push_back(MeasureThroughHost(rt, c));
+            core[c.label()].push_back(MeasureCore(aes::Engine::AesNi, c));
+            tabled[c.label()].push_back(MeasureThroughHost(tableRt, c));
+            sslTable[c.label()].push_back(table.speeds.at(c.label()));
+            sslFast[c.label()].push_back(fastest.speeds.at(c.label()));
+        }
+    }
+
+    std::printf("PellumAES through the host vs %s; 1 MiB per call; MB/s = 10^6 bytes/s,\n"
+                "median [min-max] of %d interleaved rounds (one round: the calls that fill 0.2 s)\n",
+                version.c_str(), rounds);
+    std::printf("engine picked at load: %s; OpenSSL table-based: OPENSSL_ia32cap=%s; OpenSSL at its best: its\n"
+                "own pick of code (no mask)\n",
                 EngineName(engine), kTableOnlyCaps);
     std::printf("clock %.2f GHz (dependent adds); AES round: %.2f cycles along one chain, "
                 "%.3f per block in flight (128-bit), %.3f (256-bit)\n\n",
                 1 / limits.nsPerCycle, limits.latencyNs / limits.nsPerCycle,
                 limits.perBlockNs / limits.nsPerCycle, limits.perBlockWideNs / limits.nsPerCycle);
-    std::printf("%-4s %4s %-8s %9s %9s %9s | %9s %9s %6s %6s | %6s %6s %6s\n", "mode", "key", "dir",
-                "host", "core NI", "table", "SSL tabl", "SSL fast", "/tabl", "/fast", "c/B",
+    std::printf("%-4s %4s %-8s %22s %9s %9s | %9s %22s %6s | %-26s | %6s %6s %6s\n", "mode", "key", "dir",
+                "host (picked)", "core NI", "table", "SSL tabl", "SSL fast", "/tabl", "host / SSL fast", "c/B",
                 "limit", "of lim");
-    std::printf("%-4s %4s %-8s %9s %9s %9s | %9s %9s %6s %6s | %6s %6s %6s\n", "", "", "",
-                "(picked)", "(core)", "(host)", "", "", "host", "host", "host", "", "");
     bool goalMet = true;
     for (const Case& c : Cases()) {
-        const double ours = MeasureThroughHost(rt, c);
-        const double ni = MeasureCore(aes::Engine::AesNi, c);
-        const double tab = MeasureThroughHost(tableRt, c);
-        const double t = table.speeds.at(c.label());
-        const double f = fastest.speeds.at(c.label());
-        goalMet = goalMet && ours >= f;
+        const bench::Spread ours = bench::SpreadOf(host[c.label()]);
+        const bench::Spread fast = bench::SpreadOf(sslFast[c.label()]);
+        const double ni = bench::SpreadOf(core[c.label()]).median;
+        const double tab = bench::SpreadOf(tabled[c.label()]).median;
+        const double t = bench::SpreadOf(sslTable[c.label()]).median;
+        goalMet = goalMet && ours.median >= fast.median;
         // Cycles per byte: ours, and the processor's limit for this mode.
-        const int rounds = c.bits / 32 + 6;
+        const int aesRounds = c.bits / 32 + 6;
         const bool chain = c.mode == "CBC" && c.direction == "encrypt";
         const double perRound = chain ? limits.latencyNs
                                 : engine == aes::Engine::Vaes ? limits.perBlockWideNs
                                                               : limits.perBlockNs;
-        const double limitCpb = rounds * perRound / 16 / limits.nsPerCycle;
-        const double oursCpb = 1000 / ours / limits.nsPerCycle;
-        std::printf("%-4s %4d %-8s %9.1f %9.1f %9.1f | %9.1f %9.1f %6.2f %6.2f | %6.3f %6.3f %5.0f%%\n",
-                    c.mode.c_str(), c.bits, c.direction.c_str(), ours, ni, tab, t, f, tab / t,
-                    ours / f, oursCpb, limitCpb, 100 * limitCpb / oursCpb);
+        const double limitCpb = aesRounds * perRound / 16 / limits.nsPerCycle;
+        const double oursCpb = 1000 / ours.median / limits.nsPerCycle;
+        std::printf("%-4s %4d %-8s %22s %9.1f %9.1f | %9.1f %22s %6.2f | %-26s | %6.3f %6.3f %5.0f%%\n",
+                    c.mode.c_str(), c.bits, c.direction.c_str(), bench::Cell(ours, 1).c_str(), ni, tab, t,
+                    bench::Cell(fast, 1).c_str(), tab / t, bench::Against(ours.median / fast.median, 1.0).c_str(),
+                    oursCpb, limitCpb, 100 * limitCpb / oursCpb);
     }
     std::printf("\nlimit: rounds x (round latency for CBC encryption, else one block-round with\n"
                 "many blocks in flight on the picked engine's registers) / 16 bytes\n");
@@ -192,8 +213,8 @@ int main() {
     std::printf("\ntable path check (AES-128 ECB, masked run):\n");
     bool tableConfirmed = true;
     for (const char* dir : {"encrypt", "decrypt"}) {
-        const double evp = table.speeds.at(Case{"ECB", 128, dir}.label());
-        const double block = table.speeds.at(std::string("block ") + dir);
+        const double evp = bench::SpreadOf(sslTable[Case{"ECB", 128, dir}.label()]).median;
+        const double block = bench::SpreadOf(blocks[std::string("block ") + dir]).median;
         const bool close = evp < block * 1.15 && evp > block * 0.85;
         tableConfirmed = tableConfirmed && close;
         std::printf("  %s: EVP %.1f MB/s, AES_%s() %.1f MB/s -> %s\n", dir, evp, dir, block,

@@ -1,6 +1,7 @@
-// Throughput of LargeBinaryStreamZPX through the host: bulk Read and Write in
-// 64 KiB and 1 MiB pieces over a 1 GiB file, and streams of ReadLong and
-// WriteLong calls. Prints one "name<TAB>MB/s<TAB>calls/s" line per case.
+// Throughput of LargeBinaryStreamZPX through the host's C++ interface: bulk
+// Read and Write in 64 KiB and 1 MiB pieces over a 1 GiB file, and streams of
+// ReadLong and WriteLong calls; the bench's extra rows beside the host
+// program's (streams.rbs). Prints one "name<TAB>MB/s<TAB>calls/s" line per case.
 // Each loop calls through one call site, as a member call in a host
 // program's loop does.
 #include <chrono>
@@ -17,7 +18,8 @@ using rbhost::Value;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kFileBytes = int64_t{1} << 30;
-constexpr int64_t kLongBytes = int64_t{64} << 20;  // the typed streams cover 64 MiB
+constexpr int64_t kLongBytes = int64_t{64} << 20;       // ReadLong covers 64 MiB
+constexpr int64_t kLongWriteBytes = int64_t{16} << 20;  // WriteLong, a system call each, 16 MiB
 
 rbhost::Runtime& Host() {
     static rbhost::Runtime rt([] {
@@ -69,11 +71,11 @@ void BulkRead(const std::string& path, int32_t piece, const char* name) {
 void LongWrite(const std::string& path) {
     Value s = Stream(path, true, true);
     std::vector<Value> args{Value::Integer(0x01020304)};
-    const int64_t calls = kLongBytes / 4;
+    const int64_t calls = kLongWriteBytes / 4;
     const auto start = Clock::now();
     rbhost::CallSite site;
     for (int64_t i = 0; i < calls; ++i) Host().callMethod(s, "WriteLong", args, site);
-    Report("WriteLong", kLongBytes, calls, Clock::now() - start);
+    Report("WriteLong", kLongWriteBytes, calls, Clock::now() - start);
 }
 
 void LongRead(const std::string& path) {
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     if (wanted("Write 1MiB")) BulkWrite(big, 1 << 20, "Write 1MiB");
     if (wanted("Read 64KiB")) BulkRead(big, 64 << 10, "Read 64KiB");
     if (wanted("Read 1MiB")) BulkRead(big, 1 << 20, "Read 1MiB");
-    if (wanted("WriteLong")) LongWrite(longs);
+    if (wanted("WriteLong")) LongWrite(std::string(argv[1]) + "/longs_written.bin");
     if (wanted("ReadLong")) LongRead(longs);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds bench_largestream and the plug-in, then measures it beside dd and a
-# Python loop on the same files, page cache warm, best of three rounds of
-# each side: ./bench/largestream/run.sh [BUILD_DIR]
+# Builds rbhost, the plug-in and the C++ bench, then measures the host
+# program (streams.rbs) beside dd, Python loops and a bare C loop on the same
+# files, page cache warm, the contenders taking turns round by round:
+# ./bench/largestream/run.sh [BUILD_DIR] (BENCH_ROUNDS=N for other than 5).
 # Needs about 1.2 GiB free in the temporary folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -9,11 +10,11 @@ build="${1:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-ninja -C "$build" bench_largestream ZPXLargeStreamPlugin
+ninja -C "$build" rbhost bench_largestream bench_write4 ZPXLargeStreamPlugin
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Warm the cache: write the files once before anything is timed.
 dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
 dd if=/dev/zero of="$work/longs.bin" bs=1M count=64 status=none
 cat "$work/big.bin" "$work/longs.bin" > /dev/null
-RB_BUILD_DIR="$build" python3 "$root/bench/largestream/bench_peers.py" "$work" "$build/bin/bench_largestream" 3
+python3 "$root/bench/largestream/bench_peers.py" "$work" "$build" 5

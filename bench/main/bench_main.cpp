@@ -1,7 +1,9 @@
 // Calls the general utilities through the host on 1 MiB inputs and prints
-// "name<TAB>input bytes<TAB>best seconds" per function, plus memcpy of the
-// same size. The inputs are written to the given folder so the Python side
-// measures the same bytes.
+// "name<TAB>input bytes<TAB>seconds per call" per function, plus memcpy of
+// the same size: one round of the bench (bench_python.py runs the rounds,
+// taking turns with Python). The inputs are written to the given folder so
+// the Python side measures the same bytes. One call does a whole input, so
+// the host's C++ interface calls as a host program's statement does.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "rbhost/runtime.h"
+#include "rounds.h"
 #include "style_blobs.h"
 
 namespace {
@@ -59,18 +62,7 @@ void Write(const std::string& dir, const std::string& name, const std::string& b
     std::ofstream(dir + "/" + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The best of the runs that fit in a second (at least 10).
-double BestSeconds(const std::function<void()>& run) {
-    double best = 1e9;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (int i = 0; i < 1000 && (i < 10 || std::chrono::steady_clock::now() < deadline); ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
+double Seconds(const std::function<void()>& run) { return bench::SecondsPerCall(run); }
 
 }  // namespace
 
@@ -112,7 +104,7 @@ int main(int argc, char** argv) {
         {"per_character_decode", "DecompileWinStyleDataZPX", {Value::Bytes(text), Value::Bytes(perCharacter)}, perCharacter.size()},
     };
     for (Bench& b : benches) {
-        const double s = BestSeconds([&] {
+        const double s = Seconds([&] {
             Value r = rt.callGlobal(b.function, b.args);
             if (r.isNil() || (r.type() == rbhost::Type::String && r.asStr().isNil())) {
                 std::fprintf(stderr, "%s gave nil\n", b.name);
@@ -122,7 +114,7 @@ int main(int argc, char** argv) {
         std::printf("%s\t%zu\t%.9f\n", b.name, b.bytes, s);
     }
     std::vector<char> target(random.size());
-    const double copy = BestSeconds([&] {
+    const double copy = Seconds([&] {
         std::memcpy(target.data(), random.data(), random.size());
         asm volatile("" : : "r"(target.data()) : "memory");
     });

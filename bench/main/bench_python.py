@@ -2,20 +2,14 @@
 bench_main wrote, and the table of both: MB/s of input and the ratio; the
 copies are also set against memcpy of the same size."""
 import struct
+import os
+import subprocess
 import sys
 import time
 
 
-def best_seconds(fn, budget=1.0, least=3, most=1000):
-    best = float("inf")
-    start = time.perf_counter()
-    runs = 0
-    while runs < most and (runs < least or time.perf_counter() - start < budget):
-        t0 = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t0)
-        runs += 1
-    return best
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import rounds as R  # noqa: E402
 
 
 def hash32(data):
@@ -77,7 +71,10 @@ def per_character(text, styles):
     return runs
 
 
-def main(folder, ours_file):
+def main(folder, ours_bench):
+    # Our bench writes the inputs; this first run is not counted.
+    subprocess.run([ours_bench, folder], capture_output=True, check=True)
+
     def read(name):
         with open(f"{folder}/{name}", "rb") as f:
             return f.read()
@@ -98,24 +95,37 @@ def main(folder, ours_file):
         "per_character_decode": ("a loop over the records", lambda: per_character(text, chars)),
     }
 
-    rows = []
-    with open(ours_file) as f:
-        for line in f:
-            name, size, seconds = line.split("\t")
-            rows.append((name, int(size), float(seconds)))
-    memcpy_rate = next(size / s / 1e6 for name, size, s in rows if name == "memcpy")
+    def ours_round():
+        out = subprocess.run([ours_bench, folder], capture_output=True, text=True, check=True).stdout
+        return {name: (int(size), float(seconds)) for name, size, seconds in
+                (line.split("\t") for line in out.splitlines())}
 
-    print(f"{'function':<22} {'input':>8} {'ours MB/s':>10} {'Python MB/s':>12} {'ratio':>8} {'of memcpy':>10}  Python counterpart")
-    for name, size, ours in rows:
+    count = R.rounds(5)
+    contenders = {"ours": ours_round}
+    for name, (_label, fn) in python.items():
+        contenders[name] = (lambda fn=fn: R.seconds_per_call(fn))
+    runs = R.interleaved(count, contenders)
+    sizes = {name: size for name, (size, _s) in runs["ours"][0].items()}
+
+    def rates(values, size):
+        return [size / v / 1e6 for v in values]
+
+    memcpy_rates = rates([r["memcpy"][1] for r in runs["ours"]], sizes["memcpy"])
+    memcpy_rate = R.spread(memcpy_rates)[0]
+    print(f"MB/s of input, median [min-max] of {count} interleaved rounds (each round: the mean of the calls")
+    print("that fill 0.1 s); ours through the host's C++ interface, one call per 1 MiB input")
+    print(f"{'function':<22} {'input':>8} {'ours MB/s':>22} {'Python MB/s':>22}  {'ours / Python':<22} {'of memcpy':>10}  Python counterpart")
+    for name, size in sizes.items():
         if name == "memcpy":
             continue
-        label, fn = python[name]
-        theirs = best_seconds(fn)
-        ours_rate = size / ours / 1e6
-        theirs_rate = size / theirs / 1e6
+        label, _fn = python[name]
+        ours_rates = rates([r[name][1] for r in runs["ours"]], size)
+        theirs_rates = rates(runs[name], size)
+        ours_rate = R.spread(ours_rates)[0]
+        ratio = ours_rate / R.spread(theirs_rates)[0]
         of_memcpy = f"{ours_rate / memcpy_rate:>9.2f}x" if "block" in name else f"{'':>10}"
-        print(f"{name:<22} {size:>8} {ours_rate:>10.0f} {theirs_rate:>12.1f} {ours_rate / theirs_rate:>7.1f}x {of_memcpy}  {label}")
-    print(f"{'memcpy':<22} {1 << 20:>8} {memcpy_rate:>10.0f}")
+        print(f"{name:<22} {size:>8} {R.cell(ours_rates):>22} {R.cell(theirs_rates, 1):>22}  {R.no_goal(ratio):<22} {of_memcpy}  {label}")
+    print(f"{'memcpy':<22} {sizes['memcpy']:>8} {R.cell(memcpy_rates):>22}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // libvips (rotations, the affine turn, flips, a clamping table, find_trim)
 // and ImageMagick's MagickWand (integral rotations, an affine distortion,
 // flip and flop, a min/max evaluation, trim), each timed around the call
-// that computes the result into memory.
+// that computes the result into memory. Turns by other angles: ImageMagick's
+// distortion with the point filter (-filter point) and its -rotate.
 #include "bench_peers.h"
 
 #include <vips/vips.h>
@@ -12,24 +13,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 
 namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Best(int reps, const std::function<void()>& setup, const std::function<void()>& run,
+// The run alone is timed; setting up the input and dropping it are not.
+double Once(const std::function<void()>& setup, const std::function<void()>& run,
             const std::function<void()>& after) {
-    double best = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < reps; ++k) {
-        setup();
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        after();
-    }
-    return best;
+    setup();
+    const auto start = Clock::now();
+    run();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    after();
+    return seconds;
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -99,12 +97,11 @@ void StopPeers() {
     vips_shutdown();
 }
 
-double VipsSeconds(Op op, const Image& image, int threads, int reps) {
+double VipsSeconds(Op op, const Image& image, int threads) {
     if (!Shared(op)) return -1;
     vips_concurrency_set(threads);
     VipsImage* in = nullptr;
-    return Best(
-        reps,
+    return Once(
         [&] {
             in = vips_image_new_from_memory(image.bgra, size_t(image.width) * image.height * 4, image.width, image.height,
                                             4, VIPS_FORMAT_UCHAR);
@@ -113,7 +110,7 @@ double VipsSeconds(Op op, const Image& image, int threads, int reps) {
         [&] { Materialise(VipsOp(op, in)); }, [&] { g_object_unref(in); });
 }
 
-double MagickSeconds(Op op, const Image& image, int threads, int reps) {
+double MagickSeconds(Op op, const Image& image, int threads, MagickTurn turn) {
     if (!Shared(op)) return -1;
     MagickSetResourceLimit(ThreadResource, static_cast<MagickSizeType>(threads));
     MagickWand* wand = nullptr;
@@ -127,8 +124,13 @@ double MagickSeconds(Op op, const Image& image, int threads, int reps) {
         case Op::FlipBoth: ok = MagickRotateImage(wand, background, 180); break;
         case Op::Rotate30Nearest:
         case Op::Rotate30Bilinear: {
+            if (turn == MagickTurn::Shears) {
+                ok = MagickRotateImage(wand, background, 30);
+                break;
+            }
             MagickSetImageInterpolateMethod(wand, op == Op::Rotate30Nearest ? NearestNeighborInterpolatePixel
                                                                              : BilinearInterpolatePixel);
+            GetImageFromMagickWand(wand)->filter = PointFilter;  // -filter point
             const double angle[] = {30};
             ok = MagickDistortImage(wand, ScaleRotateTranslateDistortion, 1, angle, MagickTrue);
             break;
@@ -147,8 +149,7 @@ double MagickSeconds(Op op, const Image& image, int threads, int reps) {
             std::exit(1);
         }
     };
-    const double seconds = Best(
-        reps,
+    const double seconds = Once(
         [&] {
             wand = NewMagickWand();
             if (!MagickConstituteImage(wand, image.width, image.height, "BGRA", CharPixel, image.bgra)) {

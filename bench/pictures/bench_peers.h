@@ -30,9 +30,14 @@ struct Image {
 void StartPeers(const char* argv0);
 void StopPeers();
 
-// The best of `reps` runs in seconds, the result made in memory each time;
-// a negative number when the peer has no such operation.
-double VipsSeconds(Op op, const Image& image, int threads, int reps);
-double MagickSeconds(Op op, const Image& image, int threads, int reps);
+// How ImageMagick turns by an angle that is not a right angle: an affine
+// distortion with the point filter (its fastest resampling; the
+// interpolation follows the row), or -rotate (three shears).
+enum class MagickTurn { DistortPoint, Shears };
+
+// One run in seconds, the result made in memory; a negative number when the
+// peer has no such operation.
+double VipsSeconds(Op op, const Image& image, int threads);
+double MagickSeconds(Op op, const Image& image, int threads, MagickTurn turn = MagickTurn::DistortPoint);
 
 }  // namespace bench

@@ -1,14 +1,15 @@
 // The picture effects through the host on a 4000x3000 32-bit picture, beside
 // libvips, ImageMagick and memcpy on the same bytes, at one thread and at all
-// cores. Prints a table of milliseconds (best of several runs, the new
-// picture's making included) and whether each goal is met.
+// cores. Every contender runs the same rounds, taking turns round by round;
+// the table holds milliseconds, median [min-max] (the new picture's making
+// included), and each goal's ratio. One host call does a whole picture, so
+// the C++ host interface calls as a host program's statement does.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "internal.h"
 #include "platform/gdi/dib.h"
 #include "rbhost/runtime.h"
+#include "rounds.h"
 
 namespace {
 
@@ -25,7 +27,6 @@ using rbhost::Value;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kWidth = 4000, kHeight = 3000, kBorder = 40;
-constexpr int kOurReps = 7, kPeerReps = 3;
 
 rbhost::Runtime& Host() {
     static rbhost::Runtime rt([] {
@@ -36,14 +37,10 @@ rbhost::Runtime& Host() {
     return rt;
 }
 
-double Best(int reps, const std::function<void()>& run) {
-    double best = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < reps; ++k) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+double Once(const std::function<void()>& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Displayed pixels: a white frame (for the trim) around pseudo-random colours.
@@ -107,14 +104,14 @@ double OurSeconds(Op op, const Value& pic, int threads) {
         break;
     case Op::Count: break;
     }
-    return Best(kOurReps, run);
+    return Once(run);
 }
 
 // memcpy of the picture's bytes into a block already touched, split across `threads`.
 double MemcpySeconds(const std::vector<uint8_t>& image, int threads) {
     std::vector<uint8_t> to(image.size(), 0);
     const size_t piece = (image.size() / threads + 63) / 64 * 64;
-    return Best(kOurReps, [&] {
+    return Once([&] {
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t)
             pool.emplace_back([&, t] {
@@ -126,20 +123,9 @@ double MemcpySeconds(const std::vector<uint8_t>& image, int threads) {
     });
 }
 
-// Milliseconds, or a dash where the peer has no such operation.
-std::string Ms(double seconds) {
-    if (seconds < 0) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", seconds * 1e3);
-    return text;
-}
-
-// The slowest a copy-like operation may be: twice memcpy's time.
-std::string Limit(bool applies, double memcpySeconds) {
-    if (!applies) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", 2 * memcpySeconds * 1e3);
-    return text;
+std::string Ms(const bench::Spread& s) {
+    bench::Spread ms{s.median * 1e3, s.min * 1e3, s.max * 1e3};
+    return bench::Cell(ms, 1);
 }
 
 struct Row {
@@ -157,11 +143,18 @@ const Row kRows[] = {
     {"trim", Op::Trim, false},
 };
 
+
+struct Column {
+    std::string name;
+    std::function<double()> run;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";  // a part of the operations' names
     const bool peers = std::getenv("RB_BENCH_NO_PEERS") == nullptr;  // ours alone, for profiling
+    const int rounds = bench::Rounds(7);
     if (peers) bench::StartPeers(argv[0]);
     for (const char* lib : {"MPImageFilter", "PellumRotation", "PellumFilters"}) Host().loadPlugin(lib);
     const std::vector<uint8_t> image = MakeImage();
@@ -169,36 +162,55 @@ int main(int argc, char** argv) {
     const bench::Image view{image.data(), kWidth, kHeight};
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-    std::printf("%dx%d 32-bit picture (%.1f MB), milliseconds, best of %d (ours, memcpy) or %d (peers)\n", kWidth,
-                kHeight, image.size() / 1e6, kOurReps, kPeerReps);
-    std::printf("%-20s %8s %8s %8s %8s | %8s %8s %8s %8s  goals (1t, %dt)\n", "operation", "ours 1t", "vips 1t",
-                "IM 1t", "x2 memcpy", "ours Nt", "vips Nt", "IM Nt", "x2 memcpy", cores);
-    const double copy1 = MemcpySeconds(image, 1), copyN = MemcpySeconds(image, cores);
+    std::printf("%dx%d 32-bit picture (%.1f MB), milliseconds: median [min-max] of %d interleaved rounds\n", kWidth,
+                kHeight, image.size() / 1e6, rounds);
+    std::printf("peers at their best: libvips and ImageMagick in process at the same thread count; for turns by\n"
+                "30 degrees ImageMagick both distorts with the point filter (-filter point) and rotates by shears\n"
+                "(-rotate), both shown. Goals: no slower than libvips; flips and right-angle\n"
+                "turns within twice memcpy's time (ratio = the limit's time / ours, goal >= 1.00x)\n");
     int missed = 0;
-    for (const Row& r : kRows) {
-        if (std::string(r.name).find(only) == std::string::npos) continue;
-        double ours[2], vips[2], im[2];
-        const int counts[2] = {1, cores};
-        for (int k = 0; k < 2; ++k) {
-            ours[k] = OurSeconds(r.op, pic, counts[k]);
-            vips[k] = peers ? bench::VipsSeconds(r.op, view, counts[k], kPeerReps) : -1;
-            im[k] = peers ? bench::MagickSeconds(r.op, view, counts[k], kPeerReps) : -1;
+    for (const int threads : {1, cores}) {
+        const double copy = bench::Interleaved(rounds, {[&] { return MemcpySeconds(image, threads); }})[0].median;
+        std::printf("\n%d thread(s); memcpy %.1f ms\n", threads, copy * 1e3);
+        std::printf("%-20s | %-22s | %-22s | %-22s | %-22s | %-26s | %s\n", "operation", "ours", "libvips",
+                    "IM distort point", "IM -rotate, or IM", "ours vs libvips", "ours vs 2x memcpy");
+        for (const Row& r : kRows) {
+            if (std::string(r.name).find(only) == std::string::npos) continue;
+            const bool angled = r.op == Op::Rotate30Nearest || r.op == Op::Rotate30Bilinear;
+            const bool shared = bench::VipsSeconds(r.op, view, 1) >= 0 || !peers;  // also warms libvips
+            std::vector<std::function<double()>> runs{[&] { return OurSeconds(r.op, pic, threads); }};
+            if (peers && shared) {
+                runs.push_back([&] { return bench::VipsSeconds(r.op, view, threads); });
+                runs.push_back([&] { return bench::MagickSeconds(r.op, view, threads); });
+                if (angled)
+                    runs.push_back(
+                        [&] { return bench::MagickSeconds(r.op, view, threads, bench::MagickTurn::Shears); });
+            }
+            const auto s = bench::Interleaved(rounds, runs);
+            std::string vips = "-", distort = "-", shears = "-", versus = "-";
+            if (s.size() > 1) {
+                vips = Ms(s[1]);
+                if (angled) {
+                    distort = Ms(s[2]);
+                    shears = Ms(s[3]);
+                } else {
+                    shears = Ms(s[2]);  // the one ImageMagick call for this operation
+                }
+                const double ratio = s[1].median / s[0].median;
+                versus = bench::Against(ratio, 1.0);
+                missed += ratio < 1.0;
+            }
+            std::string copyGoal = "-";
+            if (r.copyGoal) {
+                const double ratio = 2 * copy / s[0].median;
+                copyGoal = bench::Against(ratio, 1.0);
+                missed += ratio < 1.0;
+            }
+            std::printf("%-20s | %-22s | %-22s | %-22s | %-22s | %-26s | %s\n", r.name, Ms(s[0]).c_str(), vips.c_str(),
+                        distort.c_str(), shears.c_str(), versus.c_str(), copyGoal.c_str());
+            std::fflush(stdout);
         }
-        std::string verdict;
-        const double copy[2] = {copy1, copyN};
-        for (int k = 0; k < 2; ++k) {
-            const bool beatsVips = vips[k] < 0 || ours[k] <= vips[k];
-            const bool copyFast = !r.copyGoal || ours[k] <= 2 * copy[k];
-            verdict += beatsVips && copyFast ? " met" : beatsVips ? " MISSED(memcpy)" : copyFast ? " MISSED(vips)"
-                                                                                           : " MISSED(both)";
-            missed += !(beatsVips && copyFast);
-        }
-        std::printf("%-20s %8.1f %8s %8s %8s | %8.1f %8s %8s %8s %s\n", r.name, ours[0] * 1e3, Ms(vips[0]).c_str(),
-                    Ms(im[0]).c_str(), Limit(r.copyGoal, copy1).c_str(), ours[1] * 1e3, Ms(vips[1]).c_str(),
-                    Ms(im[1]).c_str(), Limit(r.copyGoal, copyN).c_str(), verdict.c_str());
-        std::fflush(stdout);
     }
-    std::printf("%-20s %8.1f %8s %8s %8s | %8.1f\n", "memcpy", copy1 * 1e3, "", "", "", copyN * 1e3);
     std::printf("%d goal(s) missed\n", missed);
     if (peers) bench::StopPeers();
     return 0;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "rbhost/runtime.h"
+#include "rounds.h"
 #include "uv_pair.h"
 
 using rbhost::Value;
@@ -297,29 +299,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Loopback throughput on a shared machine varies from run to run: the
-    // columns take turns round by round, so a noisy stretch hits them all,
-    // and each figure is the median of the rounds, with the spread beside it.
+    // columns take turns round by round (bench/common/rounds.h).
     // "plain" is a two-thread blocking pair; "one thread" does the endpoint
     // pair's copies on one thread with no library, the limit of a design that
     // keeps both endpoints on the host's thread; "libuv" is the event-loop
     // library on one loop doing the same.
-    constexpr int kRounds = 9;
-    constexpr size_t kColumns = std::size(kColumnList);
-    const Column* columns = kColumnList;
-    std::printf("256 MiB over loopback, MiB/s: median [min-max] of %d interleaved rounds\n", kRounds);
+    const int rounds = bench::Rounds(9);
+    std::printf("256 MiB over loopback, MiB/s: median [min-max] of %d interleaved rounds\n", rounds);
+    std::printf("libuv: one loop, a write of a buffer's worth when the last completed, reads copied into fresh strings\n");
     for (int32_t capacity : {16 << 10, 1 << 20}) {
-        std::vector<double> runs[kColumns];
-        for (int i = 0; i < kRounds; ++i)
-            for (size_t c = 0; c < kColumns; ++c) runs[c].push_back(columns[c].run(static_cast<size_t>(capacity)));
-        double median[kColumns];
+        std::vector<std::function<double()>> runs;
+        for (const Column& c : kColumnList) runs.push_back([&c, capacity] { return c.run(static_cast<size_t>(capacity)); });
+        const auto s = bench::Interleaved(rounds, runs);
         std::printf("buffers of %d bytes\n", capacity);
-        for (size_t c = 0; c < kColumns; ++c) {
-            std::sort(runs[c].begin(), runs[c].end());
-            median[c] = runs[c][kRounds / 2];
-            std::printf("  %-11s %7.0f  [%5.0f-%5.0f]\n", columns[c].name, median[c], runs[c].front(), runs[c].back());
-        }
-        std::printf("  endpoint / one thread %5.0f%%   endpoint / libuv %5.2fx   endpoint / plain %5.0f%%\n",
-                    100.0 * median[0] / median[1], median[0] / median[2], 100.0 * median[0] / median[3]);
+        for (size_t c = 0; c < s.size(); ++c) std::printf("  %-11s %s\n", kColumnList[c].name, bench::Cell(s[c]).c_str());
+        const double oneThread = s[0].median / s[1].median, uv = s[0].median / s[2].median;
+        if (capacity == 16 << 10)
+            std::printf("  endpoint / one thread %s   endpoint / libuv %s   endpoint / plain %5.0f%%\n",
+                        bench::Against(oneThread, 0.9).c_str(), bench::Against(uv, 1.0).c_str(),
+                        100.0 * s[0].median / s[3].median);
+        else
+            std::printf("  endpoint / one thread %5.0f%%   endpoint / libuv %5.2fx   endpoint / plain %5.0f%% (no goal)\n",
+                        100.0 * oneThread, uv, 100.0 * s[0].median / s[3].median);
     }
     std::printf("connections accepted per second     %8.0f\n", AcceptsPerSecond(2000));
     return 0;

@@ -7,5 +7,5 @@ build=${1:-$root/build-bench-udp}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-ninja -C "$build" udp_bench ZPXTidewirePlugin >/dev/null
+ninja -C "$build" udp_bench rbhost ZPXTidewirePlugin >/dev/null
 RB_BUILD_DIR="$build" exec "$build/bin/udp_bench"

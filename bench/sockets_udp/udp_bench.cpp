@@ -1,8 +1,11 @@
 // Datagrams per second on 127.0.0.1: one UDPEndpointZPX sending to another,
 // host code polling TidePollZPX and reading each datagram's Data in its
-// DatagramReceived handler, against a pair of plain non-blocking sockets
-// moving the same datagrams in the same run. Sends go in bursts small enough
-// for the receiver's socket buffer, so nothing is dropped.
+// DatagramReceived handler (from C++ through the host, and as a host program
+// under rbhost), against a libuv pair on one loop (a callback per
+// datagram copying it into a fresh string) and a pair of plain non-blocking
+// sockets that delivers to nobody, moving the same datagrams in the same run.
+// Sends go in bursts small enough for the receiver's socket buffer, so
+// nothing is dropped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "rbhost/runtime.h"
+#include "rounds.h"
+#include "uv_udp_pair.h"
 
 namespace {
 
@@ -24,9 +29,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBurstBytes = 32 * 1024;  // well inside the receiver's socket buffer
 constexpr int kMaxBurst = 32;
-constexpr int kRounds = 3;  // best of
 
-int Burst(size_t size) { return std::max(1, std::min(kMaxBurst, static_cast<int>(kBurstBytes / size))); }
+}  // namespace
+
+int UdpBurst(size_t size) { return std::max(1, std::min(kMaxBurst, static_cast<int>(kBurstBytes / size))); }
+
+namespace {
+
+int Burst(size_t size) { return UdpBurst(size); }
 
 int64_t gReceived = 0;
 int64_t gBytes = 0;
@@ -83,11 +93,15 @@ double EndpointPair(int count, size_t size, int poolSize) {
     std::vector<Value> writeArgs{datagram};
     gReceived = 0;
     gBytes = 0;
+    // The calls keep call-site memos, as a program's calls do.
+    rbhost::CallSite writeSite, pollSite;
+    std::vector<Value> none;
     const auto start = Clock::now();
     for (int sent = 0; sent < count;) {
-        for (int i = 0; i < Burst(size) && sent < count; ++i, ++sent) rt.callMethod(sender, "Write", writeArgs);
+        for (int i = 0; i < Burst(size) && sent < count; ++i, ++sent)
+            rt.callMethod(sender, "Write", writeArgs, writeSite);
         const auto limit = Clock::now() + std::chrono::seconds(5);
-        while (gReceived < sent && Clock::now() < limit) rt.callGlobal("TidePollZPX");
+        while (gReceived < sent && Clock::now() < limit) rt.callGlobal("TidePollZPX", none, pollSite);
     }
     const double s = Seconds(start);
     if (gReceived != count || gBytes != static_cast<int64_t>(count) * static_cast<int64_t>(size)) {
@@ -96,6 +110,25 @@ double EndpointPair(int count, size_t size, int poolSize) {
     }
     rt.callGlobal("SetUDPDatagramPoolSizeZPX", {Value::Integer(0)});
     return count / s;
+}
+
+// The same pair as a host program (udp_pair.rbs under rbhost), in a process
+// of its own; its figure counts the loop alone.
+double ProgramPair(int count, size_t size) {
+    const std::string command = std::string(std::getenv("RB_BUILD_DIR")) + "/bin/rbhost run '" +
+                                RB_BENCH_UDP_DIR "/udp_pair.rbs' " + std::to_string(count) + " " +
+                                std::to_string(size) + " " + std::to_string(Burst(size)) + " " +
+                                std::to_string(FreePort());
+    FILE* p = popen(command.c_str(), "r");
+    char line[128] = {};
+    const bool read = p && std::fgets(line, sizeof line, p);
+    const int status = p ? pclose(p) : -1;
+    const double rate = read ? std::atof(line) : 0;
+    if (status != 0 || rate <= 0) {
+        std::fprintf(stderr, "the host program's pair failed: %s\n", line);
+        std::exit(1);
+    }
+    return rate;
 }
 
 double PlainPair(int count, size_t size) {
@@ -132,27 +165,49 @@ double PlainPair(int count, size_t size) {
     return count / s;
 }
 
-template <class F>
-double Best(F f) {
-    double best = 0;
-    for (int i = 0; i < kRounds; ++i) best = std::max(best, f());
-    return best;
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const int kCount = std::getenv("UDP_BENCH_COUNT") ? std::atoi(std::getenv("UDP_BENCH_COUNT")) : 100000;
-    std::printf("UDP on 127.0.0.1, %d datagrams in bursts of up to %d (at most %d bytes), best of %d\n", kCount,
-                kMaxBurst, kBurstBytes, kRounds);
-    std::printf("%8s %16s %16s %16s %8s\n", "bytes", "endpoints pool 0", "endpoints 1024", "plain sockets",
-                "ratio");
+    if (argc > 1) {  // one run of one column at one size, for profiling
+        const std::string which = argv[1];
+        const size_t size = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 16;
+        double rate = 0;
+        if (which == "endpoints") rate = EndpointPair(kCount, size, 0);
+        else if (which == "libuv") rate = UvUdpPair(kCount, size);
+        else if (which == "program") rate = ProgramPair(kCount, size);
+        else if (which == "plain") rate = PlainPair(kCount, size);
+        else {
+            std::fprintf(stderr, "usage: udp_bench [endpoints|program|libuv|plain [bytes]]\n");
+            return 2;
+        }
+        std::printf("%.0f datagrams/s\n", rate);
+        return 0;
+    }
+    const int rounds = bench::Rounds(9);
+    std::printf("UDP on 127.0.0.1, %d datagrams in bursts of up to %d (at most %d bytes)\n", kCount, kMaxBurst,
+                kBurstBytes);
+    std::printf("datagrams/s: median [min-max] of %d interleaved rounds\n", rounds);
+    std::printf("libuv at its best: one loop, recvmmsg (UV_UDP_RECVMMSG), uv_udp_try_send\n");
+    std::printf("endpoints: host code in C++ through the host (call-site memos, as a program's calls keep);\n"
+                "program: the same pair as a host program under rbhost (udp_pair.rbs), pool 0\n");
+    std::printf("%6s %26s %26s %26s %26s %26s  %-30s %s\n", "bytes", "endpoints pool 0", "endpoints pool 1024",
+                "program", "libuv", "plain sockets", "best endpoints / libuv", "program / libuv");
     for (size_t size : {16u, 512u, 1400u, 8192u}) {
-        const double pool0 = Best([&] { return EndpointPair(kCount, size, 0); });
-        const double pool = Best([&] { return EndpointPair(kCount, size, 1024); });
-        const double plain = Best([&] { return PlainPair(kCount, size); });
-        std::printf("%8zu %14.0f/s %14.0f/s %14.0f/s %7.2fx\n", size, pool0, pool, plain,
-                    plain / std::max(pool0, pool));
+        const auto s = bench::Interleaved(rounds, {[&] { return EndpointPair(kCount, size, 0); },
+                                                   [&] { return EndpointPair(kCount, size, 1024); },
+                                                   [&] { return ProgramPair(kCount, size); },
+                                                   [&] { return UvUdpPair(kCount, size); },
+                                                   [&] { return PlainPair(kCount, size); }});
+        const double ratio = std::max(s[0].median, s[1].median) / s[3].median;
+        const double program = s[2].median / s[3].median;
+        char noGoal[32], programNoGoal[32];
+        std::snprintf(noGoal, sizeof noGoal, "%.2fx (no goal)", ratio);
+        std::snprintf(programNoGoal, sizeof programNoGoal, "%.2fx (no goal)", program);
+        std::printf("%6zu %26s %26s %26s %26s %26s  %-30s %s\n", size, bench::Cell(s[0]).c_str(),
+                    bench::Cell(s[1]).c_str(), bench::Cell(s[2]).c_str(), bench::Cell(s[3]).c_str(),
+                    bench::Cell(s[4]).c_str(), size == 1400 ? noGoal : bench::Against(ratio, 1.0).c_str(),
+                    size == 1400 ? programNoGoal : bench::Against(program, 1.0).c_str());
     }
     return 0;
 }

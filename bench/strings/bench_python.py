@@ -3,21 +3,15 @@ wrote, and the table of both: MB/s of input and the ratio."""
 import binascii
 import html
 import quopri
+import os
+import subprocess
 import sys
 import time
 import urllib.parse
 
 
-def best_seconds(fn, budget=1.0, least=10, most=1000):
-    best = float("inf")
-    start = time.perf_counter()
-    runs = 0
-    while runs < most and (runs < least or time.perf_counter() - start < budget):
-        t0 = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t0)
-        runs += 1
-    return best
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import rounds as R  # noqa: E402
 
 
 def xor(a, b):
@@ -25,7 +19,10 @@ def xor(a, b):
     return (int.from_bytes(a, "little") ^ int.from_bytes(b, "little")).to_bytes(n, "little")
 
 
-def main(folder, ours_file):
+def main(folder, ours_bench):
+    # Our bench writes the inputs; this first run is not counted.
+    subprocess.run([ours_bench, folder], capture_output=True, check=True)
+
     def read(name):
         with open(f"{folder}/{name}", "rb") as f:
             return f.read()
@@ -54,19 +51,30 @@ def main(folder, ours_file):
         "count": ("bytes.count", lambda: text_bytes.count(b"the")),
     }
 
-    rows = []
-    with open(ours_file) as f:
-        for line in f:
-            name, size, seconds = line.split("\t")
-            rows.append((name, int(size), float(seconds)))
+    def ours_round():
+        out = subprocess.run([ours_bench, folder], capture_output=True, text=True, check=True).stdout
+        return {name: (int(size), float(seconds)) for name, size, seconds in
+                (line.split("\t") for line in out.splitlines())}
 
-    print(f"{'function':<16} {'input':>8} {'ours MB/s':>10} {'Python MB/s':>12} {'ratio':>7}  Python counterpart")
-    for name, size, ours in rows:
-        label, fn = python[name]
-        theirs = best_seconds(fn)
-        ours_rate = size / ours / 1e6
-        theirs_rate = size / theirs / 1e6
-        print(f"{name:<16} {size:>8} {ours_rate:>10.0f} {theirs_rate:>12.0f} {ours_rate / theirs_rate:>6.1f}x  {label}")
+    count = R.rounds(5)
+    contenders = {"ours": ours_round}
+    for name, (_label, fn) in python.items():
+        contenders[name] = (lambda fn=fn: R.seconds_per_call(fn))
+    runs = R.interleaved(count, contenders)
+    sizes = {name: size for name, (size, _s) in runs["ours"][0].items()}
+
+    def rates(values, size):
+        return [size / v / 1e6 for v in values]
+
+    print(f"MB/s of input, median [min-max] of {count} interleaved rounds (each round: the mean of the calls")
+    print("that fill 0.1 s); ours through the host's C++ interface, one call per 1 MiB input")
+    print(f"{'function':<16} {'input':>8} {'ours MB/s':>22} {'Python MB/s':>22}  {'ours / Python':<22}  Python counterpart")
+    for name, size in sizes.items():
+        label, _fn = python[name]
+        ours_rates = rates([r[name][1] for r in runs["ours"]], size)
+        theirs_rates = rates(runs[name], size)
+        ratio = R.spread(ours_rates)[0] / R.spread(theirs_rates)[0]
+        print(f"{name:<16} {size:>8} {R.cell(ours_rates):>22} {R.cell(theirs_rates):>22}  {R.no_goal(ratio):<22}  {label}")
 
 
 if __name__ == "__main__":

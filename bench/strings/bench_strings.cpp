@@ -1,6 +1,9 @@
 // Calls the string functions through the host on 1 MiB inputs and prints
-// "name<TAB>input bytes<TAB>best seconds" per function. The inputs are
-// written to the given folder so the Python side measures the same bytes.
+// "name<TAB>input bytes<TAB>seconds per call" per function: one round of the
+// bench (bench_python.py runs the rounds, taking turns with Python). The
+// inputs are written to the given folder so the Python side measures the
+// same bytes. One call does a whole input, so the host's C++ interface calls
+// as a host program's statement does.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "rbhost/runtime.h"
+#include "rounds.h"
 
 namespace {
 
@@ -63,21 +67,14 @@ struct Bench {
     size_t inputBytes;
 };
 
-double BestSeconds(rbhost::Runtime& rt, Bench& b) {
-    double best = 1e9;
-    // The best of the runs that fit in a second (at least 10).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (int run = 0; run < 1000 && (run < 10 || std::chrono::steady_clock::now() < deadline); ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
+double Seconds(rbhost::Runtime& rt, Bench& b) {
+    return bench::SecondsPerCall([&] {
         Value r = rt.callGlobal(b.function, b.args);
-        const auto t1 = std::chrono::steady_clock::now();
         if (r.type() == rbhost::Type::String && r.asStr().isNil()) {
             std::fprintf(stderr, "%s gave nil\n", b.name);
             std::exit(1);
         }
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
+    });
 }
 
 std::string Text(rbhost::Runtime& rt, const char* function, std::vector<Value> args) {
@@ -124,6 +121,6 @@ int main(int argc, char** argv) {
         {"count", "CountOccurancesZPX", {Value::Text(text), Value::Text("the")}, text.size()},
     };
     for (Bench& b : benches)
-        std::printf("%s\t%zu\t%.9f\n", b.name, b.inputBytes, BestSeconds(rt, b));
+        std::printf("%s\t%zu\t%.9f\n", b.name, b.inputBytes, Seconds(rt, b));
     return 0;
 }

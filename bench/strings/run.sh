@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds bench_strings and the plug-in, then measures both sides on the
-# same inputs: ./bench/strings/run.sh [BUILD_DIR]
+# same inputs, the two sides taking turns round by round (BENCH_ROUNDS=N for
+# other than 5): ./bench/strings/run.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
@@ -10,5 +11,4 @@ fi
 ninja -C "$build" bench_strings ZPXStringPlugin
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-RB_BUILD_DIR="$build" "$build/bin/bench_strings" "$work" > "$work/ours.tsv"
-python3 "$root/bench/strings/bench_python.py" "$work" "$work/ours.tsv"
+RB_BUILD_DIR="$build" python3 "$root/bench/strings/bench_python.py" "$work" "$build/bin/bench_strings"

@@ -1,11 +1,19 @@
-"""The Python side of the mutex benchmark: for each of N names, open (or
-create) a lock file, take a shared fcntl lock, and close it, as a named
-mutex's create and close do at the least. Then the table of both sides.
-    bench_fcntl.py FOLDER OURS_TSV"""
+"""The Windows-style bench: shell links and named mutexes from a host program
+(windows.rbs under rbhost, as users call ZPXWinPlugin), the same work on the
+platform layer from C++ (bench_windows, extra rows), lnkinfo reading the
+links (one process per link) and a Python loop of fcntl locks (for each of N
+names: open or create a lock file, take a shared lock, close it, as a named
+mutex's create and close do at the least). The contenders take turns round
+by round; figures are medians with min-max.
+    bench_fcntl.py FOLDER BUILD [LINKS [MUTEXES]]"""
 import fcntl
 import os
+import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import rounds as R  # noqa: E402
 
 
 def fcntl_loop(folder, count):
@@ -18,24 +26,63 @@ def fcntl_loop(folder, count):
     return time.perf_counter() - start
 
 
-def main(folder, ours_file):
-    ours = {}
-    for line in open(ours_file):
+def table(out):
+    found = {}
+    for line in out.splitlines():
         name, count, seconds = line.split("\t")
-        ours[name] = (int(count), float(seconds))
-    links, lnkinfo = ours["links_create"][0], ours["lnkinfo_read"][1]
-    mutexes = ours["mutex_create_close"][0]
-    python = fcntl_loop(f"{folder}/python_locks", mutexes)
+        found[name] = float(seconds)
+    return found
+
+
+def main(folder, build, links, mutexes):
+    here = os.path.dirname(os.path.abspath(__file__))
+    os.makedirs(f"{folder}/links", exist_ok=True)
+    os.makedirs(f"{folder}/targets", exist_ok=True)
+    for i in range(100):
+        with open(f"{folder}/targets/t{i}.txt", "w") as f:
+            f.write("x")
+    env = dict(os.environ, RB_PLATFORM_RUNTIME_DIR=f"{folder}/objects")
+
+    def host_program():
+        return table(subprocess.run([f"{build}/bin/rbhost", "run", f"{here}/windows.rbs", folder, str(links),
+                                     str(mutexes)], capture_output=True, text=True, check=True, env=env).stdout)
+
+    def platform_layer():
+        return table(subprocess.run([f"{build}/bin/bench_windows", folder, str(links), str(mutexes)],
+                                    capture_output=True, text=True, check=True, env=env).stdout)
+
+    count = R.rounds(5)
+    runs = R.interleaved(count, {
+        "host": host_program,
+        "platform": platform_layer,
+        "python": lambda: fcntl_loop(f"{folder}/python_locks", mutexes),
+    })
+
+    def rates(values, n):
+        return [n / v for v in values]
+
+    host = {k: rates([r[k] for r in runs["host"]], n) for k, n in
+            [("links_create", links), ("links_resolve", links), ("mutex_create_close", mutexes)]}
+    plat = {k: rates([r[k] for r in runs["platform"]], n) for k, n in
+            [("links_create", links), ("links_resolve", links), ("mutex_create_close", mutexes)]}
+    lnkinfo = rates([r["lnkinfo_read"] for r in runs["platform"]], links)
+    python = rates(runs["python"], mutexes)
+    print(f"operations per second, median [min-max] of {count} interleaved rounds")
+    print(f"{'operation':<40} {'count':>7} {'ours /s':>24} {'peer /s':>24}  {'ours / peer':<22} peer")
     rows = [
-        ("create shell links", links, ours["links_create"][1], None, ""),
-        ("resolve shell links", links, ours["links_resolve"][1], lnkinfo, "lnkinfo, one process per link"),
-        ("create+close named mutexes", mutexes, ours["mutex_create_close"][1], python, "Python loop: open, fcntl lock, close"),
+        ("create shell links (host program)", links, host["links_create"], None, ""),
+        ("resolve shell links (host program)", links, host["links_resolve"], lnkinfo, "lnkinfo, one process per link"),
+        ("create+close named mutexes (host program)", mutexes, host["mutex_create_close"], python,
+         "Python loop: open, fcntl lock, close"),
+        ("create shell links (platform layer, C++)", links, plat["links_create"], None, ""),
+        ("resolve shell links (platform layer, C++)", links, plat["links_resolve"], lnkinfo, "lnkinfo"),
+        ("create+close mutexes (platform layer, C++)", mutexes, plat["mutex_create_close"], python, "Python loop"),
     ]
-    print(f"{'operation':<28} {'count':>7} {'ours /s':>10} {'peer /s':>10} {'ratio':>7}  peer")
-    for name, count, seconds, peer, label in rows:
-        peer_rate = f"{count / peer:>10.0f}" if peer else f"{'':>10}"
-        ratio = f"{peer / seconds:>6.1f}x" if peer else f"{'':>7}"
-        print(f"{name:<28} {count:>7} {count / seconds:>10.0f} {peer_rate} {ratio}  {label}")
+    for name, n, ours, peer, label in rows:
+        peer_cell = R.cell(peer) if peer else ""
+        ratio = R.no_goal(R.spread(ours)[0] / R.spread(peer)[0]) if peer else ""
+        print(f"{name:<40} {n:>7} {R.cell(ours):>24} {peer_cell:>24}  {ratio:<22} {label}")
 
 
-main(sys.argv[1], sys.argv[2])
+main(sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 2000,
+     int(sys.argv[4]) if len(sys.argv) > 4 else 20000)

@@ -2,9 +2,12 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/net/socket_errors.h"
@@ -78,6 +81,68 @@ long ReceiveFrom(Socket s, void* buffer, size_t length, IPv4Endpoint* from) {
     if (n < 0) return Fail(SocketErrorFromErrno(errno, rec->transferContext()));
     if (from) *from = {sa.sin_addr.s_addr, sa.sin_port};
     return static_cast<long>(n);
+}
+
+long ReceiveBatch(Socket s, DatagramSlot* slots, size_t count) {
+    auto rec = FindSocket(s);
+    if (!rec) return kSocketError;
+    constexpr size_t kMost = 64;
+    count = count < kMost ? count : kMost;
+    mmsghdr messages[kMost];
+    iovec areas[kMost];
+    sockaddr_in senders[kMost];
+    std::memset(messages, 0, sizeof(mmsghdr) * count);
+    for (size_t i = 0; i < count; ++i) {
+        areas[i] = {slots[i].buffer, slots[i].room};
+        messages[i].msg_hdr.msg_iov = &areas[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+    }
+    int n;
+    do {
+        n = ::recvmmsg(rec->fd, messages, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Fail(SocketErrorFromErrno(errno, rec->transferContext()));
+    for (int i = 0; i < n; ++i) {
+        slots[i].length = messages[i].msg_len;
+        slots[i].from = {senders[i].sin_addr.s_addr, senders[i].sin_port};
+    }
+    return n;
+}
+
+ReadableSet::ReadableSet() : fd_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+ReadableSet::~ReadableSet() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReadableSet::Add(Socket s, void* tag) {
+    auto rec = FindSocket(s);
+    if (!rec || fd_ < 0) return false;
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.ptr = tag;
+    return ::epoll_ctl(fd_, EPOLL_CTL_ADD, rec->fd, &e) == 0;
+}
+
+void ReadableSet::Remove(Socket s) {
+    auto rec = FindSocket(s);
+    if (rec && fd_ >= 0) ::epoll_ctl(fd_, EPOLL_CTL_DEL, rec->fd, nullptr);
+}
+
+int ReadableSet::Ready(void** tags, int room) {
+    if (fd_ < 0) return -1;
+    constexpr int kMost = 64;
+    epoll_event events[kMost];
+    room = room < kMost ? room : kMost;
+    int n;
+    do {
+        n = ::epoll_wait(fd_, events, room, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return -1;
+    for (int i = 0; i < n; ++i) tags[i] = events[i].data.ptr;
+    return n;
 }
 
 int SetSocketOption(Socket s, int level, int option, const void* value, size_t length) {

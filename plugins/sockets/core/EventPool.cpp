@@ -103,6 +103,11 @@ size_t EventPool::Capacity() const {
     return blocks_.size() * blockRecords_;
 }
 
+size_t EventPool::Room() const {
+    std::lock_guard guard(lock_);
+    return maxBlocks_ * blockRecords_ - inUse_;
+}
+
 size_t EventPool::InUse() const {
     std::lock_guard guard(lock_);
     return inUse_;

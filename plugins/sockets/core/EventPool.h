@@ -50,6 +50,7 @@ public:
     void Free(TideEvent* record);  // clears inUse; the record can be taken again
 
     size_t Capacity() const;
+    size_t Room() const;  // records Alloc can still give, growing to the cap
     size_t InUse() const;
     size_t Queued() const;
 

@@ -70,7 +70,10 @@ HostString GetAddress(HostObject o, intptr_t) {
 }
 
 void SetAddress(HostObject o, intptr_t, HostString value) {
-    if (UDPDatagramData* u = UDPDatagramOf(o)) ReplaceString(u->address, value);
+    if (UDPDatagramData* u = UDPDatagramOf(o)) {
+        u->parsed = nullptr;
+        ReplaceString(u->address, value);
+    }
 }
 
 int32_t GetPort(HostObject o, intptr_t) {
@@ -142,6 +145,7 @@ void FillReceived(HostObject datagram, uint8_t* block, int32_t length, uint32_t 
     ReplaceString(d->data, nullptr);
     d->bytes = block;
     d->length = length;
+    u->parsed = nullptr;
     ReplaceString(u->address, nullptr);
     u->ipAddress = ipAddress;
     u->port = port;

@@ -23,6 +23,10 @@ struct UDPDatagramData {
     HostString address;  // held, or nil
     uint16_t port;
     uint32_t ipAddress;  // network byte order
+    // The address string a send last read as a dotted address (not held;
+    // cleared whenever address changes) and what it read.
+    HostString parsed;
+    uint32_t parsedAddress;
 };
 
 extern ClassDefinition gDatagramClass;

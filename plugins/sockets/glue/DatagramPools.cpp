@@ -14,6 +14,8 @@ void DatagramPool::Empty() {
         if (o) bridge::REALUnlockObject(o);
     slots_.clear();
     slots_.shrink_to_fit();
+    firstHeld_ = 0;
+    full_ = false;
 }
 
 void DatagramPool::SetSize(int32_t n) {
@@ -23,6 +25,8 @@ void DatagramPool::SetSize(int32_t n) {
         return;
     }
     if (n == size_) return;
+    firstHeld_ = 0;
+    full_ = false;
     if (n < size_) {
         for (size_t i = static_cast<size_t>(n); i < slots_.size(); ++i)
             if (slots_[i]) bridge::REALUnlockObject(slots_[i]);
@@ -38,17 +42,24 @@ void DatagramPool::SetSize(int32_t n) {
 }
 
 void DatagramPool::Refill() {
-    if (size_ <= 0) return;
+    if (size_ <= 0 || full_) return;
     if (slots_.empty()) slots_.assign(static_cast<size_t>(size_), nullptr);
-    for (HostObject& o : slots_)
+    bool full = true;
+    for (HostObject& o : slots_) {
         if (!o) o = NewInstanceLocked(className_);
+        full = full && o;
+    }
+    firstHeld_ = 0;
+    full_ = full;
 }
 
 HostObject DatagramPool::Take() {
-    for (HostObject& o : slots_) {
+    for (; firstHeld_ < slots_.size(); ++firstHeld_) {
+        HostObject& o = slots_[firstHeld_];
         if (o) {
             HostObject taken = o;
             o = nullptr;
+            full_ = false;
             return taken;
         }
     }

@@ -2,6 +2,7 @@
 // receive path takes from, and the DDP pool, which is only sized. Host's
 // thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,9 @@ private:
     const char* className_;
     std::vector<HostObject> slots_;  // empty when the pool has no array
     int32_t size_ = 0;
+    // Slots before this one are empty: a take starts here, not at slot 0.
+    size_t firstHeld_ = 0;
+    bool full_ = false;  // every slot holds an object: a refill has nothing to do
 };
 
 DatagramPool& UDPDatagramPool();

@@ -54,6 +54,8 @@ bool StartSocketLibrary() {
     return gLibraryStarted;
 }
 
+size_t EventRecordsLeft() { return gEventPool ? gEventPool->Room() : 0; }
+
 TideEvent* AllocEventRecord() { return gEventPool ? gEventPool->Alloc() : nullptr; }
 
 void PostEvent(TideEvent* record) {

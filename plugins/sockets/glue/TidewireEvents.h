@@ -29,6 +29,7 @@ bool StartSocketLibrary();
 // A zeroed record with inUse set, or null when no record can be had: the
 // poster then drops its event. Any thread.
 TideEvent* AllocEventRecord();
+size_t EventRecordsLeft();  // records posting can still have
 void PostEvent(TideEvent* record);
 void PurgeEvents(HostObject target);
 void ReleaseEventRecord(TideEvent* record);

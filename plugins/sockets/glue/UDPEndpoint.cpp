@@ -185,6 +185,7 @@ void Destructor(HostObject o) {
     list.erase(std::remove(list.begin(), list.end(), d), list.end());
     CallHandler(d->onClose, o);
     if (d->socket != platform::net::kNoSocket) {
+        UnwatchEndpoint(d);
         platform::net::CloseSocket(d->socket);
         d->socket = platform::net::kNoSocket;
     }
@@ -257,7 +258,10 @@ void PostBound(UDPEndpointData* d) { Post(d, kBoundEvent); }
 void DispatchUDPEndpointEvent(TideEvent* record) { Dispatch(record); }
 
 void ReceiveUDPDatagrams() {
-    for (UDPEndpointData* d : EndpointList()) ReceivePending(d);
+    auto& list = EndpointList();
+    MarkReadable(list);
+    for (UDPEndpointData* d : list)
+        if (!d->watched || d->ready) ReceivePending(d);
 }
 
 void RegisterUDPEndpointClass() { bridge::RegisterClassRecord(&gUDPEndpointClass); }

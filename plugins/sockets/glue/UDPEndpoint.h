@@ -31,6 +31,8 @@ struct UDPEndpointData {
     void* onBound;
     uint8_t* fetchBuffer;
     platform::net::Socket socket;
+    bool watched;  // the socket is in the readable set: a poll drains it only when it has something
+    bool ready;    // the set said so at this poll
 };
 
 // Posting, kind 2. A record that cannot be had drops the event; a datagram

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -38,7 +39,38 @@ bool SilentReceiveError(int error) {
            error == net::kErrShutDown;
 }
 
+// Every endpoint's socket in one set, so that a poll asks once which have
+// something instead of trying each.
+net::ReadableSet& Readable() {
+    static auto& set = *new net::ReadableSet();
+    return set;
+}
+
+// Datagrams taken per system call: the fetch buffer is the first slot, a
+// process-wide area (pages used only as datagrams fill them) the others.
+constexpr size_t kBatch = 64;
+uint8_t* BatchArea() {
+    static auto* area = static_cast<uint8_t*>(std::calloc(kBatch - 1, kFetchBufferSize));
+    return area;
+}
+
 }  // namespace
+
+void UnwatchEndpoint(UDPEndpointData* d) {
+    if (d->watched) Readable().Remove(d->socket);
+    d->watched = false;
+}
+
+void MarkReadable(const std::vector<UDPEndpointData*>& endpoints) {
+    constexpr int kRoom = 64;
+    void* tags[kRoom];
+    const int n = endpoints.empty() ? 0 : Readable().Ready(tags, kRoom);
+    if (n < 0 || n == kRoom) {
+        for (UDPEndpointData* d : endpoints) d->ready = true;
+        return;
+    }
+    for (int i = 0; i < n; ++i) static_cast<UDPEndpointData*>(tags[i])->ready = true;
+}
 
 bool MakeFetchBuffer(UDPEndpointData* d) {
     if (!d->fetchBuffer) d->fetchBuffer = static_cast<uint8_t*>(std::calloc(1, kFetchBufferSize));
@@ -75,12 +107,14 @@ bool OpenEndpoint(UDPEndpointData* d) {
     }
     d->flags |= kUDPBound;
     net::SetNonBlocking(s, true);
+    d->watched = Readable().Add(s, d);
     PostBound(d);
     return true;
 }
 
 void CloseEndpoint(UDPEndpointData* d) {
     if (!Has(d, kUDPOpen)) return;
+    UnwatchEndpoint(d);
     net::SetNonBlocking(d->socket, false);
     net::ShutdownSocket(d->socket, net::Shutdown::Both);
     net::CloseSocket(d->socket);
@@ -95,12 +129,21 @@ void SendDatagram(UDPEndpointData* d, HostObject datagram) {
     const uint8_t* bytes = nullptr;
     int32_t length = 0;
     if (!DatagramPayload(datagram, &bytes, &length) || !u->address) return;
-    const std::string text(bridge::StringBytes(u->address));
-    uint32_t address = net::ParseIPv4(text.c_str());
-    if (address == net::kNoAddress && std::strcmp(text.c_str(), "255.255.255.255") != 0 &&
-        net::ResolveIPv4(text.c_str(), &address) != 0) {
-        PostUDPError(d, kTideBadAddress);
-        return;
+    uint32_t address = u->parsedAddress;
+    if (u->parsed != u->address) {
+        // A dotted address is read once per string; a name is looked up at
+        // every send.
+        const std::string text(bridge::StringBytes(u->address));
+        address = net::ParseIPv4(text.c_str());
+        const bool dotted = address != net::kNoAddress || std::strcmp(text.c_str(), "255.255.255.255") == 0;
+        if (!dotted && net::ResolveIPv4(text.c_str(), &address) != 0) {
+            PostUDPError(d, kTideBadAddress);
+            return;
+        }
+        if (dotted) {
+            u->parsed = u->address;
+            u->parsedAddress = address;
+        }
     }
     const net::IPv4Endpoint to{address, htons(u->port)};
     if (net::SendTo(d->socket, bytes, static_cast<size_t>(length), to) >= 0) return;
@@ -112,28 +155,46 @@ void SendDatagram(UDPEndpointData* d, HostObject datagram) {
 }
 
 void ReceivePending(UDPEndpointData* d) {
+    d->ready = false;
     if (!Has(d, kUDPOpen | kUDPBound) || !d->fetchBuffer) return;
+    uint8_t* area = BatchArea();
     for (;;) {
-        net::IPv4Endpoint from;
-        const long n = net::ReceiveFrom(d->socket, d->fetchBuffer, kFetchBufferSize, &from);
-        if (n < 0) {
+        // No more datagrams are taken than events can carry, so that the
+        // rest wait in the socket, and with no record left one is taken and
+        // dropped, as a packet that nothing can carry is.
+        const size_t batch = std::max<size_t>(1, std::min(area ? kBatch : 1, EventRecordsLeft()));
+        net::DatagramSlot slots[kBatch];
+        for (size_t i = 0; i < batch; ++i) {
+            slots[i].buffer = i == 0 ? d->fetchBuffer : area + (i - 1) * kFetchBufferSize;
+            slots[i].room = kFetchBufferSize;
+        }
+        const long got = net::ReceiveBatch(d->socket, slots, batch);
+        if (got < 0) {
             const int err = net::LastSocketError();
             if (!SilentReceiveError(err)) PostUDPError(d, MapSocketError(err));
             return;
         }
-        // Without an object or an event record to carry it the packet is
-        // dropped, and the rest wait in the socket for a later poll: a flood
-        // never keeps one poll draining without end.
-        // An empty datagram is one too: it arrives with no bytes.
-        auto* block = n > 0 ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;
-        HostObject datagram = block || n == 0 ? UDPDatagramPool().Take() : nullptr;
-        if (!datagram) {
-            std::free(block);
-            return;
+        for (long i = 0; i < got; ++i) {
+            const size_t n = slots[i].length;
+            // Without an object or an event record to carry it the packet is
+            // dropped with the rest of its batch (records run short here only
+            // when a peer thread took the last ones meanwhile), and the rest
+            // wait in the socket for a later poll: a flood never keeps one
+            // poll draining without end.
+            // An empty datagram is one too: it arrives with no bytes.
+            auto* block = n > 0 ? static_cast<uint8_t*>(std::malloc(n)) : nullptr;
+            HostObject datagram = block || n == 0 ? UDPDatagramPool().Take() : nullptr;
+            if (!datagram) {
+                std::free(block);
+                return;
+            }
+            if (block) std::memcpy(block, slots[i].buffer, n);
+            const net::IPv4Endpoint& from = slots[i].from;
+            FillReceived(datagram, block, static_cast<int32_t>(n), from.address, ntohs(from.port));
+            if (!PostDatagramReceived(d, datagram)) return;
         }
-        if (block) std::memcpy(block, d->fetchBuffer, static_cast<size_t>(n));
-        FillReceived(datagram, block, static_cast<int32_t>(n), from.address, ntohs(from.port));
-        if (!PostDatagramReceived(d, datagram)) return;
+        // Fewer than asked: the socket had no more just now.
+        if (static_cast<size_t>(got) < batch) return;
     }
 }
 

@@ -338,3 +338,49 @@ TEST(UDPEndpoint, AnEmptyDatagramIsDeliveredAsOne) {
     EXPECT_EQ(Get(empty, "Port").asInteger(), peer.port);
     EXPECT_EQ(Bytes(Get(DatagramsOf(ep).at(1), "Data")), "after");
 }
+
+// More datagrams than one receive call takes, of sizes up to the largest, and
+// two endpoints, one reopened on a new port: each arrives whole and in
+// order, from its own sender's port.
+TEST(UDPEndpoint, ManyDatagramsBetweenTwoPollsArriveWholeAndInOrder) {
+    Global("SetUDPDatagramPoolSizeZPX", {Value::Integer(8)});
+    uint16_t port = 0, otherPort = 0;
+    Value ep = OpenEndpoint(&port);
+    Value other = OpenEndpoint(&otherPort);
+    Call(other, "Close");
+    otherPort = FreeUDPPort();
+    ASSERT_TRUE(Call(other, "Open", {Value::Integer(otherPort)}).asBoolean());
+    PlainUDP peer, second;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 41; ++i) {
+        const size_t size = i == 7 ? 65500 : static_cast<size_t>(i * 37);
+        sent.push_back(std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        ASSERT_TRUE(peer.SendTo(sent.back(), port));
+        ASSERT_TRUE(second.SendTo(sent.back(), otherPort));
+    }
+    const int before = Received(ep);
+    ASSERT_TRUE(PollUntil([&] { return Received(ep) - before == 41 && Received(other) == 41; }));
+    const auto& got = DatagramsOf(ep);
+    const auto& gotOther = DatagramsOf(other);
+    for (int i = 0; i < 41; ++i) {
+        EXPECT_EQ(Bytes(Get(got.at(got.size() - 41 + i), "Data")), sent[i]) << i;
+        EXPECT_EQ(Get(got.at(got.size() - 41 + i), "Port").asInteger(), peer.port);
+        EXPECT_EQ(Bytes(Get(gotOther.at(i), "Data")), sent[i]) << i;
+        EXPECT_EQ(Get(gotOther.at(i), "Port").asInteger(), second.port);
+    }
+    Global("SetUDPDatagramPoolSizeZPX", {Value::Integer(0)});
+}
+
+// A datagram sent again after its Address changed goes to the new address.
+TEST(UDPEndpoint, ADatagramFollowsItsChangedAddress) {
+    uint16_t port = 0;
+    Value ep = OpenEndpoint(&port);
+    PlainUDP first, second(htonl(0x7F000002));
+    Value d = NewDatagram("twice", "127.0.0.1", first.port);
+    Call(ep, "Write", {d});
+    EXPECT_EQ(first.Receive(), "twice");
+    Set(d, "Address", Value::Text("127.0.0.2"));
+    Set(d, "Port", Value::Integer(second.port));
+    Call(ep, "Write", {d});
+    EXPECT_EQ(second.Receive(), "twice");
+}

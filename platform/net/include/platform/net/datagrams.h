@@ -31,6 +31,39 @@ struct MulticastRequest {
 long SendTo(Socket s, const void* bytes, size_t length, const IPv4Endpoint& to);
 long ReceiveFrom(Socket s, void* buffer, size_t length, IPv4Endpoint* from);
 
+// One datagram of a batch: the caller's room, and on return its length and
+// its sender.
+struct DatagramSlot {
+    void* buffer = nullptr;
+    size_t room = 0;
+    size_t length = 0;
+    IPv4Endpoint from;
+};
+// Up to `count` datagrams in one system call, in arrival order: the number
+// received (at least 1), or kSocketError as ReceiveFrom fails. An error met
+// after the first datagram waits for the next call.
+long ReceiveBatch(Socket s, DatagramSlot* slots, size_t count);
+
+// Datagram sockets asked together whether anything waits to be read (a
+// datagram, or an error the next receive reports): one system call for every
+// socket in the set, never waiting. A closed socket leaves the set.
+class ReadableSet {
+public:
+    ReadableSet();
+    ~ReadableSet();
+    ReadableSet(const ReadableSet&) = delete;
+    ReadableSet& operator=(const ReadableSet&) = delete;
+
+    bool Add(Socket s, void* tag);  // false: the socket cannot be watched
+    void Remove(Socket s);
+    // The tags of up to `room` sockets with something to read; -1 when the
+    // set cannot be asked (every socket must then be tried).
+    int Ready(void** tags, int room);
+
+private:
+    int fd_ = -1;
+};
+
 // The multicast TTL and loop options take and give one byte or a 32-bit
 // value, as Windows Sockets does; the others a 32-bit value or a
 // MulticastRequest. An option not listed above fails with 10042.
