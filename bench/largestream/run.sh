@@ -16,4 +16,4 @@ trap 'rm -rf "$work"' EXIT
 dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
 dd if=/dev/zero of="$work/longs.bin" bs=1M count=64 status=none
 cat "$work/big.bin" "$work/longs.bin" > /dev/null
-RB_BUILD_DIR="$build" python3 "$root/bench/largestream/bench_peers.py" "$work" "$build/bin/bench_largestream" 3
+RB_BUILD_DIR="$build" python3 "$root/bench/largestream/bench_peers.py" "$work" "$build/testbin/bench_largestream" 3

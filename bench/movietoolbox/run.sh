@@ -19,4 +19,4 @@ ffmpeg -v error -y -f lavfi -i "testsrc=size=160x120:rate=30" \
   -f lavfi -i "sine=frequency=440:sample_rate=22050" -t "$seconds" \
   -c:v mjpeg -q:v 8 -c:a aac -b:a 32k -ac 1 "$work/long.mov"
 cat "$work/long.mov" > /dev/null  # warm the page cache before anything is timed
-"$build/bin/bench_movietoolbox" run "$work/long.mov" "$work"
+"$build/testbin/bench_movietoolbox" run "$work/long.mov" "$work"

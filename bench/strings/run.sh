@@ -10,5 +10,5 @@ fi
 ninja -C "$build" bench_strings ZPXStringPlugin
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-RB_BUILD_DIR="$build" "$build/bin/bench_strings" "$work" > "$work/ours.tsv"
+RB_BUILD_DIR="$build" "$build/testbin/bench_strings" "$work" > "$work/ours.tsv"
 python3 "$root/bench/strings/bench_python.py" "$work" "$work/ours.tsv"

@@ -11,5 +11,5 @@ fi
 ninja -C "$build" bench_windows
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$build/bin/bench_windows" "$work" > "$work/ours.tsv"
+"$build/testbin/bench_windows" "$work" > "$work/ours.tsv"
 python3 "$root/bench/windows/bench_fcntl.py" "$work" "$work/ours.tsv"

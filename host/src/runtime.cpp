@@ -12,6 +12,10 @@
 #include "internal.h"
 #include "rbhost/message_loop.h"
 
+#ifndef RB_INSTALL_PLUGINDIR
+#define RB_INSTALL_PLUGINDIR "lib/rbhost/plugins"
+#endif
+
 namespace rbhost {
 
 namespace {
@@ -21,13 +25,16 @@ Runtime* gCurrent = nullptr;
 void* EmptyResolver(const char*) { return nullptr; }
 
 std::string DefaultPluginDir() {
-    // <build>/bin/rbhost finds <build>/plugins; tests pass the folder.
+    // <build>/bin/rbhost finds <build>/plugins, an installed <prefix>/bin/rbhost
+    // its <prefix>/lib/<triplet>/rbhost/plugins (wherever the tree was moved);
+    // tests pass the folder.
     if (const char* env = std::getenv("RB_PLUGIN_DIR")) return env;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        auto dir = exe.parent_path().parent_path() / "plugins";
-        if (std::filesystem::is_directory(dir, ec)) return dir.string();
+        const auto top = exe.parent_path().parent_path();
+        for (const auto& dir : {top / "plugins", top / RB_INSTALL_PLUGINDIR})
+            if (std::filesystem::is_directory(dir, ec)) return dir.string();
     }
     if (const char* build = std::getenv("RB_BUILD_DIR")) return std::string(build) + "/plugins";
     return "build/plugins";
