@@ -26,6 +26,8 @@ set_target_properties(${rb_commands} PROPERTIES
   INSTALL_RPATH "\$ORIGIN/../${RB_INSTALL_LIBDIR}")
 set_target_properties(rb_platform rb_movietoolbox PROPERTIES INSTALL_RPATH "\$ORIGIN")
 target_compile_definitions(rb_host PRIVATE RB_INSTALL_PLUGINDIR="${RB_INSTALL_PLUGINDIR}")
+target_compile_definitions(rbhost PRIVATE RB_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(movieinfo PRIVATE RB_VERSION="${PROJECT_VERSION}")
 
 if(RB_FUZZ)
   return()  # the fuzz build installs nothing

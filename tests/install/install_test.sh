@@ -74,6 +74,14 @@ check_runs() {
     out=$("$p/bin/rbhost" run "$ex/${args[0]}" "${args[@]:1}" 2>&1) || fail "$cmd failed from $p: $out"
     grep -qF -- "$want" <<<"$out" || fail "$cmd from $p did not print '$want': $out"
   done
+  out=$("$p/bin/rbhost" --version) || fail "rbhost --version failed from $p"
+  grep -qx "plug-ins: $p/lib/.*/rbhost/plugins" <<<"$out" || fail "rbhost --version from $p printed: $out"
+  out=$("$p/bin/rbhost" list) || fail "rbhost list failed from $p: $out"
+  for d in "${deliverables[@]}"; do
+    grep -q "^  $d  *[0-9]* class" <<<"$out" || fail "rbhost list from $p does not show $d: $out"
+  done
+  out=$(printf '#plugin "ZPXStringPlugin"\nPrint EncodingToHTMLZPX("<b>")\n' | "$p/bin/rbhost" run -) || fail "rbhost run - failed from $p"
+  [ "$out" = "&lt;b&gt;" ] || fail "rbhost run - from $p printed: $out"
   # Every deliverable loads by name from the installed folder.
   for d in "${deliverables[@]}"; do
     "$p/bin/rbhost" inspect "$d" >/dev/null || fail "rbhost inspect $d failed from $p"
