@@ -52,10 +52,11 @@ const CommandHelp kCommandHelp[] = {
      "  --plugins DIR        the plug-in folder (default: the one beside rbhost)\n"
      "  --all                load every plug-in of the folder first\n"
      "  --host-version V     what plug-ins are told the host's version is (default 2019.02)\n"
-     "  --pictures-top-down  pictures keep their rows top-down\n"
-     "  --pictures-packed    pictures' rows are packed, without padding\n"
-     "  --no-movies          the movie engine is not started\n"
-     "  --movie-clock manual|monotonic  what moves movies' clock: the program only, or the system clock\n"
+     "  --pictures-top-down  new pictures' pixel blocks hold their rows top-down\n"
+     "  --pictures-packed    new pictures are packed DIBs in a global memory block\n"
+     "  --no-movies          no movie engine (REALenterMovies gives 0)\n"
+     "  --movie-clock manual|monotonic  manual: the movie clock moves only by AdvanceMovieClock;\n"
+     "                       monotonic (the default): the system's monotonic clock\n"
      "Exit status: the program's Quit status, 0 at its end, 1 for an uncaught exception, 2 for errors.\n"
      "The language: docs/language.md (share/doc/rbhost/language.md when installed).\n"},
     {"inspect",

@@ -11,6 +11,9 @@ mkdir -p "$build/Testing"
 work=$(mktemp -d "$build/Testing/install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 unset RB_BUILD_DIR RB_PLUGIN_DIR RB_SOURCE_DIR
+# Temporary files and named objects of this run only: examples use fixed names.
+export TMPDIR=$work/tmp RB_PLATFORM_RUNTIME_DIR=$work/objects
+mkdir -p "$TMPDIR"
 cd "$work"  # no build/plugins below the current folder either
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
