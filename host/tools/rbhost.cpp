@@ -10,6 +10,7 @@
 
 #include "internal.h"
 #include "rbhost/near_names.h"
+#include "reference_page.h"
 #include "registration_listing.h"
 #include "json.h"
 #include "literals.h"
@@ -34,6 +35,7 @@ const char* kUsage =
     "  rbhost inspect [--json] PLUGIN               what a plug-in registers\n"
     "  rbhost call [--json] PLUGIN NAME [ARG ...]   call one global method\n"
     "  rbhost list [--plugins DIR]                  the plug-ins found, with what they register\n"
+    "  rbhost doc NAME                              the declarations of a class, member or global method\n"
     "  rbhost help [COMMAND]                        this text, or one command's options\n"
     "  rbhost --version\n"
     "PLUGIN is a path or a deliverable name (ZPXStringPlugin), looked up in the plug-in folder.\n"
@@ -81,6 +83,12 @@ const CommandHelp kCommandHelp[] = {
      "Loads every plug-in of the folder (default: the one beside rbhost) and prints each with the\n"
      "number of classes, class extensions, methods (of classes and extensions, shared ones\n"
      "included), properties and global methods it registered.\n"},
+    {"doc",
+     "usage: rbhost doc [--plugins DIR] NAME\n"
+     "       rbhost doc --page PLUGIN\n"
+     "Loads every plug-in of the folder and prints what NAME is: a class with its members, Class.Member,\n"
+     "or every member and global method of that name, with its declarations and its plug-in.\n"
+     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md).\n"},
     {"help", "usage: rbhost help [COMMAND]\nPrints the commands, or one command's options.\n"},
 };
 
@@ -286,6 +294,65 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The plug-ins of the runtime's folder, in name order; false (with the
+// message written) when the folder cannot be read.
+bool FolderPlugins(const rbhost::Runtime& rt, const char* command, std::vector<std::filesystem::path>& files) {
+    const std::string dir = rt.options().pluginDir;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string f = e.path().filename().string();
+        if (f.starts_with("lib") && f.ends_with(".so")) files.push_back(e.path());
+    }
+    if (ec) {
+        std::cerr << "rbhost " << command << ": cannot read the plug-in folder " << dir << ": " << ec.message()
+                  << " (name another with --plugins DIR)\n";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    return true;
+}
+
+int Doc(int argc, char** argv) {
+    bool page = false;
+    std::vector<char*> rest(argv, argv + argc);
+    for (auto it = rest.begin() + 2; it != rest.end(); ++it)
+        if (!std::strcmp(*it, "--page")) {
+            page = true;
+            rest.erase(it);
+            break;
+        }
+    CommonOptions o;
+    std::string error;
+    if (!ParseCommon(static_cast<int>(rest.size()), rest.data(), 2, o, error) || o.rest.size() != 1) {
+        std::cerr << "rbhost doc: " << (error.empty() ? "one NAME expected" : error) << "\n" << HelpOf("doc");
+        return kUsageError;
+    }
+    rbhost::Runtime rt(o.host);
+    try {
+        if (page) {
+            rbtool::PrintReferencePage(std::cout, rt.loadPlugin(o.rest[0]));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "rbhost doc: " << e.what() << "\n";
+        return kUsageError;
+    }
+    std::vector<std::filesystem::path> files;
+    if (!FolderPlugins(rt, "doc", files)) return kUsageError;
+    for (const auto& f : files) {
+        try {
+            rt.loadPlugin(f.string());
+        } catch (const std::exception& e) {
+            std::cerr << "rbhost doc: skipping " << f.string() << ": " << e.what() << "\n";
+        }
+    }
+    if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0])) return 0;
+    std::cerr << "rbhost doc: no class, member or global method " << o.rest[0] << " in the plug-ins of "
+              << rt.options().pluginDir << Suggest(o.rest[0].substr(o.rest[0].find('.') + 1), rbtool::DocNames(rt))
+              << "\n";
+    return kUsageError;
+}
+
 int List(int argc, char** argv) {
     CommonOptions o;
     std::string error;
@@ -296,17 +363,7 @@ int List(int argc, char** argv) {
     rbhost::Runtime rt(o.host);
     const std::string dir = rt.options().pluginDir;
     std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string f = e.path().filename().string();
-        if (f.starts_with("lib") && f.ends_with(".so")) files.push_back(e.path());
-    }
-    if (ec) {
-        std::cerr << "rbhost list: cannot read the plug-in folder " << dir << ": " << ec.message()
-                  << " (name another with --plugins DIR)\n";
-        return kUsageError;
-    }
-    std::sort(files.begin(), files.end());
+    if (!FolderPlugins(rt, "list", files)) return kUsageError;
     std::cout << "plug-ins in " << dir << ":\n";
     size_t width = 0;
     for (const auto& f : files) width = std::max(width, f.filename().string().size() - 6);
@@ -378,6 +435,7 @@ int main(int argc, char** argv) {
     if (cmd == "inspect") return Inspect(argc, argv);
     if (cmd == "call") return Call(argc, argv);
     if (cmd == "list") return List(argc, argv);
+    if (cmd == "doc") return Doc(argc, argv);
     if (cmd == "run") {
         return rblang::RunCommand(argc - 2, argv + 2);
     }
