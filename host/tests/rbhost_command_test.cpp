@@ -50,6 +50,18 @@ TEST(RbhostCommand, HelpVersionListAndMessages) {
          "#plugin \"ZPXQTMoviePlugin\"\nDim m As Movie\nPrint Str(m.TrackCountZP)\n"},
         {"run -", 2, "no overload of GetHash32ZPX takes (Picture); declared:\n  GetHash32ZPX(s as string) as integer",
          "#plugin \"ZPXMainPlugin\"\nDim p As New Picture(2, 2)\nPrint Str(GetHash32ZPX(p))\n"},
+        {"repl", 0, "3\nAda Lovelace\n", "1 + 2\nDim name As String = \"Ada\"\nname + \" Lovelace\"\n"},
+        {"repl", 0, "&lt;b&gt;\n", "#plugin \"ZPXStringPlugin\"\nEncodingToHTMLZPX(\"<b>\")\n"},
+        {"repl", 0, "1 squared is 1\n2 squared is 4\n49\n",
+         "Function Sq(x As Integer) As Integer\n  Return x * x\nEnd Function\nFor i As Integer = 1 To 2\n"
+         "  Print Str(i) + \" squared is \" + Str(Sq(i))\nNext\nSq(7)\n"},
+        {"repl", 0, "Object of class Counter\n2\n",
+         "Class Counter\n  Dim n As Integer\n  Sub Bump()\n    n = n + 1\n  End Sub\nEnd Class\n"
+         "Dim c As New Counter\nc\nc.Bump\nc.Bump\nc.n\n"},
+        {"repl", 0, "3\n", "Dim xs() As Integer = Array(3, 1, 2)\nxs.Ubound + 1\n"},
+        {"repl a b", 4, "b\n", "Args(1)\nQuit 4\nPrint \"not reached\"\n"},
+        {"repl", 2, "repl:1:1: error: unknown method 'nosuch'", "nosuch + 1\n"},
+        {"repl", 2, "repl: error: the input ended inside a block", "If True Then\n"},
     };
     const std::string input = ::testing::TempDir() + "rbhost_command_input.rbs";
     for (const Case& c : cases) {

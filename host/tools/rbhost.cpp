@@ -12,6 +12,7 @@
 #include "rbhost/near_names.h"
 #include "reference_page.h"
 #include "registration_listing.h"
+#include "repl.h"
 #include "json.h"
 #include "literals.h"
 #include "rbhost/runtime.h"
@@ -36,6 +37,7 @@ const char* kUsage =
     "  rbhost call [--json] PLUGIN NAME [ARG ...]   call one global method\n"
     "  rbhost list [--plugins DIR]                  the plug-ins found, with what they register\n"
     "  rbhost doc NAME                              the declarations of a class, member or global method\n"
+    "  rbhost repl [options] [args]                 an interactive prompt: statements run, expressions print\n"
     "  rbhost help [COMMAND]                        this text, or one command's options\n"
     "  rbhost --version\n"
     "PLUGIN is a path or a deliverable name (ZPXStringPlugin), looked up in the plug-in folder.\n"
@@ -89,6 +91,15 @@ const CommandHelp kCommandHelp[] = {
      "Loads every plug-in of the folder and prints what NAME is: a class with its members, Class.Member,\n"
      "or every member and global method of that name, with its declarations and its plug-in.\n"
      "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md).\n"},
+    {"repl",
+     "usage: rbhost repl [--host-version V] [--plugins DIR] [--pictures-top-down] [--pictures-packed]\n"
+     "                   [--no-movies] [--movie-clock manual|monotonic] [args]\n"
+     "An interactive prompt. Each entry runs as soon as it is complete: a statement, a block (If, For,\n"
+     "Sub, Class ... up to its End line, the prompt ..> shows it goes on), a declaration, or an\n"
+     "expression, whose value is printed. #plugin \"Name\" loads a plug-in at any time; plug-ins,\n"
+     "classes, Subs, Functions and top-level variables stay for the entries after. Quit or Ctrl-D ends.\n"
+     "On a terminal, lines are edited and kept in ~/.rbhost_history (libedit). args are Args.\n"
+     "Without a terminal it reads entries from standard input and exits 2 when one failed.\n"},
     {"help", "usage: rbhost help [COMMAND]\nPrints the commands, or one command's options.\n"},
 };
 
@@ -404,6 +415,36 @@ int Help(int argc, char** argv) {
     return kUsageError;
 }
 
+int Repl(int argc, char** argv) {
+    rbhost::Options options;
+    int i = 2;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--plugins" && i + 1 < argc) options.pluginDir = argv[++i];
+        else if (a == "--host-version" && i + 1 < argc) {
+            char* end = nullptr;
+            options.hostVersion = std::strtod(argv[++i], &end);
+            if (!end || *end) {
+                std::cerr << "rbhost repl: --host-version expects a number, found " << argv[i] << "\n";
+                return kUsageError;
+            }
+        } else if (a == "--pictures-top-down") options.topDownPictures = true;
+        else if (a == "--pictures-packed") options.packedPictures = true;
+        else if (a == "--no-movies") options.noMovies = true;
+        else if (a == "--movie-clock" && i + 1 < argc &&
+                 (argv[i + 1] == std::string("manual") || argv[i + 1] == std::string("monotonic")))
+            options.manualMovieClock = argv[++i] == std::string("manual");
+        else if (a == "--") {
+            ++i;
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "rbhost repl: unknown option " << a << "\n" << HelpOf("repl");
+            return kUsageError;
+        } else break;
+    }
+    return rbtool::RunRepl(options, std::vector<std::string>(argv + i, argv + argc));
+}
+
 bool AsksHelp(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--")) return false;
@@ -436,6 +477,7 @@ int main(int argc, char** argv) {
     if (cmd == "call") return Call(argc, argv);
     if (cmd == "list") return List(argc, argv);
     if (cmd == "doc") return Doc(argc, argv);
+    if (cmd == "repl") return Repl(argc, argv);
     if (cmd == "run") {
         return rblang::RunCommand(argc - 2, argv + 2);
     }

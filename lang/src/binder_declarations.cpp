@@ -37,6 +37,7 @@ std::unique_ptr<BoundProgram> Binder::run() {
     in_.globals.resize(static_cast<size_t>(globalCount_));
     for (auto& [name, v] : globals_) {
         if (v.kind != Var::Global) continue;
+        out_->topLevel.push_back({name, v.slot, v.type});
         Slot& s = in_.globals[static_cast<size_t>(v.slot)];
         if (v.type.isArray) s.arr = NewArray(in_, v.type.element(), -1);
         else s.v = in_.defaultValue(v.type);
