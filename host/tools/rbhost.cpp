@@ -466,6 +466,11 @@ int main(int argc, char** argv) {
     if (cmd == "--version" || cmd == "version") {
         rbhost::Runtime rt;
         std::cout << "rbhost " << RB_VERSION << "\nplug-ins: " << rt.options().pluginDir << "\n";
+#ifdef RB_HAVE_LIBEDIT
+        std::cout << "line editing: libedit\n";
+#else
+        std::cout << "line editing: none (built without libedit-dev)\n";
+#endif
         return 0;
     }
     if (cmd == "help") return Help(argc, argv);
