@@ -362,10 +362,21 @@ std::vector<std::string> Runtime::memberNames(std::string_view className) const 
     return names;
 }
 
-std::string Runtime::pluginRegistering(std::string_view className) {
+std::vector<std::string> Runtime::globalNames() const {
+    std::vector<std::string> names;
+    for (const auto& [lower, overloads] : impl_->globalsByName)
+        if (!overloads.empty()) names.push_back(overloads.front()->decl.name);
+    return names;
+}
+
+std::string Runtime::pluginRegistering(std::string_view name) {
     auto registers = [&](const PluginInfo& p) {
-        for (const auto& r : p.registrations)
-            if (r.kind == PluginInfo::Registration::Class && r.cls && EqualsNoCase(r.cls->name, className)) return true;
+        for (const auto& r : p.registrations) {
+            if (r.kind == PluginInfo::Registration::Class && r.cls && EqualsNoCase(r.cls->name, name)) return true;
+            if (r.kind == PluginInfo::Registration::Global &&
+                EqualsNoCase(std::string_view(r.declaration).substr(0, r.declaration.find_first_of("( ")), name))
+                return true;
+        }
         return false;
     };
     for (const auto& p : impl_->plugins)

@@ -50,6 +50,11 @@ TEST(RbhostCommand, HelpVersionListAndMessages) {
          "#plugin \"ZPXQTMoviePlugin\"\nDim m As Movie\nPrint Str(m.TrackCountZP)\n"},
         {"run -", 2, "no overload of GetHash32ZPX takes (Picture); declared:\n  GetHash32ZPX(s as string) as integer",
          "#plugin \"ZPXMainPlugin\"\nDim p As New Picture(2, 2)\nPrint Str(GetHash32ZPX(p))\n"},
+        {"run -", 2, "-:1:7: error: unknown method 'EncodingToHTMLZPX': add #plugin \"ZPXStringPlugin\", which registers it",
+         "Print EncodingToHTMLZPX(\"<\")\n"},
+        {"run -", 2, "-:2:11: error: unknown name 'cuont': did you mean count?\n", "Dim count As Integer\nPrint Str(cuont)\n"},
+        {"run -", 2, "-:4:11: error: unknown method 'Twise': did you mean Twice?\n",
+         "Function Twice(x As Integer) As Integer\n  Return 2 * x\nEnd Function\nPrint Str(Twise(2))\n"},
         {"repl", 0, "3\nAda Lovelace\n", "1 + 2\nDim name As String = \"Ada\"\nname + \" Lovelace\"\n"},
         {"repl", 0, "&lt;b&gt;\n", "#plugin \"ZPXStringPlugin\"\nEncodingToHTMLZPX(\"<b>\")\n"},
         {"repl", 0, "1 squared is 1\n2 squared is 4\n49\n",
@@ -107,6 +112,8 @@ TEST(RbhostCommand, NearNames) {
     EXPECT_EQ(rbhost::NearNames("TrackEnalbed", names), std::vector<std::string>{"TrackEnabled"});
     EXPECT_EQ(rbhost::NearNames("Wdith", names), std::vector<std::string>{"Width"});
     EXPECT_TRUE(rbhost::NearNames("Height", names).empty());
+    EXPECT_EQ(rbhost::NearNames("Count", names), std::vector<std::string>{"TrackCountZPX"});  // holds it whole
+    EXPECT_EQ(rbhost::NearNames("twise", {"Twice", "BitwiseXOR"}), std::vector<std::string>{"Twice"});
     EXPECT_EQ(rbhost::JoinOr({"A", "B", "C"}), "A, B or C");
 }
 

@@ -324,8 +324,20 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
         }
         fail(pos, "'" + nm + "' is a class: expected " + nm + ".Member, " + nm + "(object) or New " + nm);
     }
-    if (args) fail(pos, "unknown method '" + nm + "'");
-    fail(pos, "unknown name '" + nm + "'");
+    // What it was meant as: a global method of a plug-in not loaded, or a name near it.
+    std::string hint = MissingPlugin(in_.rt, nm);
+    if (hint.empty()) {
+        std::vector<std::string> names = in_.rt.globalNames();
+        for (const auto& [lower, fs] : functions_)
+            if (!fs.empty()) names.push_back(fs.front()->name);
+        if (!args)
+            for (const auto& [lower, v] : globals_) names.push_back(lower);
+        for (const auto& scope : ctx_->scopes)
+            for (const auto& [lower, v] : scope) names.push_back(lower);
+        hint = NearOf(nm, names);
+    }
+    if (args) fail(pos, "unknown method '" + nm + "'" + hint);
+    fail(pos, "unknown name '" + nm + "'" + hint);
 }
 
 std::string Binder::countText(int lo, int hi) {

@@ -47,6 +47,9 @@ inline std::vector<std::string> NearNames(std::string_view name, const std::vect
             found.emplace_back(score, n);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Names that only hold it are given when no spelling is near.
+    if (!found.empty() && found.front().first <= allowed)
+        std::erase_if(found, [&](const auto& f) { return f.first > allowed; });
     std::vector<std::string> out;
     for (size_t i = 0; i < found.size() && i < most; ++i) out.push_back(found[i].second);
     return out;
