@@ -11,7 +11,8 @@ function(rb_add_plugin name)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "\$ORIGIN/../lib"
-    INSTALL_RPATH "\$ORIGIN/../lib")
+    INSTALL_RPATH "\$ORIGIN/..")  # installed, plugins/ is inside the libraries' folder
+  set_property(GLOBAL APPEND PROPERTY RB_PLUGINS ${name})
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.exports -Wl,--no-undefined)
 endfunction()

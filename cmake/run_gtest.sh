@@ -17,6 +17,17 @@ export RB_PLATFORM_RUNTIME_DIR=${RB_PLATFORM_RUNTIME_DIR:-$objects/objects}
 trap 'rm -f "$log"; rm -rf "$objects"' EXIT
 "$@" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
+# The binary's own count of its tests, "passed failed skipped", for the
+# closing line of scripts/test.sh (none when the binary did not finish).
+counts=${RB_BUILD_DIR:-.}/Testing/counts/$(basename "$binary").txt
+mkdir -p "$(dirname "$counts")"
+awk '
+  /^\[  PASSED  \] [0-9]+ tests?\.$/ { p = $4 }
+  /^\[  FAILED  \] [0-9]+ tests?, listed below:$/ { f = $4 }
+  /^\[  SKIPPED \] [0-9]+ tests?, listed below:$/ { s = $4 }
+  /^\[==========\] [0-9]+ tests? from .* ran\./ { done = 1 }
+  END { if (done) print p + 0, f + 0, s + 0 }
+' "$log" > "$counts"
 if [ "$rc" -eq 0 ] && grep -qE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log"; then
   awk -v bin="$(basename "$binary")" '
     /^\[ RUN      \] / { name = $4; reason = ""; inside = 0; next }

@@ -8,6 +8,8 @@ packages+=(libmagickwand-dev)  # ImageMagick in process, a peer of the picture b
 packages+=(liblnk-utils libimage-exiftool-perl)  # outside readers of shell links
 packages+=(mediainfo atomicparsley)  # outside readers of movies
 packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks
+packages+=(dpkg-dev man-db)  # the Debian package (dpkg-shlibdeps) and the installed manual pages
+packages+=(libedit-dev)  # line editing in rbhost repl
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,18 +4,72 @@
 # build, the thread sanitizer build, and each fuzz target for a bounded time.
 # Each configuration ends with the tests that skipped and why; run as root
 # (as CI runs, with every package installed) a skipped test fails the run.
+# Every stage prints its time; a build's log stays in <build>/build.log (its
+# tail is shown when it fails); the last line counts every test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
+totals=$(mktemp)
+trap 'rm -f "$totals"' EXIT
+
+# The closing line: every test of every configuration, a gtest binary counted
+# by its own tests.
+summary() {
+  awk '{ p += $1; f += $2; s += $3 } END { printf "%d passed, %d failed, %d skipped\n", p, f, s }' "$totals"
+}
+
+# build STAGE DIR [cmake options...]: the build, quiet, its log in DIR/build.log.
+build() {
+  local stage=$1 dir=$2
+  shift 2
+  local start=$SECONDS
+  mkdir -p "$dir"
+  echo "== $stage: building in $dir"
+  if ! scripts/build.sh "$dir" "$@" >"$dir/build.log" 2>&1; then
+    tail -n 40 "$dir/build.log"
+    echo "== $stage: the build failed after $((SECONDS - start)) s; the whole log is in $dir/build.log"
+    echo "== $(summary)"
+    exit 1
+  fi
+  echo "   built in $((SECONDS - start)) s"
+}
+
+# count DIR: adds the tests of DIR's last ctest run to the totals.
+count() {
+  local dir=$1
+  /usr/bin/python3 - "$dir" >>"$totals" <<'PY'
+import os, sys, xml.etree.ElementTree as ET
+d = sys.argv[1]
+p = f = s = 0
+for case in ET.parse(os.path.join(d, "Testing", "results.xml")).getroot().iter("testcase"):
+    name, status = case.get("name"), case.get("status")
+    counts = os.path.join(d, "Testing", "counts", name + ".txt")
+    own = open(counts).read().split() if os.path.exists(counts) else []
+    if len(own) == 3:
+        p, f, s = p + int(own[0]), f + int(own[1]), s + int(own[2])
+        if status == "fail" and own[1] == "0":
+            f += 1  # its tests passed, yet it failed (a sanitizer's report at exit)
+    elif status == "run":
+        p += 1
+    elif status == "fail":
+        f += 1
+    else:
+        s += 1
+print(p, f, s)
+PY
+}
 
 # run_tests DIR [ctest options...]: ctest in DIR, then the skipped tests.
 run_tests() {
   local dir=$1
   shift
-  rm -rf "$dir/Testing/skipped"
+  local start=$SECONDS
+  rm -rf "$dir/Testing/skipped" "$dir/Testing/counts" "$dir/Testing/results.xml"
   local status=0
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" || status=$?
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --output-junit "$(pwd)/$dir/Testing/results.xml" "$@" || status=$?
+  [ -f "$dir/Testing/results.xml" ] && count "$dir"
+  echo "   tested in $((SECONDS - start)) s"
   local skipped=()
   if [ -d "$dir/Testing/skipped" ]; then
     mapfile -t skipped < <(cat "$dir"/Testing/skipped/*.txt 2>/dev/null | sort)
@@ -28,27 +82,26 @@ run_tests() {
   fi
   if ((status)); then
     echo "== tests failed in $dir"
+    echo "== $(summary)"
     exit "$status"
   fi
   if ((${#skipped[@]})) && [ "$(id -u)" -eq 0 ]; then
     echo "== running as root with every package installed, no test may skip; the ${#skipped[@]} above did"
+    echo "== $(summary)"
     exit 1
   fi
 }
 
-echo "== normal build"
-scripts/build.sh build
+build "normal build" build
 run_tests build -LE fuzz
 
-echo "== address and undefined-behaviour sanitizers"
-scripts/build.sh build-asan -DRB_SANITIZE=address -DRB_BENCH=OFF
+build "address and undefined-behaviour sanitizers" build-asan -DRB_SANITIZE=address -DRB_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 run_tests build-asan -LE 'fuzz|soak'
 
-echo "== thread sanitizer"
-scripts/build.sh build-tsan -DRB_SANITIZE=thread -DRB_BENCH=OFF
+build "thread sanitizer" build-tsan -DRB_SANITIZE=thread -DRB_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -LE 'fuzz|soak'
 
-echo "== fuzz targets (only they are built)"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DRB_FUZZ=ON -DRB_BENCH=OFF
+CC=clang CXX=clang++ build "fuzz targets (only they are built)" build-fuzz -DRB_FUZZ=ON -DRB_BENCH=OFF
 run_tests build-fuzz -L fuzz
-echo "== all tests passed"
+echo "== all tests passed in $SECONDS s"
+echo "== $(summary)"

@@ -10,4 +10,4 @@ if ! log=$(ninja -C "$build" aes_bench aes_bench_openssl PellumAES PellumAESTabl
   printf '%s\n' "$log" >&2
   exit 1
 fi
-RB_BUILD_DIR="$build" exec "$build/bin/aes_bench"
+RB_BUILD_DIR="$build" exec "$build/testbin/aes_bench"

@@ -45,7 +45,7 @@ def ours(case, path, total, piece=None):
 
 def cpp(case):
     env = dict(os.environ, RB_BUILD_DIR=build)
-    out = subprocess.run([os.path.join(build, "bin", "bench_largestream"), work, case],
+    out = subprocess.run([os.path.join(build, "testbin", "bench_largestream"), work, case],
                          capture_output=True, text=True, check=True, env=env).stdout
     for line in out.splitlines():
         name, mbs, calls = line.split("\t")
@@ -83,7 +83,7 @@ def python_write_longs():
 
 
 def c_write_longs():
-    out = subprocess.run([os.path.join(build, "bin", "bench_write4"), os.path.join(work, "c_longs.bin"),
+    out = subprocess.run([os.path.join(build, "testbin", "bench_write4"), os.path.join(work, "c_longs.bin"),
                           str(WRITE_LONG_BYTES)], capture_output=True, text=True, check=True).stdout
     return float(out)
 

@@ -10,4 +10,4 @@ fi
 ninja -C "$build" bench_main ZPXMainPlugin
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-RB_BUILD_DIR="$build" python3 "$root/bench/main/bench_python.py" "$work" "$build/bin/bench_main"
+RB_BUILD_DIR="$build" python3 "$root/bench/main/bench_python.py" "$work" "$build/testbin/bench_main"

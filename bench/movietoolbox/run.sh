@@ -28,11 +28,11 @@ make_movie() {  # seconds, JPEG quality, file
   cat "$3" > /dev/null  # warm the page cache before anything is timed
 }
 make_movie "$seconds" 8 "$work/long.mov"
-"$build/bin/bench_movietoolbox" run "$work/long.mov" "$work" "$build/bin/rbhost" "$root/bench/movietoolbox/flatten.rbs"
+"$build/testbin/bench_movietoolbox" run "$work/long.mov" "$work" "$build/bin/rbhost" "$root/bench/movietoolbox/flatten.rbs"
 if [ "${BENCH_TWO_HOUR_MOVIE:-}" = 1 ]; then
   rm -f "$work"/*.mov
   make_movie 7200 3 "$work/two-hours.mov"
   echo
-  "$build/bin/bench_movietoolbox" run "$work/two-hours.mov" "$work" "$build/bin/rbhost" \
+  "$build/testbin/bench_movietoolbox" run "$work/two-hours.mov" "$work" "$build/bin/rbhost" \
     "$root/bench/movietoolbox/flatten.rbs"
 fi

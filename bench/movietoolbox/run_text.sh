@@ -28,4 +28,4 @@ ffmpeg -v error -y -f lavfi -i "testsrc=size=64x48:rate=30000/1001" -i "$work/ch
   -map 0 -map_chapters 1 -t $((minutes * 60)) -c:v mjpeg -q:v 10 -timecode '01:00:00;00' \
   -movflags use_metadata_tags "${tags[@]}" "$work/long.mov"
 cat "$work/long.mov" > /dev/null  # warm the page cache before anything is timed
-"$build/bin/bench_movie_text" run "$work/long.mov"
+"$build/testbin/bench_movie_text" run "$work/long.mov"

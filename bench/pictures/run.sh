@@ -11,4 +11,4 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 ninja -C "$build" bench_pictures MPImageFilter PellumRotation PellumFilters
-RB_BUILD_DIR="$build" "$build/bin/bench_pictures"
+RB_BUILD_DIR="$build" "$build/testbin/bench_pictures"

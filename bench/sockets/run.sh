@@ -5,4 +5,4 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench-sockets}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" tide_socket_bench ZPXTidewirePlugin >/dev/null
-RB_BUILD_DIR="$build" "$build/bin/tide_socket_bench"
+RB_BUILD_DIR="$build" "$build/testbin/tide_socket_bench"

@@ -8,4 +8,4 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 ninja -C "$build" udp_bench rbhost ZPXTidewirePlugin >/dev/null
-RB_BUILD_DIR="$build" exec "$build/bin/udp_bench"
+RB_BUILD_DIR="$build" exec "$build/testbin/udp_bench"

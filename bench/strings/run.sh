@@ -11,4 +11,4 @@ fi
 ninja -C "$build" bench_strings ZPXStringPlugin
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-RB_BUILD_DIR="$build" python3 "$root/bench/strings/bench_python.py" "$work" "$build/bin/bench_strings"
+RB_BUILD_DIR="$build" python3 "$root/bench/strings/bench_python.py" "$work" "$build/testbin/bench_strings"

@@ -48,7 +48,7 @@ def main(folder, build, links, mutexes):
                                      str(mutexes)], capture_output=True, text=True, check=True, env=env).stdout)
 
     def platform_layer():
-        return table(subprocess.run([f"{build}/bin/bench_windows", folder, str(links), str(mutexes)],
+        return table(subprocess.run([f"{build}/testbin/bench_windows", folder, str(links), str(mutexes)],
                                     capture_output=True, text=True, check=True, env=env).stdout)
 
     count = R.rounds(5)

@@ -72,7 +72,9 @@ std::string ArgTypes(const std::vector<Value>& args) {
     std::string s = "(";
     for (size_t i = 0; i < args.size(); ++i) {
         if (i) s += ", ";
-        s += TypeName(args[i].type());
+        // An object by its class (Picture, not Object), nil as Nil.
+        if (args[i].type() == Type::Object && args[i].object()) s += args[i].object()->cls->name;
+        else s += TypeName(args[i].type());
     }
     return s + ")";
 }
@@ -128,8 +130,11 @@ const MethodInfo* ChooseOverload(std::span<const MethodInfo* const> candidates,
             bestScore = score;
         }
     }
-    if (!best)
-        throw CallError("no overload of " + spelled() + " takes " + ArgTypes(args));
+    if (!best) {
+        std::string declared;
+        for (const MethodInfo* m : candidates) declared += "\n  " + m->declarationText;
+        throw CallError("no overload of " + spelled() + " takes " + ArgTypes(args) + "; declared:" + declared);
+    }
     return best;
 }
 

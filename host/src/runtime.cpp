@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -11,6 +12,11 @@
 
 #include "internal.h"
 #include "rbhost/message_loop.h"
+#include "rbhost/near_names.h"
+
+#ifndef RB_INSTALL_PLUGINDIR
+#define RB_INSTALL_PLUGINDIR "lib/rbhost/plugins"
+#endif
 
 namespace rbhost {
 
@@ -21,13 +27,16 @@ Runtime* gCurrent = nullptr;
 void* EmptyResolver(const char*) { return nullptr; }
 
 std::string DefaultPluginDir() {
-    // <build>/bin/rbhost finds <build>/plugins; tests pass the folder.
+    // <build>/bin/rbhost finds <build>/plugins, an installed <prefix>/bin/rbhost
+    // its <prefix>/lib/<triplet>/rbhost/plugins (wherever the tree was moved);
+    // tests pass the folder.
     if (const char* env = std::getenv("RB_PLUGIN_DIR")) return env;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        auto dir = exe.parent_path().parent_path() / "plugins";
-        if (std::filesystem::is_directory(dir, ec)) return dir.string();
+        const auto top = exe.parent_path().parent_path();
+        for (const auto& dir : {top / "plugins", top / RB_INSTALL_PLUGINDIR})
+            if (std::filesystem::is_directory(dir, ec)) return dir.string();
     }
     if (const char* build = std::getenv("RB_BUILD_DIR")) return std::string(build) + "/plugins";
     return "build/plugins";
@@ -145,6 +154,24 @@ const Options& Runtime::options() const { return impl_->options; }
 
 const std::vector<std::unique_ptr<PluginInfo>>& Runtime::plugins() const { return impl_->plugins; }
 
+// " (did you mean X?)" and the plug-ins the folder holds, for "unknown plug-in".
+std::string Runtime::pluginsFound(const std::string& name) const {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(impl_->options.pluginDir, ec)) {
+        const std::string f = e.path().filename().string();
+        if (f.starts_with("lib") && f.ends_with(".so")) found.push_back(f.substr(3, f.size() - 6));
+    }
+    std::sort(found.begin(), found.end());
+    std::string s;
+    if (name.find('/') == std::string::npos)
+        if (auto near = NearNames(name, found); !near.empty()) s += ": did you mean " + JoinOr(near) + "?";
+    if (found.empty()) return s + " (no plug-ins in " + impl_->options.pluginDir + ")";
+    s += " (plug-ins in " + impl_->options.pluginDir + ": ";
+    for (size_t i = 0; i < found.size(); ++i) s += (i ? ", " : "") + found[i];
+    return s + ")";
+}
+
 std::string Runtime::findPlugin(const std::string& nameOrPath) const {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -162,7 +189,7 @@ std::string Runtime::findPlugin(const std::string& nameOrPath) const {
 
 const PluginInfo& Runtime::loadPlugin(const std::string& nameOrPath) {
     const std::string path = findPlugin(nameOrPath);
-    if (path.empty()) throw CallError("unknown plug-in " + nameOrPath);
+    if (path.empty()) throw CallError("unknown plug-in " + nameOrPath + pluginsFound(nameOrPath));
     for (const auto& p : impl_->plugins)
         if (p->path == path) return *p;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -322,6 +349,53 @@ bool Runtime::hasConstant(std::string_view className, std::string_view name) con
         for (const auto& k : c->constants)
             if (EqualsNoCase(k.name, name)) return true;
     return false;
+}
+
+std::vector<std::string> Runtime::memberNames(std::string_view className) const {
+    std::vector<std::string> names;
+    for (ClassInfo* c = findClass(className); c; c = c->super) {
+        for (const auto& m : c->methods) names.push_back(m.decl.name);
+        for (const auto& p : c->properties) names.push_back(p.name);
+        for (const auto& k : c->constants) names.push_back(k.name);
+        for (const auto& m : c->sharedMethods) names.push_back(m.decl.name);
+    }
+    return names;
+}
+
+std::vector<std::string> Runtime::globalNames() const {
+    std::vector<std::string> names;
+    for (const auto& [lower, overloads] : impl_->globalsByName)
+        if (!overloads.empty()) names.push_back(overloads.front()->decl.name);
+    return names;
+}
+
+std::string Runtime::pluginRegistering(std::string_view name) {
+    auto registers = [&](const PluginInfo& p) {
+        for (const auto& r : p.registrations) {
+            if (r.kind == PluginInfo::Registration::Class && r.cls && EqualsNoCase(r.cls->name, name)) return true;
+            if (r.kind == PluginInfo::Registration::Global &&
+                EqualsNoCase(std::string_view(r.declaration).substr(0, r.declaration.find_first_of("( ")), name))
+                return true;
+        }
+        return false;
+    };
+    for (const auto& p : impl_->plugins)
+        if (registers(*p)) return p->name;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(impl_->options.pluginDir, ec)) {
+        const std::string f = e.path().filename().string();
+        if (f.starts_with("lib") && f.ends_with(".so")) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        try {
+            const PluginInfo& p = loadPlugin(f.string());
+            if (registers(p)) return p.name;
+        } catch (const std::exception&) {
+        }
+    }
+    return "";
 }
 
 bool Runtime::hasSharedMethod(std::string_view className, std::string_view name) const {

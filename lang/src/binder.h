@@ -3,6 +3,7 @@
 // classes, interfaces and global methods to the runtime.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ast.h"
@@ -15,6 +16,14 @@ class Interp;
 struct BoundProgram {
     Actions main;
     int mainSlots = 0;
+    // The top-level variables (lower-case name, slot in Interp::globals, type),
+    // for what carries them from one entry of `rbhost repl` to the next.
+    struct TopLevel {
+        std::string lower;
+        int slot;
+        TypeSpec type;
+    };
+    std::vector<TopLevel> topLevel;
     std::vector<std::unique_ptr<FunctionCode>> functions;
     std::vector<std::unique_ptr<ScriptClass>> classes;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "stmt_code.h"
+#include "hints.h"
 
 namespace rblang {
 namespace binding {
@@ -36,6 +37,7 @@ std::unique_ptr<BoundProgram> Binder::run() {
     in_.globals.resize(static_cast<size_t>(globalCount_));
     for (auto& [name, v] : globals_) {
         if (v.kind != Var::Global) continue;
+        out_->topLevel.push_back({name, v.slot, v.type});
         Slot& s = in_.globals[static_cast<size_t>(v.slot)];
         if (v.type.isArray) s.arr = NewArray(in_, v.type.element(), -1);
         else s.v = in_.defaultValue(v.type);
@@ -72,6 +74,7 @@ TypeSpec Binder::resolveType(const TypeName& t) {
         r.className = t.name;
         return r;
     }
+    if (std::string hint = MissingPlugin(in_.rt, t.name); !hint.empty()) fail(t.pos, "unknown type '" + t.name + "'" + hint);
     fail(t.pos, "unknown type '" + t.name + "': expected a value type (Integer, Double, String ...) or a class");
 }
 
@@ -116,7 +119,7 @@ void Binder::declareClasses() {
                 if (std::string why = in_.rt.unusableReason(d->super.name); !why.empty()) fail(d->super.pos, why);
                 sc->hostSuper = d->super.name;
             } else {
-                fail(d->super.pos, "unknown superclass '" + d->super.name + "'");
+                fail(d->super.pos, "unknown superclass '" + d->super.name + "'" + MissingPlugin(in_.rt, d->super.name));
             }
         }
         for (const TypeName& i : d->interfaces) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "values.h"
+#include "hints.h"
 
 namespace rblang {
 namespace binding {
@@ -56,7 +57,8 @@ CodePtr Binder::hostMember(CodePtr object, const std::string& cls, const std::st
             CodePtr prop = asArray(std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Property));
             return std::make_unique<IndexCode>(pos, std::move(prop), scalar(*(*args)[0]));
         }
-        if (!in_.rt.hasMethod(cls, nm)) fail(pos, "class " + cls + " has no method '" + nm + "'");
+        if (!in_.rt.hasMethod(cls, nm))
+            fail(pos, "class " + cls + " has no method '" + nm + "'" + NearMembers(in_.rt, cls, nm));
         auto c = std::make_unique<MethodCallCode>(pos, std::move(object), nm);
         c->args = runtimeArgs(args);
         c->extension = ext;
@@ -65,7 +67,7 @@ CodePtr Binder::hostMember(CodePtr object, const std::string& cls, const std::st
     if (in_.rt.hasProperty(cls, nm)) return std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Property);
     if (in_.rt.hasMethod(cls, nm)) return std::make_unique<MemberCode>(pos, std::move(object), nm, MemberCode::Method);
     if (in_.rt.hasConstant(cls, nm)) return runtimeConstant(cls, nm, pos);
-    fail(pos, "class " + cls + " has no property, method or constant '" + nm + "'");
+    fail(pos, "class " + cls + " has no property, method or constant '" + nm + "'" + NearMembers(in_.rt, cls, nm));
 }
 
 CodePtr Binder::runtimeConstant(const std::string& cls, const std::string& nm, Pos pos) {
@@ -322,8 +324,20 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
         }
         fail(pos, "'" + nm + "' is a class: expected " + nm + ".Member, " + nm + "(object) or New " + nm);
     }
-    if (args) fail(pos, "unknown method '" + nm + "'");
-    fail(pos, "unknown name '" + nm + "'");
+    // What it was meant as: a global method of a plug-in not loaded, or a name near it.
+    std::string hint = MissingPlugin(in_.rt, nm);
+    if (hint.empty()) {
+        std::vector<std::string> names = in_.rt.globalNames();
+        for (const auto& [lower, fs] : functions_)
+            if (!fs.empty()) names.push_back(fs.front()->name);
+        if (!args)
+            for (const auto& [lower, v] : globals_) names.push_back(lower);
+        for (const auto& scope : ctx_->scopes)
+            for (const auto& [lower, v] : scope) names.push_back(lower);
+        hint = NearOf(nm, names);
+    }
+    if (args) fail(pos, "unknown method '" + nm + "'" + hint);
+    fail(pos, "unknown name '" + nm + "'" + hint);
 }
 
 std::string Binder::countText(int lo, int hi) {

@@ -24,13 +24,21 @@ constexpr int kStatusError = 2;
 const char* kUsage =
     "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
     "                  [--no-movies] [--movie-clock manual|monotonic]\n"
-    "                  program.rbs [args...]\n";
+    "                  program.rbs|- [args...]    (- reads the program from standard input)\n";
 
 constexpr std::uintmax_t kMaxProgramBytes = 64u << 20;
 
 // The program's text, or why it cannot be read. Only regular files: a
 // directory reads as nothing and a device may never end.
 std::string ReadProgram(const std::string& path, std::string& out) {
+    if (path == "-") {  // the program from standard input
+        std::ostringstream s;
+        s << std::cin.rdbuf();
+        out = s.str();
+        if (out.size() > kMaxProgramBytes) return "it is larger than 64 MiB";
+        if (out.starts_with("\xEF\xBB\xBF")) out.erase(0, 3);
+        return "";
+    }
     std::error_code ec;
     auto st = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(st)) return "no such file";

@@ -6,27 +6,59 @@
 
 #include "file/mov_file.h"
 #include "movie_report.h"
+#include "why_not_a_movie.h"
+
+#ifndef RB_VERSION
+#define RB_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: movieinfo [--json] [--atoms] FILE\n"
+    "Shows what a QuickTime-format movie file holds: duration, time scale, tracks and\n"
+    "their media, sample descriptions, edits, chapters, time codes and metadata.\n"
+    "  --json     the same as one JSON object\n"
+    "  --atoms    also the file's atoms (only them for a file that is not a movie)\n"
+    "  --help     this text\n"
+    "  --version  the suite's version\n"
+    "Exit status: 0, 1 when the file cannot be read as a movie, 2 for a wrong command line.\n"
+    "See `man movieinfo`.\n";
+
+int Usage(const std::string& why) {
+    std::cerr << "movieinfo: " << why << "\n" << kUsage;
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bool json = false, atoms = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) json = true;
-        else if (std::strcmp(argv[i], "--atoms") == 0) atoms = true;
-        else if (!path && argv[i][0] != '-') path = argv[i];
-        else path = nullptr, argc = 0;
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "movieinfo " << RB_VERSION << "\n";
+            return 0;
+        }
+        if (a == "--json") json = true;
+        else if (a == "--atoms") atoms = true;
+        else if (a.size() > 1 && a[0] == '-') return Usage("unknown option " + a);
+        else if (path) return Usage("one FILE expected, found " + std::string(path) + " and " + a);
+        else path = argv[i];
     }
-    if (!path) {
-        std::cerr << "usage: movieinfo [--json] [--atoms] FILE\n";
-        return 2;
-    }
+    if (!path) return Usage("a FILE is needed");
     mtb::OSErr err = mtb::noErr;
     auto source = mtb::OpenFileSource(path, &err);
     std::unique_ptr<mtb::Movie> movie;
     if (source) err = mtb::ReadMovie(source, &movie);
     if (!movie) {
         if (source && atoms && !json) mtb::PrintAtomsText(*source, std::cout);
-        std::cerr << "movieinfo: " << path << ": cannot open as a movie (error " << err << ")\n";
+        std::cerr << "movieinfo: " << path << ": " << mtb::WhyNotAMovie(path, err) << "\n";
         return 1;
     }
     if (json) {

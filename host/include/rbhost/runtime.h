@@ -106,6 +106,8 @@ public:
     const PluginInfo& loadPlugin(const std::string& nameOrPath);
     const std::vector<std::unique_ptr<PluginInfo>>& plugins() const;
     std::string findPlugin(const std::string& nameOrPath) const;  // "" when not found
+    // What "unknown plug-in NAME" adds: the near names and the plug-ins found.
+    std::string pluginsFound(const std::string& name) const;
 
     // Calls. Every call can throw HostException (the plug-in or host code
     // raised) or CallError.
@@ -129,6 +131,14 @@ public:
     bool hasMethod(std::string_view className, std::string_view name) const;
     bool hasProperty(std::string_view className, std::string_view name) const;
     bool hasConstant(std::string_view className, std::string_view name) const;
+    // The names of a class's methods, properties, constants and shared methods, up its superclasses.
+    std::vector<std::string> memberNames(std::string_view className) const;
+    // The plug-in of the folder that registers a class or global method of this
+    // name, "" when none does. Loads the folder's plug-ins to find out: for
+    // messages about a missing #plugin.
+    std::string pluginRegistering(std::string_view name);
+    // The names of the global methods (built-in, plug-in and host code).
+    std::vector<std::string> globalNames() const;
     bool hasSharedMethod(std::string_view className, std::string_view name) const;
     Value getProperty(const Value& self, std::string_view name);
     void setProperty(const Value& self, std::string_view name, Value value);

@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kRootParent = 1;
 constexpr int32_t kRoot = 2;
 
-// Directory ids: 2 is "/", others are issued as directories are named.
+// Directory ids: 2 is "/" (1, its parent, names no folder), others are issued
+// as directories are named.
 std::vector<std::string>& Directories() {
     static std::vector<std::string> dirs = {"", "", "/"};
     return dirs;
