@@ -16,8 +16,9 @@ namespace {
 
 std::string Valid(const std::string& text) { return sh::detail::Utf8FromUtf16(sh::detail::Utf16FromUtf8(text)); }
 
+// An empty string is written as no string at all, as the shell does.
 std::optional<std::string> Valid(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
+    if (!text || text->empty()) return std::nullopt;
     return Valid(*text);
 }
 
