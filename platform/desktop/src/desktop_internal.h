@@ -1,0 +1,49 @@
+// What the desktop's modules share: the window record, the lock over every
+// window's fields, and the class and procedure lookups.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/desktop.h"
+
+namespace platform::desktop::detail {
+
+struct Window {
+    HWND hwnd = 0;
+    ATOM atom = 0;
+    std::string className;
+    std::string title;
+    RECT rect{};
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    int32_t id = 0;
+    HWND parent = 0;
+    bool messageOnly = false;
+    ProcHandle proc = 0;
+    int64_t userData = 0;
+    HICON smallIcon = 0;
+    HICON bigIcon = 0;
+    HRGN region = 0;
+    bool destroying = false;
+};
+
+// Guards every Window's fields and the creation-order list.
+std::mutex& WindowLock();
+std::shared_ptr<Window> FindWindow(HWND hwnd);
+// Live windows in creation order (taken under WindowLock by the caller).
+std::vector<HWND>& WindowOrder();
+// Top-level, not message-only, in creation order.
+std::vector<HWND> TopLevelWindows();
+
+// The class's atom, canonical name and procedure; false when unknown.
+bool LookupClass(const char* name, ATOM* atom, std::string* canonical, ProcHandle* proc);
+
+// Queues work to run in order with posted messages (the end-session sequence).
+void PostTask(std::function<void()> task);
+
+// Milliseconds since boot, as GetTickCount counts them.
+int32_t TickCount();
+
+}  // namespace platform::desktop::detail

@@ -1,0 +1,155 @@
+// Sent and posted messages. Posted ones wait in one queue with the cursor
+// position and time of their posting; each post asks the attached loop for
+// one dispatch, so messages keep their order among the loop's other posts.
+// GetMessagePos/GetMessageTime answer from the message being dispatched.
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <time.h>
+
+#include "desktop_internal.h"
+#include "platform/files/files.h"
+#include "platform/loop/loop.h"
+
+namespace platform::desktop {
+namespace {
+
+struct Posted {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    uint32_t pos;
+    int32_t time;
+    std::function<void()> task;  // instead of a message
+};
+
+struct Queue {
+    std::mutex lock;
+    std::deque<Posted> items;
+    std::atomic<platform::loop::Loop*> loop{nullptr};
+};
+
+Queue& Messages() {
+    static auto* q = new Queue();
+    return *q;
+}
+
+// The dispatch context (host thread).
+std::atomic<uint32_t> gPos{0};
+std::atomic<int32_t> gTime{0};
+
+uint32_t PackPoint(POINT p) {
+    return (static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16) | static_cast<uint16_t>(p.x);
+}
+
+uint32_t CursorNow() {
+    POINT p{};
+    GetCursorPos(&p);
+    return PackPoint(p);
+}
+
+bool DispatchOne();
+
+void Enqueue(Posted item) {
+    Queue& q = Messages();
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.items.push_back(std::move(item));
+    }
+    if (auto* loop = q.loop.load()) loop->post([] { DispatchOne(); });
+}
+
+bool DispatchOne() {
+    Queue& q = Messages();
+    Posted next;
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (q.items.empty()) return false;
+        next = std::move(q.items.front());
+        q.items.pop_front();
+    }
+    if (next.task) {
+        next.task();
+        return true;
+    }
+    gPos = next.pos;
+    gTime = next.time;
+    if (next.hwnd == HWND_BROADCAST) {
+        for (HWND w : detail::TopLevelWindows()) SendMessageA(w, next.msg, next.wParam, next.lParam);
+    } else if (IsWindow(next.hwnd)) {
+        SendMessageA(next.hwnd, next.msg, next.wParam, next.lParam);
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+int32_t TickCount() {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
+}
+
+void PostTask(std::function<void()> task) {
+    Posted p{};
+    p.task = std::move(task);
+    Enqueue(std::move(p));
+}
+
+}  // namespace detail
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == HWND_BROADCAST) {
+        BroadcastMessage(msg, wParam, lParam);
+        return 1;
+    }
+    auto w = detail::FindWindow(hwnd);
+    if (!w) {
+        files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    ProcHandle proc;
+    {
+        std::lock_guard<std::mutex> guard(detail::WindowLock());
+        proc = w->proc;
+    }
+    return CallWindowProcA(proc, hwnd, msg, wParam, lParam);
+}
+
+bool PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) {
+        files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    Enqueue(Posted{hwnd, msg, wParam, lParam, CursorNow(), detail::TickCount(), {}});
+    return true;
+}
+
+uint32_t GetMessagePos() { return gPos.load(); }
+int32_t GetMessageTime() { return gTime.load(); }
+
+std::vector<Answer> BroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::vector<Answer> answers;
+    for (HWND w : detail::TopLevelWindows())
+        if (IsWindow(w)) answers.push_back(Answer{w, SendMessageA(w, msg, wParam, lParam)});
+    return answers;
+}
+
+void AttachLoop(platform::loop::Loop* loop) { Messages().loop = loop; }
+
+size_t DispatchPostedMessages() {
+    size_t n = 0;
+    while (DispatchOne()) ++n;
+    return n;
+}
+
+size_t PostedMessageCount() {
+    Queue& q = Messages();
+    std::lock_guard<std::mutex> guard(q.lock);
+    return q.items.size();
+}
+
+}  // namespace platform::desktop
