@@ -140,6 +140,8 @@ std::vector<Answer> BroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void AttachLoop(platform::loop::Loop* loop) { Messages().loop = loop; }
 
+platform::loop::Loop* AttachedLoop() { return Messages().loop.load(); }
+
 size_t DispatchPostedMessages() {
     size_t n = 0;
     while (DispatchOne()) ++n;

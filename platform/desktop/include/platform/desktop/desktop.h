@@ -207,6 +207,7 @@ std::vector<Answer> BroadcastMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 // The loop posted messages are dispatched on (the host's); null detaches.
 // Without a loop messages wait for DispatchPostedMessages.
 void AttachLoop(platform::loop::Loop* loop);
+platform::loop::Loop* AttachedLoop();
 // Dispatches every message posted so far (host thread); how many.
 size_t DispatchPostedMessages();
 size_t PostedMessageCount();
