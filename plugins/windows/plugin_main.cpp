@@ -5,13 +5,15 @@
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
 #include "glue/Classes.h"
+#include "glue/Shell.h"
 #include "platform/shell/com.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
+    windows::LoadShell();
     platform::shell::CoInitialize(nullptr);
-    // Classes from the power state to the tray; the power state, taskbar
-    // and tray classes take their places with their services.
+    // Classes from the power state to the tray; the power state and taskbar
+    // classes take their places with their services.
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
     windows::RegisterAudioMixerClass();
@@ -19,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolv
     windows::RegisterInternetShortcutClass();
     windows::RegisterConsoleStateClass();
     windows::RegisterConsoleClass();
+    windows::RegisterSystemTrayClass();
     windows::RegisterFolderItemExtension();
     windows::RegisterSystemFunctions();
 }

@@ -12,5 +12,6 @@ void RegisterMutexClass();
 void RegisterVolumeInformationClass();
 void RegisterFolderItemExtension();
 void RegisterSystemFunctions();
+void RegisterSystemTrayClass();
 
 }  // namespace windows

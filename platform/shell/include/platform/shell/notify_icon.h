@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/desktop/desktop.h"
+#include "platform/shell/com.h"
 
 namespace platform::shell {
 
-using desktop::HWND;
 using gdi::HICON;
 
 constexpr uint32_t NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2, NIM_SETFOCUS = 3, NIM_SETVERSION = 4;
@@ -28,13 +28,6 @@ constexpr uint32_t NOTIFYICON_VERSION = 3, NOTIFYICON_VERSION_4 = 4;
 constexpr uint32_t NIN_SELECT = 0x0400, NIN_KEYSELECT = 0x0401, NIN_BALLOONSHOW = 0x0402,
                    NIN_BALLOONHIDE = 0x0403, NIN_BALLOONTIMEOUT = 0x0404, NIN_BALLOONUSERCLICK = 0x0405,
                    NIN_POPUPOPEN = 0x0406, NIN_POPUPCLOSE = 0x0407;
-
-struct GUID {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
 
 // The newest generations (the first field is the size the caller fills).
 // Older callers pass shorter records: 152/936 (W) and 88/488 (A) bytes; the
