@@ -26,6 +26,7 @@ struct Window {
     HICON smallIcon = 0;
     HICON bigIcon = 0;
     HRGN region = 0;
+    uint32_t surface = 0;
     bool destroying = false;
 };
 

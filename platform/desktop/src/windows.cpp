@@ -334,12 +334,21 @@ std::vector<WindowInfo> Windows() {
             info.messageOnly = w->messageOnly;
             info.smallIcon = w->smallIcon;
             info.bigIcon = w->bigIcon;
+            info.surface = w->surface;
             region = w->region;
         }
         info.hasRegion = region != 0 && gdi::RegionRectangles(region, &info.region);
         out.push_back(std::move(info));
     }
     return out;
+}
+
+bool SetWindowSurface(HWND hwnd, uint32_t bitmap) {
+    auto w = Need(hwnd);
+    if (!w) return false;
+    std::lock_guard<std::mutex> guard(WindowLock());
+    w->surface = bitmap;
+    return true;
 }
 
 void AddWindowDestroyedListener(std::function<void(HWND)> listener) {

@@ -226,12 +226,16 @@ struct WindowInfo {
     bool hasRegion = false;
     HICON smallIcon = 0;
     HICON bigIcon = 0;
+    uint32_t surface = 0;  // the bitmap showing its contents, 0: none
 };
 // Every window, in creation order.
 std::vector<WindowInfo> Windows();
 // Runs `listener(hwnd)` after a window is destroyed (the shell drops its
 // icons); listeners stay for the process.
 void AddWindowDestroyedListener(std::function<void(HWND)> listener);
+// The bitmap (a 32-bit DIB section, window-sized) that shows the window's
+// contents on the screen; its owner keeps it alive while set.
+bool SetWindowSurface(HWND hwnd, uint32_t bitmap);
 
 // --- screen, work area, taskbar ---
 
