@@ -148,6 +148,8 @@ size_t DispatchPostedMessages() {
     return n;
 }
 
+void PostDesktopTask(std::function<void()> task) { detail::PostTask(std::move(task)); }
+
 size_t PostedMessageCount() {
     Queue& q = Messages();
     std::lock_guard<std::mutex> guard(q.lock);

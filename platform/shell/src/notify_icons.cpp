@@ -30,6 +30,7 @@ struct Area {
     std::vector<Icon> icons;
     std::deque<std::pair<HWND, uint32_t>> pending;  // balloons waiting, oldest first
     bool balloonShown = false;
+    bool showScheduled = false;  // a turn will show the next balloon
     std::pair<HWND, uint32_t> shown{0, 0};
     platform::loop::HandleId timer = 0;
     std::vector<NotifyCall> calls;
@@ -181,6 +182,23 @@ void StopTimer(Area& a) {
 
 void ShowNext(Area& a, std::vector<Out>& out);
 
+// Balloons appear in a later turn, as the shell shows them: after the call
+// that queued them (and the version request that follows an Add).
+void ScheduleShow(Area& a) {
+    if (a.showScheduled || a.balloonShown || a.pending.empty()) return;
+    a.showScheduled = true;
+    desktop::PostDesktopTask([] {
+        Area& st = State();
+        std::vector<Out> out;
+        {
+            std::lock_guard<std::mutex> guard(st.lock);
+            st.showScheduled = false;
+            ShowNext(st, out);
+        }
+        Post(out);
+    });
+}
+
 // Ends the shown balloon with `code` (hide, time-out, click) and shows the next.
 void EndShown(Area& a, uint32_t code, std::vector<Out>& out) {
     if (!a.balloonShown) return;
@@ -191,7 +209,7 @@ void EndShown(Area& a, uint32_t code, std::vector<Out>& out) {
         icon->info.balloon = BalloonInfo{};
         Queue(out, icon->info, code, true);
     }
-    ShowNext(a, out);
+    ScheduleShow(a);
 }
 
 void ShowNext(Area& a, std::vector<Out>& out) {
@@ -238,7 +256,7 @@ void SetBalloon(Area& a, Icon& icon, const Fields& f, std::vector<Out>& out) {
     icon.info.hasBalloon = true;
     icon.info.balloon = BalloonInfo{false, f.title, f.info, f.infoFlags, HonouredTimeout(f.timeoutOrVersion)};
     a.pending.push_back(std::make_pair(icon.info.hwnd, icon.info.id));
-    ShowNext(a, out);
+    ScheduleShow(a);
 }
 
 // --- the call ---
@@ -480,6 +498,7 @@ void ResetNotificationAreaForTesting() {
         a.icons.clear();
         a.pending.clear();
         a.balloonShown = false;
+        a.showScheduled = false;
         a.calls.clear();
         a.shellVersion = 6;
     }

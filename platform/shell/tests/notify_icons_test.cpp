@@ -207,20 +207,34 @@ TEST_F(Tray, BalloonsQueueShowEndAndHide) {
     EXPECT_EQ(notes[0].l, NIN_BALLOONUSERCLICK);
     EXPECT_FALSE(ClickBalloon());  // nothing shown
     // Replaced, then cleared, then removed with its icon: each hides it.
+    std::vector<int64_t> codes;
+    auto collect = [&] {
+        for (const Note& n : Drain()) codes.push_back(n.l);
+    };
     ASSERT_TRUE(balloon(1, u"a"));
+    collect();
     ASSERT_TRUE(balloon(1, u"b"));
+    collect();
     ASSERT_TRUE(balloon(1, u""));
+    collect();
     ASSERT_TRUE(balloon(2, u"c"));
+    collect();
     NOTIFYICONDATAW d = Record(2);
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &d));
-    notes = Drain();
-    std::vector<int64_t> codes;
-    for (const Note& n : notes) codes.push_back(n.l);
+    collect();
     EXPECT_EQ(codes, (std::vector<int64_t>{NIN_BALLOONSHOW, NIN_BALLOONHIDE, NIN_BALLOONSHOW, NIN_BALLOONHIDE,
                                            NIN_BALLOONSHOW, NIN_BALLOONHIDE}));
+    // A balloon waits for a later turn: none is shown inside the call.
+    ASSERT_TRUE(balloon(1, u"later"));
+    EXPECT_FALSE(TrayIcons()[0].balloon.shown);
+    EXPECT_FALSE(ClickBalloon());
+    Drain();
+    ASSERT_TRUE(CloseBalloon());
+    Drain();
     // Version 0 icons hear nothing of balloons.
     ASSERT_TRUE(Add(5, 0));
     ASSERT_TRUE(balloon(5, u"quiet"));
+    EXPECT_TRUE(Drain().empty());
     EXPECT_TRUE(TrayIcons().back().balloon.shown);
     ASSERT_TRUE(CloseBalloon());
     EXPECT_TRUE(Drain().empty());

@@ -188,7 +188,8 @@ TEST_F(TrayCore, EventsFromClicksAndBalloonsPerShellVersion) {
         gEvents.clear();
         f.textW = u"hello";
         ASSERT_TRUE(windows::TrayNotify(e, sh::NIM_MODIFY, f, major, &news));
-        sh::ClickBalloon();
+        desktop::DispatchPostedMessages();  // the balloon appears in a later turn
+        EXPECT_EQ(sh::ClickBalloon(), c.shell >= 5);
         desktop::DispatchPostedMessages();
         got.clear();
         for (const Event& ev : gEvents) got.push_back(ev.index);

@@ -211,6 +211,9 @@ platform::loop::Loop* AttachedLoop();
 // Dispatches every message posted so far (host thread); how many.
 size_t DispatchPostedMessages();
 size_t PostedMessageCount();
+// Runs `task` on the host thread in order with the messages posted so far
+// (the shell's balloons appear this way, after the call that asked for them).
+void PostDesktopTask(std::function<void()> task);
 
 // --- windows as the desktop sees them ---
 
