@@ -10,6 +10,7 @@
 #include "builtin_desktop.h"
 #include "builtin_folderitem.h"
 #include "platform/desktop/desktop.h"
+#include "platform/power/power.h"
 #include "platform/shell/notify_icon.h"
 #include "utf_convert.h"
 
@@ -136,6 +137,45 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
         const auto r = desktop::ShutdownRequests();
         const int64_t i = a[0].asInt64();
         return Value::Integer(i >= 0 && static_cast<size_t>(i) < r.size() ? static_cast<int32_t>(r[i].mode) : -1);
+    });
+    // Power: each verb sends its broadcasts at once and returns when every
+    // window has answered.
+    verb("RequestSuspend(promptUser as Boolean) as Boolean", [](const Value&, Args& a) {
+        return Value::Boolean(platform::power::RequestSuspend(a[0].asInt64() != 0));
+    });
+    verb("RequestStandby(promptUser as Boolean) as Boolean", [](const Value&, Args& a) {
+        return Value::Boolean(platform::power::RequestStandby(a[0].asInt64() != 0));
+    });
+    verb("Resume()", [](const Value&, Args&) {
+        platform::power::Resume();
+        return Value();
+    });
+    verb("ResumeCritical()", [](const Value&, Args&) {
+        platform::power::ResumeCritical();
+        return Value();
+    });
+    verb("BatteryLow()", [](const Value&, Args&) {
+        platform::power::BatteryLow();
+        return Value();
+    });
+    verb("PowerStatusChange()", [](const Value&, Args&) {
+        platform::power::PowerStatusChange();
+        return Value();
+    });
+    verb("OEMEvent(code as Integer)", [](const Value&, Args& a) {
+        platform::power::OEMEvent(a[0].asInteger());
+        return Value();
+    });
+    verb("SetModernPowerSequence(on as Boolean)", [](const Value&, Args& a) {
+        platform::power::SetModernPowerSequence(a[0].asInt64() != 0);
+        return Value();
+    });
+    verb("PowerBroadcast(wParam as Integer, lParam as Integer) as Integer", [](const Value&, Args& a) {
+        // How many windows denied.
+        int32_t denied = 0;
+        for (const auto& answer : platform::power::PowerBroadcast(static_cast<uint32_t>(a[0].asInteger()), a[1].asInteger()))
+            if (answer.result == platform::power::BROADCAST_QUERY_DENY) ++denied;
+        return Value::Integer(denied);
     });
     verb("WindowCount() as Integer", [](const Value&, Args&) {
         return Value::Integer(static_cast<int32_t>(desktop::Windows().size()));

@@ -12,8 +12,9 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolv
     bridge::BeginPluginEntry(resolver, 9);
     windows::LoadShell();
     platform::shell::CoInitialize(nullptr);
-    // Classes from the power state to the tray; the power state and taskbar
-    // classes take their places with their services.
+    // Classes from the power state to the tray; the taskbar class takes its
+    // place with its service.
+    windows::RegisterPowerStateClass();
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
     windows::RegisterAudioMixerClass();

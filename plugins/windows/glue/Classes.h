@@ -13,5 +13,6 @@ void RegisterVolumeInformationClass();
 void RegisterFolderItemExtension();
 void RegisterSystemFunctions();
 void RegisterSystemTrayClass();
+void RegisterPowerStateClass();
 
 }  // namespace windows

@@ -31,6 +31,20 @@ std::vector<std::string> Inspect() {
 
 TEST(Registration, BuiltRowsInOrder) {
     const std::vector<std::string> expected = {
+        "class WindowsPowerStateZPX (flags 4, instance data 8 bytes)",
+        "  event QuerySuspend(PromptUser as boolean) as boolean",
+        "  event QueryStandby(PromptUser as boolean) as boolean",
+        "  event QuerySuspendFailed",
+        "  event QueryStandbyFailed",
+        "  event Suspend",
+        "  event Standby",
+        "  event ResumeCritical",
+        "  event ResumeSuspend",
+        "  event ResumeStandby",
+        "  event BatteryLow",
+        "  event PowerStatusChange",
+        "  event OEMEvent(eventcode as integer)",
+        "  event ResumeAutomatic",
         "class WindowsMutexZPX (flags 4, instance data 24 bytes)",
         "  property Handle as Integer  [flags 6, get standard, set standard, param 0]",
         "  property Release as Boolean  [flags 6, get standard, set standard, param 4]",
