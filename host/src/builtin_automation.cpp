@@ -177,6 +177,25 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
             if (answer.result == platform::power::BROADCAST_QUERY_DENY) ++denied;
         return Value::Integer(denied);
     });
+    verb("WindowRegion(window as Integer) as String", [](const Value&, Args& a) {
+        // "none", or the region's rectangles as "left,top,right,bottom" lines.
+        for (const auto& w : desktop::Windows()) {
+            if (w.hwnd != static_cast<uint32_t>(a[0].asInteger())) continue;
+            if (!w.hasRegion) return Value::Text("none");
+            std::string out;
+            for (const auto& r : w.region)
+                out += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                       std::to_string(r.bottom) + "\n";
+            return Value::Text(out);
+        }
+        return Value::Text("");
+    });
+    verb("WindowIcon(window as Integer, big as Boolean) as Integer", [](const Value&, Args& a) {
+        for (const auto& w : desktop::Windows())
+            if (w.hwnd == static_cast<uint32_t>(a[0].asInteger()))
+                return Value::Integer(static_cast<int32_t>(a[1].asInt64() ? w.bigIcon : w.smallIcon));
+        return Value::Integer(0);
+    });
     verb("WindowCount() as Integer", [](const Value&, Args&) {
         return Value::Integer(static_cast<int32_t>(desktop::Windows().size()));
     });

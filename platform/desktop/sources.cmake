@@ -6,5 +6,6 @@ list(APPEND RB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/screen.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/session.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/src/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/display.cpp)
 list(APPEND RB_PLATFORM_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include)

@@ -6,11 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/gdi/dc.h"
 #include "platform/handles/handles.h"
 #include "platform/loop/loop.h"
 
@@ -298,6 +306,60 @@ TEST_F(Desktop, EndingTheSessionIsRecordedAndEndsNothing) {
     EXPECT_EQ(gSeen[1].w, 0u);
     EXPECT_TRUE(ShutdownRequests().back().vetoed);
     EXPECT_TRUE(IsWindow(w));  // and the window, like the process, goes on
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform::desktop;
+
+// A minimal ICC header: size, "RGB " at 16, "acsp" at 36.
+void WriteProfile(const std::string& path, const char* space) {
+    char header[128] = {};
+    header[3] = 128;
+    std::memcpy(header + 16, space, 4);
+    std::memcpy(header + 36, "acsp", 4);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(header, 1, sizeof header, f);
+    std::fclose(f);
+}
+
+TEST(Display, TheProfileIsTheFirstRgbIccFileOfTheDataFolders) {
+    const std::string root = ::testing::TempDir() + "/desktop_icc_" + std::to_string(getpid());
+    const std::string home = root + "/home", dirs = root + "/dirs";
+    std::filesystem::create_directories(home + "/color/icc/vendor");
+    std::filesystem::create_directories(dirs + "/color/icc");
+    WriteProfile(dirs + "/color/icc/other.icc", "RGB ");
+    WriteProfile(home + "/color/icc/gray.icc", "GRAY");  // not RGB
+    std::ofstream(home + "/color/icc/notes.icc") << "not a profile";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
+    EXPECT_EQ(DisplayColorProfilePath(), dirs + "/color/icc/other.icc");
+    WriteProfile(home + "/color/icc/vendor/MySRGB.icm", "RGB ");
+    EXPECT_EQ(DisplayColorProfilePath(), home + "/color/icc/vendor/MySRGB.icm");
+    DISPLAY_DEVICEA dd{};
+    dd.cb = sizeof dd;
+    ASSERT_TRUE(EnumDisplayDevicesA(nullptr, 0, &dd, 0));
+    EXPECT_STREQ(dd.DeviceName, "\\\\.\\DISPLAY1");
+    EXPECT_FALSE(EnumDisplayDevicesA(nullptr, 1, &dd, 0));
+    const platform::gdi::HDC dc = platform::gdi::CreateDCA(dd.DeviceName, nullptr, nullptr, nullptr);
+    char16_t buffer[300];
+    uint32_t count = 4;
+    EXPECT_EQ(GetICMProfileW(dc, &count, buffer), 0);
+    EXPECT_EQ(count, (home + "/color/icc/vendor/MySRGB.icm").size() + 1);
+    count = 300;
+    ASSERT_EQ(GetICMProfileW(dc, &count, buffer), 1);
+    EXPECT_EQ(buffer[0], u'/');
+    setenv("XDG_DATA_HOME", (root + "/none").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
+    EXPECT_EQ(DisplayColorProfilePath(), "");
+    EXPECT_EQ(GetICMProfileW(dc, &count, buffer), 0);
+    EXPECT_EQ(GetICMProfileW(0x7FFF0000, &count, buffer), 0);
+    platform::gdi::DeleteDC(dc);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -14,5 +14,8 @@ void RegisterFolderItemExtension();
 void RegisterSystemFunctions();
 void RegisterSystemTrayClass();
 void RegisterPowerStateClass();
+void RegisterTaskbarStateClass();
+void RegisterWindowExtension();
+void RegisterGraphicsExtension();
 
 }  // namespace windows

@@ -311,4 +311,30 @@ struct ShutdownRequest {
 bool ExitWindowsEx(uint32_t mode, uint32_t reason);
 std::vector<ShutdownRequest> ShutdownRequests();
 
+// --- the display ---
+
+struct DISPLAY_DEVICEA {
+    uint32_t cb;  // 424
+    char DeviceName[32];
+    char DeviceString[128];
+    uint32_t StateFlags;
+    char DeviceID[128];
+    char DeviceKey[128];
+};
+static_assert(sizeof(DISPLAY_DEVICEA) == 424);
+constexpr uint32_t DISPLAY_DEVICE_ATTACHED_TO_DESKTOP = 1, DISPLAY_DEVICE_PRIMARY_DEVICE = 4;
+
+// Device 0 of the desktop (device null) is "\\.\DISPLAY1", attached and
+// primary; there is no other.
+bool EnumDisplayDevicesA(const char* device, uint32_t index, DISPLAY_DEVICEA* out, uint32_t flags);
+
+// The display's colour profile: the first RGB ICC profile ("acsp" at byte
+// 36) under color/icc of the XDG data folders (XDG_DATA_HOME, then
+// XDG_DATA_DIRS), one named like sRGB first; empty when there is none.
+std::string DisplayColorProfilePath();
+// For a display DC: the profile's path in `buffer` (UTF-16, *count
+// characters with the terminator). FALSE without a profile (ERROR_FILE_NOT_FOUND)
+// or for a buffer too small (ERROR_INSUFFICIENT_BUFFER, *count the size needed).
+int32_t GetICMProfileW(uint32_t dc, uint32_t* count, char16_t* buffer);
+
 }  // namespace platform::desktop

@@ -1,0 +1,122 @@
+// Window masks and colour profiles through rbhost, against peers: the mask
+// of a PNG that ImageMagick draws, compared row by row with the runs
+// computed from the pixels ImageMagick itself reads out of the same file;
+// the colour profile found in private XDG data folders, and none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rbtest/rbhost_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class DesktopOracles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("rb_desktop_oracle_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Program(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    fs::path dir;
+};
+
+using Runs = std::map<int, std::vector<std::pair<int, int>>>;
+
+TEST_F(DesktopOracles, WindowMaskRowsAreTheRunsOfThePng) {
+    if (std::system("command -v convert > /dev/null") != 0) GTEST_SKIP() << "ImageMagick's convert is missing";
+    const std::string png = (dir / "mask.png").string();
+    // A ring with a notch, on the key colour (white).
+    ASSERT_EQ(std::system(("convert -size 61x37 xc:white +antialias -fill '#102030' -draw 'circle 30,18 30,1' "
+                           "-fill white -draw 'circle 30,18 30,10' -draw 'rectangle 0,16 60,19' PNG24:" + png)
+                              .c_str()),
+              0);
+    const std::string rgb = Capture("convert " + png + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), 61u * 37 * 3);
+    Runs want;
+    for (int y = 0; y < 37; ++y)
+        for (int x = 0; x < 61;) {
+            auto key = [&](int i) {
+                const unsigned char* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (y * 61 + i) * 3;
+                return p[0] == 255 && p[1] == 255 && p[2] == 255;
+            };
+            while (x < 61 && key(x)) ++x;
+            const int start = x;
+            while (x < 61 && !key(x)) ++x;
+            if (x > start) want[y].push_back({start, x});
+        }
+    const auto result = rbtest::RunRbhost(
+        "run " + Program("mask.rbs", "#plugin \"ZPXWinPlugin\"\n"
+                                     "Dim w As New Window\n"
+                                     "Dim p As Picture = Picture.Open(GetFolderItem(\"" + png + "\"))\n"
+                                     "Print Str(w.SetWindowMaskZPX(p, True, &cFFFFFF))\n"
+                                     "Print Automation.WindowRegion(w.Handle)\n"));
+    ASSERT_EQ(result.status, 0) << result.out;
+    std::istringstream in(result.out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "True");
+    Runs got;
+    int rects = 0;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        int l, t, r, b;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << line;
+        for (int y = t; y < b; ++y) got[y].push_back({l, r});
+        ++rects;
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_LT(rects, 37 * 4);  // rows with equal runs share their rectangles
+}
+
+TEST_F(DesktopOracles, TheColourProfileComesFromTheXdgDataFolders) {
+    const fs::path icc = dir / "data" / "color" / "icc";
+    fs::create_directories(icc);
+    char header[128] = {};
+    header[3] = static_cast<char>(128);
+    std::copy_n("RGB ", 4, header + 16);
+    std::copy_n("acsp", 4, header + 36);
+    std::ofstream(icc / "display-sRGB.icc", std::ios::binary).write(header, sizeof header);
+    const std::string program = Program("profile.rbs",
+                                        "#plugin \"ZPXWinPlugin\"\n"
+                                        "Dim f As FolderItem = GetWindowsColorProfileZPX\n"
+                                        "If f Is Nil Then\n  Print \"nil\"\nElse\n  Print f.NativePath\nEnd If\n");
+    const std::string none = (dir / "none").string();
+    auto run = [&](const std::string&) {
+        return rbtest::RunRbhost("run " + program, false).out;
+    };
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", none.c_str(), 1);
+    EXPECT_EQ(run(""), (icc / "display-sRGB.icc").string() + "\n");
+    setenv("XDG_DATA_HOME", none.c_str(), 1);
+    EXPECT_EQ(run(""), "nil\n");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+}
+
+}  // namespace
