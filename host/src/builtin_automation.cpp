@@ -3,6 +3,7 @@
 // the machine: screen and taskbar, the cursor, clicks and keys over tray
 // icons, balloons, and what the desktop shows. Input is posted; its events
 // arrive when the program lets the loop run (App.DoEvents, a Timer).
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "builtin_folderitem.h"
 #include "platform/desktop/desktop.h"
 #include "platform/power/power.h"
+#include "picture_codecs.h"
+#include "platform/shell/desktop_picture.h"
 #include "platform/shell/notify_icon.h"
 #include "utf_convert.h"
 
@@ -195,6 +198,17 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
             if (w.hwnd == static_cast<uint32_t>(a[0].asInteger()))
                 return Value::Integer(static_cast<int32_t>(a[1].asInt64() ? w.bigIcon : w.smallIcon));
         return Value::Integer(0);
+    });
+    verb("Screenshot(f as FolderItem) as Boolean", [](const Value&, Args& a) {
+        // A PNG of the whole desktop.
+        auto* item = BuiltinOf<FolderItemState>(a[0].object());
+        if (!item) return Value::Boolean(false);
+        const platform::shell::DesktopPicture shot = platform::shell::RenderDesktop();
+        codecs::Image image{shot.width, shot.height, shot.pixels};
+        const std::vector<uint8_t> png = codecs::EncodePng(image);
+        std::ofstream out(item->path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return Value::Boolean(!png.empty() && out.good());
     });
     verb("WindowCount() as Integer", [](const Value&, Args&) {
         return Value::Integer(static_cast<int32_t>(desktop::Windows().size()));

@@ -119,4 +119,38 @@ TEST_F(DesktopOracles, TheColourProfileComesFromTheXdgDataFolders) {
     unsetenv("XDG_DATA_DIRS");
 }
 
+TEST_F(DesktopOracles, AScreenshotShowsWindowsTheirRegionsTheTaskbarAndTheTrayIconWithAlpha) {
+    if (std::system("command -v convert > /dev/null") != 0) GTEST_SKIP() << "ImageMagick's convert is missing";
+    const std::string shot = (dir / "shot.png").string();
+    const auto result = rbtest::RunRbhost("run " + std::string(std::getenv("RB_SOURCE_DIR")) +
+                                          "/plugins/windows/tests/desktop_screenshot.rbs " + shot);
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out, "True\n944 745\n");
+    EXPECT_EQ(Capture("identify -format '%w %h' " + shot), "1024 768");
+    // Blue at alpha 0x80 over the taskbar's grey: (s * a + d * (255 - a) + 127) / 255 per channel.
+    auto blend = [](int s, int d) { return (s * 0x80 + d * (255 - 0x80) + 127) / 255; };
+    char icon[8];
+    std::snprintf(icon, sizeof icon, "%02X%02X%02X", blend(0x20, 0xC0), blend(0x50, 0xC0), blend(0xE0, 0xC0));
+    struct Probe {
+        int x, y;
+        std::string colour, what;
+    };
+    const Probe probes[] = {
+        {952, 753, icon, "the icon's centre, blended"},
+        {944, 745, "C0C0C0", "the icon's transparent corner over the taskbar"},
+        {235, 170, "E04020", "the ring window's surface"},
+        {220, 170, "3A6EA5", "the desktop through the ring's hole"},
+        {200, 150, "3A6EA5", "the desktop outside the ring"},
+        {420, 320, "20A040", "the plain window's drawing"},
+        {500, 450, "FFFFFF", "the plain window's white surface"},
+        {10, 760, "C0C0C0", "the taskbar"},
+        {800, 700, "FFFFE1", "the balloon"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(Capture("convert " + shot + " -format '%[hex:p{" + std::to_string(p.x) + "," + std::to_string(p.y) +
+                          "}]' info:"),
+                  p.colour)
+            << p.what;
+}
+
 }  // namespace
