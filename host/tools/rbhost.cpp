@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "registration_listing.h"
+#include "desktop_control.h"
 #include "json.h"
 #include "literals.h"
 #include "rbhost/runtime.h"
@@ -25,7 +26,10 @@ const char* kUsage =
     "  rbhost call [--json] [--host-version V] [--no-runtime] PLUGIN NAME [ARG ...]\n"
     "  rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
     "             [--no-movies] [--movie-clock manual|monotonic]\n"
+    "             [--screen WxH] [--taskbar EDGE:SIZE[,autohide][,ontop]] [--shell-version N]\n"
+    "             [--no-entry LIB!NAME] [--desktop-control PATH]\n"
     "             program.rbs [args]\n"
+    "  rbhost desktop PATH VERB [ARG ...]   (a verb for the desktop of `run --desktop-control PATH`)\n"
     "PLUGIN is a path or a deliverable name (found in build/plugins).\n"
     "ARG literals: \"text\" (UTF-8; \\\" \\\\ \\n \\t \\xNN), x\"6162\" (raw bytes), either\n"
     "  followed by @CODE; nil; integers (-5, 0x1F, &h1F); doubles (1.5); true; false.\n";
@@ -201,8 +205,19 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "inspect") return Inspect(argc, argv);
     if (cmd == "call") return Call(argc, argv);
+    if (cmd == "desktop") return rbtool::DesktopClient(argc, argv);
     if (cmd == "run") {
-        return rblang::RunCommand(argc - 2, argv + 2);
+        // The desktop's options act on the platform before plug-ins load.
+        std::vector<std::string> args(argv + 2, argv + argc);
+        std::string error;
+        if (!rbtool::ApplyDesktopOptions(args, error)) {
+            std::cerr << "rbhost run: " << error << "\n";
+            return kUsageError;
+        }
+        std::vector<char*> rest;
+        for (auto& a : args) rest.push_back(a.data());
+        rest.push_back(nullptr);
+        return rblang::RunCommand(static_cast<int>(args.size()), rest.data());
     }
     std::cerr << "rbhost: unknown command " << cmd << "\n" << kUsage;
     return kUsageError;
