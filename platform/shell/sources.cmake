@@ -8,6 +8,9 @@ list(APPEND RB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/shell_link_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/url_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/notify_icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/icon_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/icon_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/desktop_picture.cpp)
 list(APPEND RB_PLATFORM_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include)
+find_package(PNG REQUIRED)
+list(APPEND RB_PLATFORM_LIBS PNG::PNG)

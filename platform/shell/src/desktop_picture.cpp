@@ -140,9 +140,12 @@ DesktopPicture RenderDesktop() {
         const auto icons = TrayIcons();
         for (const TrayIconInfo& i : icons) {
             if (i.hidden || !i.hasIcon) continue;
-            for (int32_t y = 0; y < std::min(i.icon.height, 16); ++y)
-                for (int32_t x = 0; x < std::min(i.icon.width, 16); ++x)
-                    c.blend(i.rect.left + x, i.rect.top + y, i.icon.pixels[static_cast<size_t>(y) * i.icon.width + x]);
+            // Drawn at the small-icon size whatever size the icon has.
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 16; ++x) {
+                    const int32_t sx = x * i.icon.width / 16, sy = y * i.icon.height / 16;
+                    c.blend(i.rect.left + x, i.rect.top + y, i.icon.pixels[static_cast<size_t>(sy) * i.icon.width + sx]);
+                }
         }
         for (const TrayIconInfo& i : icons)
             if (i.hasBalloon && i.balloon.shown) DrawBalloon(c, i, bar);
