@@ -1,6 +1,7 @@
 // What the desktop's modules share: the window record, the lock over every
 // window's fields, and the class and procedure lookups.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,7 +22,7 @@ struct Window {
     int32_t id = 0;
     HWND parent = 0;
     bool messageOnly = false;
-    ProcHandle proc = 0;
+    std::atomic<ProcHandle> proc{0};  // read without the lock by every message
     int64_t userData = 0;
     HICON smallIcon = 0;
     HICON bigIcon = 0;
@@ -33,6 +34,9 @@ struct Window {
 // Guards every Window's fields and the creation-order list.
 std::mutex& WindowLock();
 std::shared_ptr<Window> FindWindow(HWND hwnd);
+// The window without the handle table, for the host thread's sends; null when
+// unknown (or when the fast table is full: use FindWindow).
+Window* FastWindow(HWND hwnd);
 // Live windows in creation order (taken under WindowLock by the caller).
 std::vector<HWND>& WindowOrder();
 // Top-level, not message-only, in creation order.

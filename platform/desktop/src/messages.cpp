@@ -77,7 +77,8 @@ bool DispatchOne() {
     gTime = next.time;
     if (next.hwnd == HWND_BROADCAST) {
         for (HWND w : detail::TopLevelWindows()) SendMessageA(w, next.msg, next.wParam, next.lParam);
-    } else if (IsWindow(next.hwnd)) {
+    } else {
+        // A window destroyed since the posting gets nothing.
         SendMessageA(next.hwnd, next.msg, next.wParam, next.lParam);
     }
     return true;
@@ -106,21 +107,19 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         BroadcastMessage(msg, wParam, lParam);
         return 1;
     }
+    if (detail::Window* fast = detail::FastWindow(hwnd))
+        return CallWindowProcA(fast->proc.load(std::memory_order_acquire), hwnd, msg, wParam, lParam);
     auto w = detail::FindWindow(hwnd);
     if (!w) {
         files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    ProcHandle proc;
-    {
-        std::lock_guard<std::mutex> guard(detail::WindowLock());
-        proc = w->proc;
-    }
-    return CallWindowProcA(proc, hwnd, msg, wParam, lParam);
+    return CallWindowProcA(w->proc.load(std::memory_order_acquire), hwnd, msg, wParam, lParam);
 }
 
 bool PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) {
+    // The fast table is only asked whether the window exists (any thread).
+    if (hwnd != HWND_BROADCAST && !detail::FastWindow(hwnd) && !IsWindow(hwnd)) {
         files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }

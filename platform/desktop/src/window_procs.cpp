@@ -2,6 +2,7 @@
 // handle that only CallWindowProcA turns back into the function (Windows too
 // may hand out "a handle rather than an address"). One handle per function,
 // for the life of the process.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,17 @@ struct Procedure {
     WNDPROC fn;
 };
 
+// Procedures are never given back, so a handle once read stays valid: a
+// small open-addressed table, written under the lock and read without it,
+// answers CallWindowProcA without the handle table (messages go through it
+// two or three times each).
+constexpr size_t kFast = 512;
+
 struct Procedures {
     std::mutex lock;
     std::map<WNDPROC, ProcHandle> byFunction;
+    std::atomic<ProcHandle> fastHandle[kFast] = {};
+    std::atomic<WNDPROC> fastProc[kFast] = {};
 };
 
 Procedures& Table() {
@@ -37,11 +46,26 @@ ProcHandle RegisterWindowProcedure(WNDPROC proc) {
     auto it = t.byFunction.find(proc);
     if (it != t.byFunction.end()) return it->second;
     const ProcHandle handle = h::Issue(h::Kind::WindowProcedure, std::make_shared<Procedure>(Procedure{proc}));
-    if (handle) t.byFunction.emplace(proc, handle);
+    if (!handle) return 0;
+    t.byFunction.emplace(proc, handle);
+    for (size_t i = 0; i < kFast; ++i) {
+        const size_t slot = (handle + i) % kFast;
+        if (t.fastHandle[slot].load(std::memory_order_relaxed) != 0) continue;
+        t.fastProc[slot].store(proc, std::memory_order_relaxed);
+        t.fastHandle[slot].store(handle, std::memory_order_release);
+        break;
+    }
     return handle;
 }
 
 LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Procedures& t = Table();
+    for (size_t i = 0; i < kFast && proc; ++i) {
+        const size_t slot = (proc + i) % kFast;
+        const ProcHandle seen = t.fastHandle[slot].load(std::memory_order_acquire);
+        if (seen == proc) return t.fastProc[slot].load(std::memory_order_relaxed)(hwnd, msg, wParam, lParam);
+        if (seen == 0) break;
+    }
     auto found = h::Find<Procedure>(proc, h::Kind::WindowProcedure);
     return found ? found->fn(hwnd, msg, wParam, lParam) : 0;
 }

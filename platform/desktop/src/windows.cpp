@@ -27,6 +27,39 @@ std::vector<HWND>& WindowOrder() {
 
 std::shared_ptr<Window> FindWindow(HWND hwnd) { return h::Find<Window>(hwnd, h::Kind::Window); }
 
+// Window handles are never reused, so a slot keeps its handle for good and a
+// destroyed window leaves its slot with a null window. Written on the host
+// thread by creation and destruction; read by its sends.
+constexpr size_t kFastWindows = 4096;
+std::atomic<HWND> gFastHwnd[kFastWindows];
+std::atomic<Window*> gFastWindow[kFastWindows];
+
+void RememberFast(HWND hwnd, Window* w) {
+    for (size_t i = 0; i < kFastWindows; ++i) {
+        const size_t slot = (hwnd + i) % kFastWindows;
+        const HWND seen = gFastHwnd[slot].load(std::memory_order_relaxed);
+        if (seen == hwnd) {
+            gFastWindow[slot].store(w, std::memory_order_release);
+            return;
+        }
+        if (seen == 0 && w) {
+            gFastWindow[slot].store(w, std::memory_order_relaxed);
+            gFastHwnd[slot].store(hwnd, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+Window* FastWindow(HWND hwnd) {
+    for (size_t i = 0; i < kFastWindows && hwnd; ++i) {
+        const size_t slot = (hwnd + i) % kFastWindows;
+        const HWND seen = gFastHwnd[slot].load(std::memory_order_acquire);
+        if (seen == hwnd) return gFastWindow[slot].load(std::memory_order_acquire);
+        if (seen == 0) return nullptr;
+    }
+    return nullptr;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> out;
     std::lock_guard<std::mutex> guard(WindowLock());
@@ -63,12 +96,7 @@ std::shared_ptr<Window> Need(HWND hwnd) {
 }
 
 LRESULT Call(const std::shared_ptr<Window>& w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ProcHandle proc;
-    {
-        std::lock_guard<std::mutex> guard(WindowLock());
-        proc = w->proc;
-    }
-    return CallWindowProcA(proc, w->hwnd, msg, wParam, lParam);
+    return CallWindowProcA(w->proc.load(std::memory_order_acquire), w->hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -78,10 +106,12 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* window
                      void* param) {
     auto w = std::make_shared<Window>();
     std::string canonical;
-    if (!detail::LookupClass(className, &w->atom, &canonical, &w->proc)) {
+    ProcHandle classProc = 0;
+    if (!detail::LookupClass(className, &w->atom, &canonical, &classProc)) {
         files::SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return 0;
     }
+    w->proc = classProc;
     w->messageOnly = parent == HWND_MESSAGE;
     if (parent != 0 && !w->messageOnly && !FindWindow(parent)) {
         files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -103,6 +133,7 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         std::lock_guard<std::mutex> guard(WindowLock());
         detail::WindowOrder().push_back(w->hwnd);
     }
+    detail::RememberFast(w->hwnd, w.get());
     CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, style, windowName, className, exStyle};
     const LPARAM lp = static_cast<LPARAM>(reinterpret_cast<intptr_t>(&cs));
     if (Call(w, WM_NCCREATE, 0, lp) == 0 || Call(w, WM_CREATE, 0, lp) == -1) {
@@ -138,6 +169,7 @@ bool DestroyWindow(HWND hwnd) {
         w->region = 0;
     }
     if (region) gdi::DeleteRegion(region);
+    detail::RememberFast(hwnd, nullptr);
     h::Close<Window>(hwnd, h::Kind::Window);
     std::vector<std::function<void(HWND)>> listeners;
     {
@@ -178,8 +210,7 @@ int64_t SetWindowLongPtrA(HWND hwnd, int index, int64_t value) {
     int64_t previous = 0;
     switch (index) {
         case GWL_WNDPROC:
-            previous = w->proc;
-            w->proc = static_cast<ProcHandle>(value);
+            previous = w->proc.exchange(static_cast<ProcHandle>(value));
             break;
         case GWL_STYLE:
             previous = static_cast<int32_t>(w->style);
