@@ -223,6 +223,9 @@ bool StartServer(const std::string& path, std::string& error) {
         return false;
     }
     ::chmod(path.c_str(), 0600);  // only the user may drive the desktop
+    static std::string bound;
+    bound = path;
+    std::atexit([] { ::unlink(bound.c_str()); });
     rbhost::HostLoop().addWatch(fd, platform::loop::kReadable, [fd](uint32_t) {
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return;
