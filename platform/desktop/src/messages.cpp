@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <time.h>
 
 #include "desktop_internal.h"
@@ -21,7 +22,7 @@ struct Posted {
     LPARAM lParam;
     uint32_t pos;
     int32_t time;
-    std::function<void()> task;  // instead of a message
+    std::unique_ptr<std::function<void()>> task;  // instead of a message (rare: kept out of line)
 };
 
 struct Queue {
@@ -70,7 +71,7 @@ bool DispatchOne() {
         q.items.pop_front();
     }
     if (next.task) {
-        next.task();
+        (*next.task)();
         return true;
     }
     gPos = next.pos;
@@ -96,7 +97,7 @@ int32_t TickCount() {
 
 void PostTask(std::function<void()> task) {
     Posted p{};
-    p.task = std::move(task);
+    p.task = std::make_unique<std::function<void()>>(std::move(task));
     Enqueue(std::move(p));
 }
 
@@ -123,7 +124,7 @@ bool PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    Enqueue(Posted{hwnd, msg, wParam, lParam, CursorNow(), detail::TickCount(), {}});
+    Enqueue(Posted{hwnd, msg, wParam, lParam, CursorNow(), detail::TickCount(), nullptr});
     return true;
 }
 
