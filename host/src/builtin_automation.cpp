@@ -210,6 +210,18 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return Value::Boolean(!png.empty() && out.good());
     });
+    verb("ClickWindow(window as Integer, x as Integer, y as Integer) as Boolean", [](const Value&, Args& a) {
+        // A left click at window coordinates: the cursor moves there, then
+        // button down and up are posted.
+        const uint32_t hwnd = static_cast<uint32_t>(a[0].asInteger());
+        platform::gdi::RECT r{};
+        if (!desktop::GetWindowRect(hwnd, &r)) return Value::Boolean(false);
+        const int32_t x = a[1].asInteger(), y = a[2].asInteger();
+        desktop::SetCursorPos(r.left + x, r.top + y);
+        const desktop::LPARAM at = (static_cast<desktop::LPARAM>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+        return Value::Boolean(desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1, at) &&
+                              desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, 0, at));
+    });
     verb("WindowCount() as Integer", [](const Value&, Args&) {
         return Value::Integer(static_cast<int32_t>(desktop::Windows().size()));
     });
