@@ -153,4 +153,30 @@ TEST_F(DesktopOracles, AScreenshotShowsWindowsTheirRegionsTheTaskbarAndTheTrayIc
             << p.what;
 }
 
+TEST_F(DesktopOracles, ATrayIconFromAnIcoFileShowsItsPixels) {
+    if (std::system("command -v convert > /dev/null") != 0) GTEST_SKIP() << "ImageMagick's convert is missing";
+    const std::string ico = (dir / "tray.ico").string(), shot = (dir / "tray.png").string();
+    // Opaque orange with a transparent left half, at 16 and 32 pixels.
+    ASSERT_EQ(std::system(("convert -size 32x32 xc:none -fill '#FF8000' -draw 'rectangle 16,0 31,31' "
+                           "-define icon:auto-resize=16,32 " + ico).c_str()),
+              0);
+    const auto result = rbtest::RunRbhost(
+        "run " + Program("ico.rbs", "#plugin \"ZPXWinPlugin\"\n"
+                                    "Dim w As New Window\n"
+                                    "Dim t As New WindowsSystemTrayZPX\n"
+                                    "t.ID = 2\n"
+                                    "Print Str(t.SetIconFile(GetFolderItem(\"" + ico + "\"), 0))\n"
+                                    "Print Str(t.SetIconFile(GetFolderItem(\"" + ico + "\"), 1))\n"
+                                    "Print Str(t.IconHandle)\n"
+                                    "Print Str(t.SetIconFile(GetFolderItem(\"" + ico + "\"), 0))\n"
+                                    "Call t.InstallEvent(w)\n"
+                                    "Print Str(t.Add)\n"
+                                    "Print Str(Automation.Screenshot(GetFolderItem(\"" + shot + "\")))\n"));
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out, "True\nFalse\n0\nTrue\nTrue\nTrue\n");  // index 1 of an icon file has no icon
+    // The first icon's 16 x 16 square starts at (944, 745): its right half orange, its left the taskbar.
+    EXPECT_EQ(Capture("convert " + shot + " -format '%[hex:p{955,750}]' info:"), "FF8000");
+    EXPECT_EQ(Capture("convert " + shot + " -format '%[hex:p{947,750}]' info:"), "C0C0C0");
+}
+
 }  // namespace
