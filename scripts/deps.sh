@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-de
           python3 iproute2 pkg-config libuv1-dev tmux)
 packages+=(liblnk-utils libimage-exiftool-perl)  # outside readers of shell links
 packages+=(mediainfo atomicparsley)  # outside readers of movies
-packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks
+packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks, text in desktop screenshots
 packages+=(python3-numpy)  # the window-mask benchmark's peer
 missing=()
 for p in "${packages[@]}"; do

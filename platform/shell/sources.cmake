@@ -13,4 +13,5 @@ list(APPEND RB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/desktop_picture.cpp)
 list(APPEND RB_PLATFORM_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include)
 find_package(PNG REQUIRED)
-list(APPEND RB_PLATFORM_LIBS PNG::PNG)
+find_package(Freetype REQUIRED)
+list(APPEND RB_PLATFORM_LIBS PNG::PNG Freetype::Freetype)

@@ -366,6 +366,7 @@ std::vector<WindowInfo> Windows() {
             info.smallIcon = w->smallIcon;
             info.bigIcon = w->bigIcon;
             info.surface = w->surface;
+            info.style = w->style;
             region = w->region;
         }
         info.hasRegion = region != 0 && gdi::RegionRectangles(region, &info.region);

@@ -2,7 +2,11 @@
 // light grey face; windows without a region get a one-pixel frame.
 #include "platform/shell/desktop_picture.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <string>
 
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/dib.h"
@@ -46,6 +50,72 @@ struct Canvas {
     }
 };
 
+// Text in DejaVu Sans through FreeType, when the fonts are installed; without
+// them, text is shown as bars of its length.
+class Text {
+public:
+    Text() {
+        if (FT_Init_FreeType(&library_) != 0) return;
+        const char* dir = "/usr/share/fonts/truetype/dejavu/";
+        if (FT_New_Face(library_, (std::string(dir) + "DejaVuSans.ttf").c_str(), 0, &regular_) != 0) regular_ = nullptr;
+        if (FT_New_Face(library_, (std::string(dir) + "DejaVuSans-Bold.ttf").c_str(), 0, &bold_) != 0) bold_ = nullptr;
+    }
+    ~Text() {
+        if (regular_) FT_Done_Face(regular_);
+        if (bold_) FT_Done_Face(bold_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+
+    // Draws up to `maxWidth` pixels of `text` with its baseline at y; returns the width used.
+    int32_t draw(Canvas& c, int32_t x, int32_t y, const std::u16string& text, uint32_t colour, bool bold,
+                 int32_t maxWidth) {
+        FT_Face face = bold && bold_ ? bold_ : regular_;
+        if (!face) {
+            const int32_t len = std::min<int32_t>(static_cast<int32_t>(text.size()) * 6, maxWidth);
+            c.fill(gdi::RECT{x, y - 6, x + len, y}, colour);
+            return len;
+        }
+        FT_Set_Pixel_Sizes(face, 0, 11);
+        int32_t pen = 0;
+        for (char16_t ch : text) {
+            if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot g = face->glyph;
+            const int32_t advance = static_cast<int32_t>(g->advance.x >> 6);
+            if (pen + advance > maxWidth) break;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row)
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    const uint8_t a = g->bitmap.buffer[row * g->bitmap.pitch + col];
+                    if (a) c.blend(x + pen + g->bitmap_left + static_cast<int32_t>(col),
+                                   y - g->bitmap_top + static_cast<int32_t>(row), (uint32_t(a) << 24) | colour);
+                }
+            pen += advance;
+        }
+        return pen;
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face regular_ = nullptr;
+    FT_Face bold_ = nullptr;
+};
+
+std::u16string Wide(const std::string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        uint32_t c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (len > 1) {
+            c &= 0xFF >> (len + 1);
+            for (size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        i += len;
+        out.push_back(c < 0x10000 ? static_cast<char16_t>(c) : u'?');
+    }
+    return out;
+}
+
 // The window's surface pixel at window coordinates, if it has one.
 struct Surface {
     gdi::DIBSECTION ds{};
@@ -62,6 +132,22 @@ struct Surface {
         return true;
     }
 };
+
+// A caption above the window's rectangle (which is its content), with its
+// title and the close box, as a captioned window without a region shows.
+void DrawCaption(Canvas& c, Text& text, const desktop::WindowInfo& w) {
+    constexpr int32_t kCaption = 23;
+    const gdi::RECT bar{w.rect.left - 1, w.rect.top - kCaption, w.rect.right + 1, w.rect.top};
+    c.fill(bar, 0x2058C8);
+    c.fill(gdi::RECT{bar.left, bar.top, bar.right, bar.top + 1}, 0x4A7FE0);
+    const gdi::RECT close{bar.right - 20, bar.top + 3, bar.right - 3, bar.bottom - 3};
+    c.fill(close, 0xD04030);
+    for (int32_t k = 4; k < 13; ++k) {
+        c.put(close.left + k, close.top + k - 1, 0xFFFFFF);
+        c.put(close.right - 1 - k, close.top + k - 1, 0xFFFFFF);
+    }
+    text.draw(c, bar.left + 6, bar.top + 16, Wide(w.title), 0xFFFFFF, true, bar.right - bar.left - 32);
+}
 
 void DrawWindow(Canvas& c, const desktop::WindowInfo& w) {
     const Surface surface(w.surface);
@@ -80,7 +166,7 @@ void DrawWindow(Canvas& c, const desktop::WindowInfo& w) {
     c.frame(w.rect, kFrame);
 }
 
-void DrawBalloon(Canvas& c, const TrayIconInfo& icon, const gdi::RECT& bar) {
+void DrawBalloon(Canvas& c, Text& text, const TrayIconInfo& icon, const gdi::RECT& bar) {
     // Above a bottom taskbar, below a top one, beside side ones; kept on screen.
     const int32_t w = 220, h = 64;
     int32_t x = (icon.rect.left + icon.rect.right) / 2 - w + 24, y = bar.top - h - 10;
@@ -101,13 +187,18 @@ void DrawBalloon(Canvas& c, const TrayIconInfo& icon, const gdi::RECT& bar) {
             for (int32_t dx = -7; dx <= 7; ++dx)
                 if (dx * dx + dy * dy <= 49) c.put(x + 14 + dx, y + 14 + dy, colour);
     }
-    // Lines standing for the title (dark, bold) and the text (grey).
-    const int32_t titleLen = std::min<int32_t>(static_cast<int32_t>(icon.balloon.title.size()) * 6, w - 40);
-    c.fill(gdi::RECT{x + 28, y + 10, x + 28 + titleLen, y + 17}, 0x000000);
-    const int32_t textLen = static_cast<int32_t>(icon.balloon.text.size()) * 5;
-    for (int32_t line = 0; line < 4 && line * (w - 40) < textLen; ++line) {
-        const int32_t len = std::min(textLen - line * (w - 40), w - 40);
-        c.fill(gdi::RECT{x + 28, y + 26 + line * 9, x + 28 + len, y + 30 + line * 9}, 0x606060);
+    // The title in bold, the text below it over up to three lines.
+    text.draw(c, x + 28, y + 18, icon.balloon.title, 0x000000, true, w - 36);
+    std::u16string rest = icon.balloon.text;
+    for (int32_t line = 0; line < 3 && !rest.empty(); ++line) {
+        // Break at the last space that fits, by an estimate of the glyphs' width.
+        size_t fit = std::min<size_t>(rest.size(), static_cast<size_t>((w - 36) / 6));
+        if (fit < rest.size()) {
+            const size_t space = rest.rfind(u' ', fit);
+            if (space != std::u16string::npos && space > 0) fit = space;
+        }
+        text.draw(c, x + 28, y + 34 + line * 13, rest.substr(0, fit), 0x202020, false, w - 36);
+        rest = rest.substr(std::min(rest.size(), fit + 1));
     }
     // The tail towards the icon.
     const int32_t tipX = std::clamp((icon.rect.left + icon.rect.right) / 2, x + 8, x + w - 8);
@@ -125,8 +216,12 @@ DesktopPicture RenderDesktop() {
     p.height = size.y;
     p.pixels.assign(static_cast<size_t>(p.width) * p.height, kBackground);
     Canvas c{p};
-    for (const desktop::WindowInfo& w : desktop::Windows())
-        if (w.visible && w.topLevel && !w.messageOnly) DrawWindow(c, w);
+    Text text;
+    for (const desktop::WindowInfo& w : desktop::Windows()) {
+        if (!w.visible || !w.topLevel || w.messageOnly) continue;
+        DrawWindow(c, w);
+        if ((w.style & desktop::WS_CAPTION) == desktop::WS_CAPTION && !w.hasRegion) DrawCaption(c, text, w);
+    }
     const gdi::RECT bar = desktop::TaskbarRect();
     const desktop::Taskbar t = desktop::TaskbarState();
     if (!t.autoHide) {
@@ -148,7 +243,7 @@ DesktopPicture RenderDesktop() {
                 }
         }
         for (const TrayIconInfo& i : icons)
-            if (i.hasBalloon && i.balloon.shown) DrawBalloon(c, i, bar);
+            if (i.hasBalloon && i.balloon.shown) DrawBalloon(c, text, i, bar);
     }
     return p;
 }

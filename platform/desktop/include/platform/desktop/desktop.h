@@ -230,6 +230,7 @@ struct WindowInfo {
     HICON smallIcon = 0;
     HICON bigIcon = 0;
     uint32_t surface = 0;  // the bitmap showing its contents, 0: none
+    uint32_t style = 0;
 };
 // Every window, in creation order.
 std::vector<WindowInfo> Windows();
