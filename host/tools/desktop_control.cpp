@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -18,6 +19,8 @@
 #include <sstream>
 
 #include "json.h"
+#include "picture_codecs.h"
+#include "platform/shell/desktop_picture.h"
 #include "platform/desktop/desktop.h"
 #include "platform/power/power.h"
 #include "platform/shell/notify_icon.h"
@@ -122,6 +125,19 @@ const std::map<std::string, Verb>& Verbs() {
         {"RequestStandby", [](const auto& a) { return Bool(platform::power::RequestStandby(N(a, 0) != 0)); }},
         {"Resume", [](const auto&) { platform::power::Resume(); return std::string("null"); }},
         {"BatteryLow", [](const auto&) { platform::power::BatteryLow(); return std::string("null"); }},
+        {"ResumeCritical", [](const auto&) { platform::power::ResumeCritical(); return std::string("null"); }},
+        {"SetModernPowerSequence",
+         [](const auto& a) { platform::power::SetModernPowerSequence(N(a, 0) != 0); return std::string("null"); }},
+        {"Screenshot",
+         [](const auto& a) {
+             // A PNG of the desktop at the path given (the first argument).
+             if (a.empty() || a[0].kind != Arg::Text) return std::string("false");
+             const auto shot = platform::shell::RenderDesktop();
+             const auto png = rbhost::codecs::EncodePng(rbhost::codecs::Image{shot.width, shot.height, shot.pixels});
+             std::ofstream out(a[0].text, std::ios::binary | std::ios::trunc);
+             out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+             return Bool(!png.empty() && out.good());
+         }},
         {"PowerStatusChange", [](const auto&) { platform::power::PowerStatusChange(); return std::string("null"); }},
         {"OEMEvent", [](const auto& a) { platform::power::OEMEvent(int32_t(N(a, 0))); return std::string("null"); }},
         {"TrayIcons",

@@ -57,6 +57,16 @@ TEST(DesktopControl, VerbsOverTheSocketReachTheRunningProgram) {
     const auto click = rbtest::RunRbhost("desktop " + sock.string() + " ClickTrayIcon " + window + " 3 0 false");
     EXPECT_EQ(click.out, "{\"ok\":true,\"result\":true}\n");
     ASSERT_TRUE(WaitFor(out, "selected 3 at 728,20")) << Slurp(out);
+    const fs::path shot = dir / "shot.png";
+    const auto picture = rbtest::RunRbhost("desktop " + sock.string() + " Screenshot " + shot.string());
+    EXPECT_EQ(picture.out, "{\"ok\":true,\"result\":true}\n");
+    std::ifstream png(shot, std::ios::binary);
+    char header[24] = {};
+    png.read(header, sizeof header);
+    EXPECT_EQ(std::string(header + 1, 3), "PNG");
+    EXPECT_EQ((uint8_t(header[18]) << 8) | uint8_t(header[19]), 800);  // the width in the IHDR chunk
+    EXPECT_EQ(rbtest::RunRbhost("desktop " + sock.string() + " KeySelectTrayIcon " + window + " 3").status, 0);
+    ASSERT_TRUE(WaitFor(out, "key selected 3")) << Slurp(out);
     fs::remove_all(dir);
 }
 
