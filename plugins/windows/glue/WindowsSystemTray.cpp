@@ -76,6 +76,8 @@ using TrayEvent = void (*)(HostObject, int32_t, int32_t, int32_t);
 
 desktop::LRESULT TrayProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop::WPARAM wParam, desktop::LPARAM lParam) {
     Installation& in = Installed();
+    // Read first: the event may end the installation.
+    const desktop::ProcHandle previous = in.window == hwnd ? in.previous : 0;
     if (msg == kTrayCallbackMessage && in.owner) {
         HostObject owner = in.owner;
         TrayData* d = Data(owner);
@@ -91,9 +93,6 @@ desktop::LRESULT TrayProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop::W
             }
         }
     }
-    // The installation may have ended inside the event; the window's own
-    // procedure still answers.
-    const desktop::ProcHandle previous = in.window == hwnd ? in.previous : 0;
     return previous ? desktop::CallWindowProcA(previous, hwnd, msg, wParam, lParam) : 0;
 }
 
