@@ -23,6 +23,7 @@ struct Window {
     HWND parent = 0;
     bool messageOnly = false;
     std::atomic<ProcHandle> proc{0};  // read without the lock by every message
+    std::atomic<WNDPROC> procFn{nullptr};  // what proc stands for
     int64_t userData = 0;
     HICON smallIcon = 0;
     HICON bigIcon = 0;
@@ -43,6 +44,9 @@ std::vector<HWND>& WindowOrder();
 std::vector<HWND> TopLevelWindows();
 
 // The class's atom, canonical name and procedure; false when unknown.
+// The function a procedure handle stands for; null when unknown.
+WNDPROC ProcedureOf(ProcHandle proc);
+
 bool LookupClass(const char* name, ATOM* atom, std::string* canonical, ProcHandle* proc);
 
 // Queues work to run in order with posted messages (the end-session sequence).

@@ -108,8 +108,10 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         BroadcastMessage(msg, wParam, lParam);
         return 1;
     }
-    if (detail::Window* fast = detail::FastWindow(hwnd))
-        return CallWindowProcA(fast->proc.load(std::memory_order_acquire), hwnd, msg, wParam, lParam);
+    if (detail::Window* fast = detail::FastWindow(hwnd)) {
+        const WNDPROC fn = fast->procFn.load(std::memory_order_acquire);
+        return fn ? fn(hwnd, msg, wParam, lParam) : 0;
+    }
     auto w = detail::FindWindow(hwnd);
     if (!w) {
         files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -58,16 +58,25 @@ ProcHandle RegisterWindowProcedure(WNDPROC proc) {
     return handle;
 }
 
-LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace detail {
+
+WNDPROC ProcedureOf(ProcHandle proc) {
     Procedures& t = Table();
     for (size_t i = 0; i < kFast && proc; ++i) {
-        const size_t slot = (proc + i) % kFast;
+        const size_t slot = (proc + i) & (kFast - 1);
         const ProcHandle seen = t.fastHandle[slot].load(std::memory_order_acquire);
-        if (seen == proc) return t.fastProc[slot].load(std::memory_order_relaxed)(hwnd, msg, wParam, lParam);
+        if (seen == proc) return t.fastProc[slot].load(std::memory_order_relaxed);
         if (seen == 0) break;
     }
     auto found = h::Find<Procedure>(proc, h::Kind::WindowProcedure);
-    return found ? found->fn(hwnd, msg, wParam, lParam) : 0;
+    return found ? found->fn : nullptr;
+}
+
+}  // namespace detail
+
+LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC fn = detail::ProcedureOf(proc);
+    return fn ? fn(hwnd, msg, wParam, lParam) : 0;
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

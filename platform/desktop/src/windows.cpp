@@ -52,7 +52,7 @@ void RememberFast(HWND hwnd, Window* w) {
 
 Window* FastWindow(HWND hwnd) {
     for (size_t i = 0; i < kFastWindows && hwnd; ++i) {
-        const size_t slot = (hwnd + i) % kFastWindows;
+        const size_t slot = (hwnd + i) & (kFastWindows - 1);
         const HWND seen = gFastHwnd[slot].load(std::memory_order_acquire);
         if (seen == hwnd) return gFastWindow[slot].load(std::memory_order_acquire);
         if (seen == 0) return nullptr;
@@ -112,6 +112,7 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         return 0;
     }
     w->proc = classProc;
+    w->procFn = detail::ProcedureOf(classProc);
     w->messageOnly = parent == HWND_MESSAGE;
     if (parent != 0 && !w->messageOnly && !FindWindow(parent)) {
         files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -210,6 +211,7 @@ int64_t SetWindowLongPtrA(HWND hwnd, int index, int64_t value) {
     int64_t previous = 0;
     switch (index) {
         case GWL_WNDPROC:
+            w->procFn = detail::ProcedureOf(static_cast<ProcHandle>(value));
             previous = w->proc.exchange(static_cast<ProcHandle>(value));
             break;
         case GWL_STYLE:
