@@ -7,9 +7,10 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-de
 packages+=(libmagickwand-dev)  # ImageMagick in process, a peer of the picture bench
 packages+=(liblnk-utils libimage-exiftool-perl)  # outside readers of shell links
 packages+=(mediainfo atomicparsley)  # outside readers of movies
-packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks
+packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks, text in desktop screenshots
 packages+=(dpkg-dev man-db)  # the Debian package (dpkg-shlibdeps) and the installed manual pages
 packages+=(libedit-dev)  # line editing in rbhost repl
+packages+=(python3-numpy)  # the window-mask benchmark's peer
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

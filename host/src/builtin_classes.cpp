@@ -2,6 +2,8 @@
 // plug-ins extend before their libraries bring more of them.
 #include "builtin_classes.h"
 
+#include "builtin_desktop.h"
+
 #include "builtin_movie.h"
 #include "builtin_timer.h"
 
@@ -101,8 +103,9 @@ void RegisterBuiltinClasses(Runtime::Impl& impl) {
     RegisterTimerClasses(impl);
     // Classes that plug-ins extend or subclass; their libraries give them members.
     RegisterPictureClass(impl);
-    NewBuiltinClass(impl, "Graphics", "Object");
-    NewBuiltinClass(impl, "Window", "Object");
+    RegisterGraphicsClass(impl);
+    RegisterWindowClass(impl);
+    RegisterAutomationModule(impl);
     RegisterMovieClasses(impl);
     NewBuiltinClass(impl, "MoviePlayer", "Object");
 }

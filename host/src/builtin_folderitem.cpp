@@ -1,5 +1,6 @@
 #include "builtin_folderitem.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "builtin_classes.h"
@@ -65,6 +66,21 @@ void RegisterFolderItemClass(Runtime::Impl& impl) {
     AddBuiltinGlobal(impl, "GetFolderItem(path as String, pathMode as Integer = 0) as FolderItem",
                      [](const Value&, std::vector<Value>& a) {
                          std::string p(a[0].bytes());
+                         // Mode 2 is a file URL; the other modes are paths here.
+                         if (a.size() > 1 && a[1].asInteger() == 2) {
+                             if (p.rfind("file://", 0) != 0) return Value();
+                             std::string decoded;
+                             for (size_t i = 7; i < p.size(); ++i) {
+                                 if (p[i] == '%' && i + 2 < p.size() && std::isxdigit(static_cast<unsigned char>(p[i + 1])) &&
+                                     std::isxdigit(static_cast<unsigned char>(p[i + 2]))) {
+                                     decoded += static_cast<char>(std::stoi(p.substr(i + 1, 2), nullptr, 16));
+                                     i += 2;
+                                 } else {
+                                     decoded += p[i];
+                                 }
+                             }
+                             p = decoded.rfind("localhost/", 0) == 0 ? decoded.substr(9) : decoded;
+                         }
                          if (p.empty()) return Value();
                          std::error_code ec;
                          return ItemValue(fs::absolute(p, ec).string());

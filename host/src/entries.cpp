@@ -8,6 +8,7 @@
 #include "builtin_memoryblock.h"
 #include "builtin_movie.h"
 #include "builtin_picture.h"
+#include "builtin_desktop.h"
 #include "internal.h"
 
 namespace rbhost {
@@ -155,6 +156,11 @@ struct Served {
     static HostPicture REALBuildPictureFromDIB(uint32_t bitmap, bool handOver) {
         return Guard([&] { return BuildPictureFromDIB(bitmap, handOver); });
     }
+
+    static HostGraphics pluginPictureGraphicsGetter(HostPicture pic) {
+        return Guard([&] { return static_cast<HostGraphics>(NewPictureGraphics(pic)); });
+    }
+    static uint32_t REALGraphicsDC(HostGraphics g) { return GraphicsDC(g); }
 
     static int32_t REALenterMovies() { return MoviesEnabled() ? 1 : 0; }
     static uint32_t getMovieMovie(HostMovie movie) { return EngineMovieOf(movie); }

@@ -12,7 +12,6 @@ namespace {
 
 const std::set<std::string> kNotServedYet = {
     "drawPicturePrimitive",
-    "pluginPictureGraphicsGetter", "REALGraphicsDC",
     "getMoviePlayerController",
 };
 
@@ -26,7 +25,7 @@ TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
     std::string listing;
     for (const auto& name : served) listing += " " + name;
     std::cout << served.size() << " entries served:" << listing << "\n";
-    EXPECT_EQ(served.size(), 40u);
+    EXPECT_EQ(served.size(), 42u);
 }
 
 TEST(HostEntries, NamesOutsideTheListAreUnknown) {

@@ -12,6 +12,7 @@
 #include "rbhost/near_names.h"
 #include "reference_page.h"
 #include "registration_listing.h"
+#include "desktop_control.h"
 #include "repl.h"
 #include "json.h"
 #include "literals.h"
@@ -38,6 +39,7 @@ const char* kUsage =
     "  rbhost list [--plugins DIR]                  the plug-ins found, with what they register\n"
     "  rbhost doc NAME                              the declarations of a class, member or global method\n"
     "  rbhost repl [options] [args]                 an interactive prompt: statements run, expressions print\n"
+    "  rbhost desktop PATH VERB [ARG ...]           a verb for the desktop of `run --desktop-control PATH`\n"
     "  rbhost help [COMMAND]                        this text, or one command's options\n"
     "  rbhost --version\n"
     "PLUGIN is a path or a deliverable name (ZPXStringPlugin), looked up in the plug-in folder.\n"
@@ -51,7 +53,9 @@ struct CommandHelp {
 const CommandHelp kCommandHelp[] = {
     {"run",
      "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
-     "                  [--no-movies] [--movie-clock manual|monotonic] program.rbs|- [args]\n"
+     "                  [--no-movies] [--movie-clock manual|monotonic]\n"
+     "                  [--screen WxH] [--taskbar EDGE:SIZE[,autohide][,ontop]] [--shell-version N]\n"
+     "                  [--no-entry LIB!NAME] [--desktop-control PATH] program.rbs|- [args]\n"
      "Runs a host program; - reads it from standard input. Its #plugin \"Name\" lines load plug-ins.\n"
      "  --plugins DIR        the plug-in folder (default: the one beside rbhost)\n"
      "  --all                load every plug-in of the folder first\n"
@@ -61,6 +65,11 @@ const CommandHelp kCommandHelp[] = {
      "  --no-movies          no movie engine (REALenterMovies gives 0)\n"
      "  --movie-clock manual|monotonic  manual: the movie clock moves only by AdvanceMovieClock;\n"
      "                       monotonic (the default): the system's monotonic clock\n"
+     "  --screen WxH         the desktop's screen size (default 1024x768)\n"
+     "  --taskbar EDGE:SIZE[,autohide][,ontop]  the taskbar's edge and thickness (default bottom:30)\n"
+     "  --shell-version N    the shell's version the notification area answers to\n"
+     "  --no-entry LIB!NAME  a system entry that LoadSystemEntry does not find\n"
+     "  --desktop-control PATH  a socket on which `rbhost desktop PATH VERB` drives the desktop\n"
      "Exit status: the program's Quit status, 0 at its end, 1 for an uncaught exception, 2 for errors.\n"
      "The language: docs/language.md (share/doc/rbhost/language.md when installed).\n"},
     {"inspect",
@@ -100,6 +109,10 @@ const CommandHelp kCommandHelp[] = {
      "classes, Subs, Functions and top-level variables stay for the entries after. Quit or Ctrl-D ends.\n"
      "On a terminal, lines are edited and kept in ~/.rbhost_history (libedit). args are Args.\n"
      "Without a terminal it reads entries from standard input and exits 2 when one failed.\n"},
+    {"desktop",
+     "usage: rbhost desktop PATH VERB [ARG ...]\n"
+     "Sends one automation verb to the desktop of a program run with --desktop-control PATH\n"
+     "(the verbs: docs/language.md, the Automation module).\n"},
     {"help", "usage: rbhost help [COMMAND]\nPrints the commands, or one command's options.\n"},
 };
 
@@ -483,8 +496,19 @@ int main(int argc, char** argv) {
     if (cmd == "list") return List(argc, argv);
     if (cmd == "doc") return Doc(argc, argv);
     if (cmd == "repl") return Repl(argc, argv);
+    if (cmd == "desktop") return rbtool::DesktopClient(argc, argv);
     if (cmd == "run") {
-        return rblang::RunCommand(argc - 2, argv + 2);
+        // The desktop's options act on the platform before plug-ins load.
+        std::vector<std::string> args(argv + 2, argv + argc);
+        std::string error;
+        if (!rbtool::ApplyDesktopOptions(args, error)) {
+            std::cerr << "rbhost run: " << error << "\n";
+            return kUsageError;
+        }
+        std::vector<char*> rest;
+        for (auto& a : args) rest.push_back(a.data());
+        rest.push_back(nullptr);
+        return rblang::RunCommand(static_cast<int>(args.size()), rest.data());
     }
     std::vector<std::string> names;
     for (const auto& h : kCommandHelp) names.push_back(h.name);

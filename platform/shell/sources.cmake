@@ -1,10 +1,17 @@
 # Shell links and Internet shortcuts: the Shell Link binary format and INI
-# text (host-free), and the COM objects over them.
+# text (host-free), and the COM objects over them; the notification area.
 list(APPEND RB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/utf16.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/shell_link_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/url_file_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/com_runtime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/shell_link_object.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/url_object.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/src/url_object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/notify_icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/icon_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/icon_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/desktop_picture.cpp)
 list(APPEND RB_PLATFORM_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include)
+find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
+list(APPEND RB_PLATFORM_LIBS PNG::PNG Freetype::Freetype)

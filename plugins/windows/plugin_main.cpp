@@ -1,17 +1,19 @@
-// ZPXWinPlugin: Windows services. Built so far: shortcut files, the audio
-// mixer, the console, named mutexes, volume information, the folderitem path
-// forms and the platform and administrator tests; the tray, power, taskbar
-// and window members come with their services.
+// ZPXWinPlugin: Windows services on the platform layer: power events, named
+// mutexes, volume information, the audio mixer, shortcut files, the console,
+// the taskbar, tray icons, the folderitem, Window and Graphics extensions
+// and the system functions.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
 #include "glue/Classes.h"
+#include "glue/Shell.h"
 #include "platform/shell/com.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
+    windows::LoadShell();
     platform::shell::CoInitialize(nullptr);
-    // Classes from the power state to the tray; the power state, taskbar
-    // and tray classes take their places with their services.
+    // Classes from the power state to the tray, the extensions, the globals.
+    windows::RegisterPowerStateClass();
     windows::RegisterMutexClass();
     windows::RegisterVolumeInformationClass();
     windows::RegisterAudioMixerClass();
@@ -19,6 +21,10 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolv
     windows::RegisterInternetShortcutClass();
     windows::RegisterConsoleStateClass();
     windows::RegisterConsoleClass();
+    windows::RegisterTaskbarStateClass();
+    windows::RegisterSystemTrayClass();
     windows::RegisterFolderItemExtension();
+    windows::RegisterWindowExtension();
+    windows::RegisterGraphicsExtension();
     windows::RegisterSystemFunctions();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
 #include "platform/handles/handles.h"
 #include "platform/memory/pixel_blocks.h"
 
@@ -111,6 +112,9 @@ uint32_t GetDIBSectionColorTable(HBITMAP bitmap, uint32_t start, uint32_t count,
     return n;
 }
 
-bool DeleteObject(HGDIOBJ object) { return h::Close<DibSection>(object, h::Kind::Bitmap) != nullptr; }
+bool DeleteObject(HGDIOBJ object) {
+    if (h::Close<DibSection>(object, h::Kind::Bitmap)) return true;
+    return DeleteRegion(object);
+}
 
 }  // namespace platform::gdi

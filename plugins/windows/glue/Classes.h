@@ -12,5 +12,10 @@ void RegisterMutexClass();
 void RegisterVolumeInformationClass();
 void RegisterFolderItemExtension();
 void RegisterSystemFunctions();
+void RegisterSystemTrayClass();
+void RegisterPowerStateClass();
+void RegisterTaskbarStateClass();
+void RegisterWindowExtension();
+void RegisterGraphicsExtension();
 
 }  // namespace windows

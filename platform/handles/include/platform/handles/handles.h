@@ -49,6 +49,8 @@ enum class Kind : uint8_t {
     DataHandler,
     MediaHandler,
     MetaData,
+    Region,
+    WindowProcedure,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

@@ -1,0 +1,48 @@
+#!/usr/bin/python3
+"""The window mask's run building in numpy on the pixels bench_desktop wrote,
+then the table of both sides.   bench_mask_numpy.py FOLDER OURS.tsv"""
+import sys
+import time
+
+import numpy as np
+
+
+def runs(pixels, key):
+    # Runs of non-key pixels, row by row: starts and ends from the edges of a
+    # padded boolean row, as (y, start, end) rectangles.
+    solid = pixels != key
+    padded = np.zeros((solid.shape[0], solid.shape[1] + 2), dtype=np.int8)
+    padded[:, 1:-1] = solid
+    edges = np.diff(padded, axis=1)
+    ys, starts = np.nonzero(edges == 1)
+    _, ends = np.nonzero(edges == -1)
+    return ys, starts, ends
+
+
+def main():
+    folder, ours_path = sys.argv[1], sys.argv[2]
+    pixels = np.fromfile(folder + "/mask.raw", dtype=np.uint32).reshape(1080, 1920)
+    count = 20
+    start = time.perf_counter()
+    for _ in range(count):
+        ys, starts, ends = runs(pixels, 0xFFFFFF)
+    numpy_seconds = time.perf_counter() - start
+    ours = {}
+    for line in open(ours_path):
+        name, n, seconds = line.split("\t")
+        ours[name] = (int(n), float(seconds))
+
+    def rate(name):
+        n, s = ours[name]
+        return n / s
+
+    print("| measure | ours | peer | ratio |")
+    print("|---|---|---|---|")
+    for name, peer in (("sent", "sent_bare"), ("posted", "posted_bare")):
+        print(f"| messages {name} per second | {rate(name):,.0f} | {rate(peer):,.0f} (bare C++) | {rate(name) / rate(peer):.2f} |")
+    mask = ours["mask_1920x1080"][1] / ours["mask_1920x1080"][0]
+    peer = numpy_seconds / count
+    print(f"| SetWindowMaskZPX runs, 1920 x 1080 ({len(ys)} runs) | {mask * 1000:.2f} ms | {peer * 1000:.2f} ms (numpy, runs only) | {peer / mask:.1f}x |")
+
+
+main()
