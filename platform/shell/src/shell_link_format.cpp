@@ -195,6 +195,11 @@ std::optional<ShellLinkData> ReadShellLink(std::string_view bytes) {
         if (!infoSize || *infoSize < 0x1C || !b.Has(at, *infoSize)) return std::nullopt;
         if (!(flags & 0x100) && !ReadLinkInfo(Bytes(b.Slice(at, *infoSize)), link)) return std::nullopt;
         at += *infoSize;
+        // A link info that spells no path leaves the ID list's: the writer
+        // keeps no link info for an empty target, and the link must read back
+        // the same.
+        if (link.target.empty() && !link.idList.empty())
+            if (auto path = PathOfIDList(Bytes(link.idList))) link.target = *path;
     }
     const bool unicode = flags & kIsUnicode;
     std::optional<std::string>* strings[] = {&link.description, &link.relativePath, &link.workingDir, &link.arguments,
