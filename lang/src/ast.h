@@ -118,6 +118,7 @@ struct DimVar {
 struct DimStmt : Stmt {
     explicit DimStmt(Pos p) : Stmt(StmtKind::Dim, p) {}
     std::vector<DimVar> vars;
+    std::string module;  // a module's property: names are "module.name"
 };
 
 struct ConstStmt : Stmt {
@@ -125,6 +126,7 @@ struct ConstStmt : Stmt {
     std::string name, lower;
     TypeName type;
     ExprPtr value;
+    std::string module;  // a module's constant: lower is "module.name"
 };
 
 struct AssignStmt : Stmt {
@@ -252,6 +254,7 @@ struct FunctionDecl {
     std::vector<Param> params;
     TypeName result;
     bool isShared = false;
+    std::string module;  // lower-case name of the module holding it
     Block body;
 };
 
@@ -272,6 +275,7 @@ struct ClassDecl {
     std::vector<std::unique_ptr<FunctionDecl>> methods;
     std::vector<std::unique_ptr<FunctionDecl>> events;
     std::vector<std::unique_ptr<ConstStmt>> constants;
+    std::string module;
 };
 
 struct InterfaceDecl {
@@ -292,6 +296,8 @@ struct Program {
     std::vector<std::unique_ptr<FunctionDecl>> functions;
     std::vector<std::unique_ptr<ClassDecl>> classes;
     std::vector<std::unique_ptr<InterfaceDecl>> interfaces;
+    std::vector<std::string> modules;  // lower-case names
+    size_t moduleStatements = 0;       // module properties and constants lead `main`
 };
 
 }  // namespace rblang

@@ -172,6 +172,7 @@ void Binder::declareFunctions() {
     for (auto& d : prog_.functions) {
         if (d->isShared) fail(d->pos, "'Shared' belongs to class members");
         auto f = signature(*d, nullptr);
+        if (!d->module.empty()) functions_[d->module + "." + d->lower].push_back(f.get());
         functions_[d->lower].push_back(f.get());
         funcDecls_[f.get()] = d.get();
         out_->functions.push_back(std::move(f));
@@ -222,7 +223,24 @@ void Binder::declareMembers() {
 }
 
 void Binder::hoistGlobals() {
+    for (const std::string& m : prog_.modules) {
+        if (modules_.count(m)) fail(Pos{}, "module '" + m + "' is declared twice");
+        modules_[m] = true;
+    }
+    // The program's own globals first: a module's member keeps its bare name
+    // only when nothing else has it.
+    std::vector<std::pair<std::string, std::string>> aliases;  // bare, qualified
     for (auto& s : prog_.main) {
+        bool inModule = (s->kind == StmtKind::Const && !static_cast<ConstStmt&>(*s).module.empty()) ||
+                        (s->kind == StmtKind::Dim && !static_cast<DimStmt&>(*s).module.empty());
+        if (inModule) {
+            if (s->kind == StmtKind::Const) {
+                const std::string& l = static_cast<ConstStmt&>(*s).lower;
+                aliases.emplace_back(l.substr(l.find('.') + 1), l);
+            } else {
+                for (DimVar& d : static_cast<DimStmt&>(*s).vars) aliases.emplace_back(d.lower.substr(d.lower.find('.') + 1), d.lower);
+            }
+        }
         if (s->kind == StmtKind::Const) {
             auto& c = static_cast<ConstStmt&>(*s);
             if (globals_.count(c.lower)) fail(c.pos, "'" + c.name + "' is declared twice");
@@ -240,6 +258,9 @@ void Binder::hoistGlobals() {
                 globals_[d.lower] = v;
             }
         }
+    }
+    for (auto& [bare, full] : aliases) {
+        if (!globals_.count(bare)) globals_[bare] = globals_.at(full);
     }
 }
 
@@ -306,6 +327,7 @@ void Binder::bindFunction(FunctionCode& f) {
     c.fn = &f;
     c.cls = f.owner;
     c.hasMe = f.owner && !f.isShared;
+    c.module = f.owner ? classDecls_[f.owner]->module : d.module;
     c.scopes.emplace_back();
     Context* saved = ctx_;
     ctx_ = &c;
@@ -329,6 +351,7 @@ void Binder::bindBodies() {
         ClassDecl& d = *classDecls_[sc];
         Context c;
         c.cls = sc;
+        c.module = d.module;
         c.scopes.emplace_back();
         Context* saved = ctx_;
         ctx_ = &c;

@@ -40,6 +40,7 @@ struct Context {
     };
     std::vector<Loop> loops;
     bool topLevel = false;  // the main program's outermost block
+    std::string module;     // lower-case name of the module whose code this is
 };
 
 class Binder {
@@ -182,6 +183,10 @@ private:
     std::unordered_map<const FunctionCode*, FunctionDecl*> funcDecls_;
     std::unordered_map<ScriptClass*, std::vector<FunctionCode*>> eventsOf_;
     std::vector<ScriptClass*> classOrder_;
+    std::unordered_map<std::string, bool> modules_;  // lower-case module names
+    // Module members seen first under their bare names, then as Module.Name.
+    std::string moduleKey(const std::string& lower) const;
+    CodePtr moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>* args);
 
 };
 

@@ -284,6 +284,12 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
         if ((!args && (in_.rt.hasProperty(cn, nm) || in_.rt.hasConstant(cn, nm))) || in_.rt.hasMethod(cn, nm))
             return hostMember(meCode(pos), cn, nm, pos, args, nullptr);
     }
+    if (!ctx_->module.empty() && lower.find('.') == std::string::npos) {
+        // A module's own members come before other modules' of the same name.
+        std::string own = ctx_->module + "." + lower;
+        if (const Var* v = findGlobal(own)) return variableUse(*v, nm, pos, args);
+        if (auto it = functions_.find(own); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
+    }
     if (const Var* v = findGlobal(lower)) return variableUse(*v, nm, pos, args);
     if (auto it = functions_.find(lower); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
     if (CodePtr a = arrayBuiltin(lower, pos, args)) return a;
@@ -430,6 +436,7 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
     if (m.object->kind == ExprKind::Super) return superCall(m, args);
     if (m.object->kind == ExprKind::Name) {
         auto& n = static_cast<NameExpr&>(*m.object);
+        if (!isValueName(n.lower) && modules_.count(n.lower)) return moduleMember(n, m, args);
         if (!isValueName(n.lower) && isClassName(n.name, n.lower)) return staticMember(n, m, args);
     }
     CodePtr object = expr(*m.object);
@@ -463,6 +470,15 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
     auto c = std::make_unique<MemberCode>(pos, std::move(object), m.name, MemberCode::Unknown);
     c->extension = ext;
     return c;
+}
+
+CodePtr Binder::moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>* args) {
+    std::string key = mod.lower + "." + m.lower;
+    if (!globals_.count(key) && !functions_.count(key)) {
+        if (classes_.count(m.lower)) fail(m.pos, "'" + m.name + "' is a class: expected New " + mod.name + "." + m.name);
+        fail(m.pos, "module " + mod.name + " has no member '" + m.name + "'");
+    }
+    return resolveName(m.name, key, m.pos, args);
 }
 
 ScriptClass* Binder::staticClass(Code& c) const {

@@ -34,20 +34,71 @@ void Parser::topLevel(Program& p) {
         p.functions.push_back(std::move(f));
         return;
     }
+    if (!shared && declaration(p, "")) return;
     pos_ = save;
-    if (isWord("class")) {
-        p.classes.push_back(classDecl());
-        return;
-    }
-    if (isWord("interface")) {
-        p.interfaces.push_back(interfaceDecl());
-        return;
-    }
     p.main.push_back(statement());
 }
 
+bool Parser::declaration(Program& p, const std::string& module) {
+    if (isWord("class")) {
+        p.classes.push_back(classDecl());
+        p.classes.back()->module = module;
+        return true;
+    }
+    if (isWord("interface")) {
+        p.interfaces.push_back(interfaceDecl());
+        return true;
+    }
+    if (isWord("module") && at(1).kind == Tok::Word) {
+        if (!module.empty()) fail(at(), "a class, method or property: modules do not nest");
+        moduleDecl(p);
+        return true;
+    }
+    return false;
+}
+
+// Module M ... End Module: its members are globals named both M.X and X.
+void Parser::moduleDecl(Program& p) {
+    const Token& kw = take();
+    const Token& n = name("a module name");
+    std::string modName = n.text, mod = n.lower;
+    p.modules.push_back(mod);
+    expectEndOfStatement();
+    auto lead = [&](StmtPtr s) {
+        p.main.insert(p.main.begin() + static_cast<std::ptrdiff_t>(p.moduleStatements++), std::move(s));
+    };
+    while (true) {
+        skipNewlines();
+        if (isWord("end")) break;
+        if (at().kind == Tok::End) fail(at(), "'End Module' to close module " + modName);
+        skipModifiers();
+        if (isWord("shared")) fail(at(), "a module member: 'Shared' belongs to class members");
+        if (isWord("sub") || isWord("function")) {
+            auto f = function(false);
+            f->module = mod;
+            p.functions.push_back(std::move(f));
+        } else if (declaration(p, mod)) {
+        } else if (isWord("const")) {
+            take();
+            auto c = constStmt(prev().pos);
+            c->module = mod;
+            c->lower = mod + "." + c->lower;
+            lead(std::move(c));
+        } else {
+            bool keyword = isWord("property") || isWord("dim") || isWord("var");
+            if (isWord("property")) take();
+            StmtPtr s = dim(keyword);
+            auto& d = static_cast<DimStmt&>(*s);
+            d.module = mod;
+            for (DimVar& v : d.vars) v.lower = mod + "." + v.lower;
+            lead(std::move(s));
+        }
+    }
+    expectEnd("module", kw.pos);
+}
+
 void Parser::skipModifiers() {
-    while (isWord("private") || isWord("public") || isWord("protected")) take();
+    while (isWord("private") || isWord("public") || isWord("protected") || isWord("global")) take();
 }
 
 TypeName Parser::typeName(bool allowArray) {
@@ -56,6 +107,11 @@ TypeName Parser::typeName(bool allowArray) {
     TypeName tn;
     tn.name = take().text;
     tn.pos = t.pos;
+    // Module.Class names a class declared in a module.
+    while (isSym(".") && at(1).kind == Tok::Word) {
+        take();
+        tn.name = take().text;
+    }
     if (allowArray && isSym("(") && at(1).sym(")")) {
         take();
         take();
@@ -131,6 +187,8 @@ void Parser::expectEnd(const std::string& word, Pos open) {
         fail(at(), want + " to close the block opened at line " + std::to_string(open.line));
     }
     take();
+    // A bare End closes any block.
+    if (atEndOfStatement()) return;
     if (!acceptWord(word)) fail(at(), want + " to close the block opened at line " + std::to_string(open.line));
     expectEndOfStatement();
 }

@@ -42,6 +42,9 @@ private:
 
     void topLevel(Program& p);
     void skipModifiers();
+    // Class, Interface or Module (module: the one holding it); false when none starts here.
+    bool declaration(Program& p, const std::string& module);
+    void moduleDecl(Program& p);
     TypeName typeName(bool allowArray = true);
     void params(std::vector<Param>& out);
     size_t prevEnd() const { return pos_ > 0 ? toks_[pos_ - 1].end : 0; }
@@ -71,7 +74,7 @@ private:
     ExprPtr parenlessCall(ExprPtr callee);
     void checkAssignable(const Expr& e) const;
     std::unique_ptr<ConstStmt> constStmt(Pos p);
-    StmtPtr dim();
+    StmtPtr dim(bool keyword = true);  // keyword: Dim/Var/Property comes first
     StmtPtr redim();
     StmtPtr ifStmt();
     Block lineStatements();

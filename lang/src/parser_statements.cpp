@@ -18,7 +18,7 @@ Block Parser::block() {
     while (true) {
         skipNewlines();
         if (atBlockEnd()) break;
-        if (isWord("sub") || isWord("function") || isWord("class") || isWord("interface"))
+        if (isWord("sub") || isWord("function") || isWord("class") || isWord("interface") || (isWord("module") && at(1).kind == Tok::Word))
             failAt(at().pos, "'" + at().text + "' cannot be declared inside a block");
         b.push_back(statement());
     }
@@ -148,8 +148,8 @@ void Parser::checkAssignable(const Expr& e) const {
     failAt(e.pos, "cannot assign to this expression: expected a variable, array element or property");
 }
 
-StmtPtr Parser::dim() {
-    const Token& kw = take();
+StmtPtr Parser::dim(bool keyword) {
+    const Token& kw = keyword ? take() : at();
     auto d = std::make_unique<DimStmt>(kw.pos);
     size_t pending = 0;  // names waiting for a type: Dim a, b As Integer
     while (true) {
