@@ -1,4 +1,5 @@
 #include "binder_impl.h"
+#include "int_kinds.h"
 
 #include <functional>
 #include <set>
@@ -52,6 +53,11 @@ TypeSpec Binder::resolveType(const TypeName& t) {
     TypeSpec r;
     r.isArray = t.isArray;
     std::string lower = rbhost::Lower(t.name);
+    if (IntKind k = IntKindOfName(lower); k != IntKind::None) {
+        r.type = HostTypeOf(k);
+        r.kind = k;
+        return r;
+    }
     auto it = ValueTypes().find(lower);
     if (it != ValueTypes().end()) {
         r.type = it->second;
@@ -358,7 +364,7 @@ void Binder::bindBodies() {
         for (PropertyDecl& p : d.properties) {
             if (!p.init) continue;
             PropertyInfo& pi = sc->properties[sc->propertyIndex[p.lower]];
-            CodePtr init = expr(*p.init);
+            CodePtr init = adapt(expr(*p.init), pi.type);
             if (pi.isShared) {
                 sharedInits_.push_back(std::make_unique<AssignAction>(
                     p.pos, std::make_unique<GlobalCode>(p.pos, pi.sharedSlot, pi.type), std::move(init)));

@@ -89,6 +89,12 @@ private:
     const Var* findGlobal(const std::string& lower) const;
     CodePtr varCode(const Var& v, Pos pos);
     static CodePtr typed(CodePtr c, const TypeSpec& t);
+    // The static integer kind of an operand (a 32-bit hex pattern counts as UInt32).
+    static IntKind operandKind(const Code& c);
+    // A value about to be stored in a slot of type `target`.
+    static CodePtr adapt(CodePtr value, const TypeSpec& target);
+    // Str/Hex and friends of a sized or unsigned integer.
+    static CodePtr kindArgument(const Builtin* b, CodePtr arg);
 
     // Whether the runtime can say what members objects of this declared class have.
     bool knownClass(const std::string& cls) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "int_kinds.h"
 #include "values.h"
 
 namespace rblang {
@@ -41,7 +42,37 @@ CodePtr Binder::varCode(const Var& v, Pos pos) {
 
 CodePtr Binder::typed(CodePtr c, const TypeSpec& t) {
     if (t.type == Type::Object && !t.isArray) c->klass = t.className;
+    c->kind = t.kind;  // of the elements, for an array
     return c;
+}
+
+IntKind Binder::operandKind(const Code& c) {
+    if (c.kind != IntKind::None) return c.kind;
+    if (auto* k = dynamic_cast<const ConstCode*>(&c); k && k->pattern32) return IntKind::UInt32;
+    return IntKind::None;
+}
+
+CodePtr Binder::kindArgument(const Builtin* b, CodePtr arg) {
+    IntKind k = arg->kind;
+    if (k == IntKind::None) return arg;
+    std::string bn = rbhost::Lower(b->name);
+    bool text = bn == "str" || bn == "cstr" || bn == "print";
+    bool digits = bn == "hex" || bn == "oct" || bn == "bin";
+    if ((text && k == IntKind::UInt64) || (digits && (k == IntKind::Int8 || k == IntKind::Int16))) {
+        Pos p = arg->pos;
+        auto t = std::make_unique<KindTextCode>(p, std::move(arg), k);
+        t->digits = digits;
+        return t;
+    }
+    return arg;
+}
+
+CodePtr Binder::adapt(CodePtr value, const TypeSpec& target) {
+    // &hFFFFFFFF is 4294967295 for an Int64 or an unsigned type, -1 for an Integer.
+    auto* k = dynamic_cast<ConstCode*>(value.get());
+    if (k && k->pattern32 && !target.isArray && target.type == Type::Int64)
+        k->value = Value::Int64(static_cast<uint32_t>(k->value.asInteger()));
+    return value;
 }
 
 bool Binder::knownClass(const std::string& cls) const {
@@ -106,6 +137,10 @@ CodePtr Binder::exprAny(Expr& e) {
             auto& u = static_cast<UnaryExpr&>(e);
             CodePtr operand = scalar(*u.operand);
             bool c = isConst(operand);
+            if (operand->kind != IntKind::None) {
+                IntKind k = operand->kind;
+                return std::make_unique<IntOpCode>(e.pos, u.op, std::move(operand), nullptr, k, IntKind::None);
+            }
             CodePtr code = std::make_unique<UnaryCode>(e.pos, u.op, std::move(operand));
             return c ? fold(std::move(code)) : std::move(code);
         }
@@ -113,6 +148,10 @@ CodePtr Binder::exprAny(Expr& e) {
             auto& b = static_cast<BinaryExpr&>(e);
             CodePtr l = scalar(*b.left), r = scalar(*b.right);
             bool c = isConst(l) && isConst(r);
+            if ((l->kind != IntKind::None || r->kind != IntKind::None) && b.op != Op::Is) {
+                IntKind x = operandKind(*l), y = operandKind(*r);
+                return std::make_unique<IntOpCode>(e.pos, b.op, std::move(l), std::move(r), x, y);
+            }
             CodePtr code = std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r));
             return c ? fold(std::move(code)) : std::move(code);
         }
@@ -145,7 +184,13 @@ CodePtr Binder::literal(LiteralExpr& l) {
         case LiteralExpr::Color: v = Value::Color(static_cast<uint32_t>(l.integer)); break;
         case LiteralExpr::Nil: break;
     }
-    return std::make_unique<ConstCode>(l.pos, std::move(v));
+    auto c = std::make_unique<ConstCode>(l.pos, std::move(v));
+    if (l.lit == LiteralExpr::Integer && l.integer < 0 && l.integer >= INT32_MIN && l.text.size() > 2) {
+        char base = static_cast<char>(l.text[1] | 0x20);
+        size_t digits = l.text.size() - 2;
+        c->pattern32 = digits <= (base == 'b' ? 32u : base == 'o' ? 11u : 8u);
+    }
+    return c;
 }
 
 CodePtr Binder::classMember(const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args, bool& found) {
@@ -176,7 +221,10 @@ CodePtr Binder::indexed(CodePtr c, const std::string& nm, Pos pos, std::vector<E
     if (!args) return c;
     if (!c->isArray) fail(pos, "property '" + nm + "' takes no arguments");
     if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
-    return std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+    IntKind k = c->kind;
+    auto ix = std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+    ix->kind = k;
+    return ix;
 }
 
 CodePtr Binder::propertyCode(CodePtr object, const PropertyInfo& p, Pos pos) {
@@ -199,6 +247,7 @@ void Binder::markArray(Code& c, const std::vector<FunctionCode*>& fs) {
     c.isArray = !fs.empty() && fs.front()->result.isArray;
     if (!fs.empty() && fs.front()->result.type == Type::Object && !fs.front()->result.isArray)
         c.klass = fs.front()->result.className;
+    if (!fs.empty()) c.kind = fs.front()->result.kind;
 }
 
 CodePtr Binder::dispatch(CodePtr object, const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args,
@@ -303,12 +352,16 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
             for (auto& a : *args) {
                 CodePtr code = expr(*a);
                 if (code->isArray) fail(a->pos, std::string(b->name) + " does not take an array");
+                code = kindArgument(b, std::move(code));
                 allConst = allConst && isConst(code);
                 c->args.push_back(std::move(code));
             }
         }
         if (b->pure && allConst) return fold(std::move(c));
         std::string bn = b->name;
+        if ((bn == "Str" || bn == "CStr") && c->args.size() == 1) {
+            if (auto* t = dynamic_cast<KindTextCode*>(c->args[0].get()); t && !t->digits) return std::move(c->args[0]);
+        }
         c->noValue = bn == "Print" || bn == "DoEvents" || bn == "Quit";
         return c;
     }
@@ -342,7 +395,9 @@ CodePtr Binder::variableUse(const Var& v, const std::string& nm, Pos pos, std::v
     if (!args) return c;
     if (!v.type.isArray) fail(pos, "'" + nm + "' is not an array or a method: it takes no arguments");
     if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
-    return std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+    auto ix = std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
+    ix->kind = v.type.kind;
+    return ix;
 }
 
 CodePtr Binder::arrayBuiltin(const std::string& lower, Pos pos, std::vector<ExprPtr>* args) {

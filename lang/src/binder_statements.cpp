@@ -1,4 +1,5 @@
 #include "binder_impl.h"
+#include "int_kinds.h"
 
 #include <cctype>
 
@@ -65,6 +66,15 @@ ActionPtr Binder::statement(Stmt& s) {
             if (target->isArray) value = asArray(std::move(value));
             if (target->isArray != value->isArray)
                 fail(a.value->pos, target->isArray ? "expected an array value" : "expected a value, found an array");
+            TypeSpec want;
+            if (auto* l = dynamic_cast<LocalCode*>(target.get())) want = l->type;
+            else if (auto* g = dynamic_cast<GlobalCode*>(target.get())) want = g->type;
+            else if (target->kind != IntKind::None && !dynamic_cast<IndexCode*>(target.get())) {
+                want.type = HostTypeOf(target->kind);
+                Pos vp = value->pos;
+                value = std::make_unique<KindCastCode>(vp, adapt(std::move(value), want), target->kind);
+            }
+            value = adapt(std::move(value), want);
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {
@@ -161,6 +171,7 @@ ActionPtr Binder::dim(DimStmt& d) {
             acts.push_back(std::move(a));
         } else {
             if (!init) init = std::make_unique<ConstCode>(v.pos, in_.defaultValue(type));
+            init = adapt(std::move(init), type);
             acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
         }
     }

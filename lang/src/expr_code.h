@@ -12,6 +12,7 @@ namespace rblang {
 struct ConstCode : Code {
     ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) {}
     Value value;
+    bool pattern32 = false;  // &hFFFFFFFF: a 32-bit pattern, 4294967295 where a wider or unsigned type takes it
     // Text is copied: a plug-in may change a string it is given in place
     // (ClearStringContentZPX), and a literal must stay what the program says.
     Value eval(Interp&) override {

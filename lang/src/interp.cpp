@@ -1,4 +1,5 @@
 #include "interp.h"
+#include "int_kinds.h"
 
 #include <cmath>
 #include <new>
@@ -59,6 +60,17 @@ Value Interp::defaultValue(const TypeSpec& t) const {
 
 Value Interp::coerce(Value v, const TypeSpec& t) {
     Type have = v.type();
+    if (t.kind != IntKind::None) {
+        if (have == Type::Integer || have == Type::Int64) return WrapTo(static_cast<uint64_t>(v.asInt64()), t.kind);
+        if (have == Type::Double || have == Type::Single) {
+            double d = v.asDouble();
+            // Truncated, then wrapped as any integer is; UInt64 also takes values past Int64's.
+            if (t.kind == IntKind::UInt64 && d >= 9223372036854775808.0 && d < 18446744073709551616.0)
+                return WrapTo(static_cast<uint64_t>(d), t.kind);
+            return WrapTo(static_cast<uint64_t>(TruncateToInt64(d)), t.kind);
+        }
+        raise(kTypeMismatch, std::string("expected ") + IntKindName(t.kind) + ", found " + TypeNameOf(*this, v));
+    }
     if (have == t.type && have != Type::Object) return v;
     switch (t.type) {
         case Type::Nil: return v;

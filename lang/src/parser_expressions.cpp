@@ -161,6 +161,7 @@ ExprPtr Parser::primary() {
             take();
             auto l = std::make_unique<LiteralExpr>(t.pos, LiteralExpr::Integer);
             l->integer = t.integer;
+            l->text = t.text;
             return l;
         }
         case Tok::Double: {
