@@ -158,6 +158,8 @@ private:
     CodePtr staticMember(NameExpr& cls, MemberExpr& m, std::vector<ExprPtr>* args);
     CodePtr superCall(MemberExpr& m, std::vector<ExprPtr>* args);
     CodePtr arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* args);
+    // A member of a String, number or Boolean known before the program runs (null: not one).
+    CodePtr valueMember(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args);
     CodePtr newObject(NewExpr& n);
 
     // Statements

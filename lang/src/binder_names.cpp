@@ -4,6 +4,7 @@
 #include <set>
 
 #include "int_kinds.h"
+#include "value_members.h"
 #include "values.h"
 
 namespace rblang {
@@ -43,6 +44,7 @@ CodePtr Binder::varCode(const Var& v, Pos pos) {
 CodePtr Binder::typed(CodePtr c, const TypeSpec& t) {
     if (t.type == Type::Object && !t.isArray) c->klass = t.className;
     c->kind = t.kind;  // of the elements, for an array
+    c->vtype = t.type;
     return c;
 }
 
@@ -56,7 +58,7 @@ CodePtr Binder::kindArgument(const Builtin* b, CodePtr arg) {
     IntKind k = arg->kind;
     if (k == IntKind::None) return arg;
     std::string bn = rbhost::Lower(b->name);
-    bool text = bn == "str" || bn == "cstr" || bn == "print";
+    bool text = bn == "str" || bn == "cstr" || bn == "print" || bn == "tostring" || bn == "totext";
     bool digits = bn == "hex" || bn == "oct" || bn == "bin";
     if ((text && k == IntKind::UInt64) || (digits && (k == IntKind::Int8 || k == IntKind::Int16))) {
         Pos p = arg->pos;
@@ -222,8 +224,10 @@ CodePtr Binder::indexed(CodePtr c, const std::string& nm, Pos pos, std::vector<E
     if (!c->isArray) fail(pos, "property '" + nm + "' takes no arguments");
     if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
     IntKind k = c->kind;
+    Type vt = c->vtype;
     auto ix = std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
     ix->kind = k;
+    ix->vtype = vt;
     return ix;
 }
 
@@ -248,6 +252,7 @@ void Binder::markArray(Code& c, const std::vector<FunctionCode*>& fs) {
     if (!fs.empty() && fs.front()->result.type == Type::Object && !fs.front()->result.isArray)
         c.klass = fs.front()->result.className;
     if (!fs.empty()) c.kind = fs.front()->result.kind;
+    if (!fs.empty() && !fs.front()->result.isArray) c.vtype = fs.front()->result.type;
 }
 
 CodePtr Binder::dispatch(CodePtr object, const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args,
@@ -397,6 +402,7 @@ CodePtr Binder::variableUse(const Var& v, const std::string& nm, Pos pos, std::v
     if (args->size() != 1) fail(pos, "an array takes one index, found " + std::to_string(args->size()));
     auto ix = std::make_unique<IndexCode>(pos, std::move(c), scalar(*(*args)[0]));
     ix->kind = v.type.kind;
+    ix->vtype = v.type.type;
     return ix;
 }
 
@@ -492,13 +498,18 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
     if (m.object->kind == ExprKind::Name) {
         auto& n = static_cast<NameExpr&>(*m.object);
         if (!isValueName(n.lower) && modules_.count(n.lower)) return moduleMember(n, m, args);
+        if (!isValueName(n.lower) && n.lower == "string" && m.lower == "fromarray") {
+            // String.FromArray(a [, sep]) is Join.
+            if (!args || args->empty()) fail(m.pos, "String.FromArray takes an array and a separator");
+            return arrayBuiltin("join", m.pos, args);
+        }
         if (!isValueName(n.lower) && isClassName(n.name, n.lower)) return staticMember(n, m, args);
     }
     CodePtr object = expr(*m.object);
     if (object->isArray) return arrayMethod(std::move(object), m, args);
     ScriptClass* sc = staticClass(*object);
-    const Builtin* ext = FindBuiltin(m.lower);
-    if (ext && std::string(ext->name) == "Print") ext = nullptr;
+    if (CodePtr v = valueMember(object, m, args)) return v;
+    const Builtin* ext = FindValueMember(m.lower, Type::Nil);
     if (sc) {
         if (const auto* ms = sc->findMethods(m.lower)) {
             if (ms->front()->isShared) return scriptCall(*ms, m.name, pos, args, false);
@@ -534,6 +545,47 @@ CodePtr Binder::moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>*
         fail(m.pos, "module " + mod.name + " has no member '" + m.name + "'");
     }
     return resolveName(m.name, key, m.pos, args);
+}
+
+CodePtr Binder::valueMember(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args) {
+    Type vt = object->vtype;
+    bool value = HasKnownMembers(vt) && object->klass.empty();
+    size_t n = args ? args->size() : 0;
+    if (m.lower == "split" && (value ? vt == Type::String : object->klass.empty() && vt == Type::Nil)) {
+        // s.Split(sep): Split with the string first.
+        if (n > 1) fail(m.pos, "Split takes 0 to 1 arguments, found " + std::to_string(n));
+        auto c = std::make_unique<ArrayOpCode>(m.pos, ArrayOpCode::Split);
+        c->args.push_back(std::move(object));
+        if (n) c->args.push_back(scalar(*(*args)[0]));
+        c->element.type = Type::String;
+        c->isArray = true;
+        return c;
+    }
+    if (!value) return nullptr;
+    const Builtin* b = FindValueMember(m.lower, vt);
+    std::string tn = object->kind != IntKind::None ? IntKindName(object->kind) : rbhost::TypeName(vt);
+    if (!b) {
+        std::string msg = tn + " has no property or method '" + m.name + "'";
+        std::vector<std::string> near = NearValueMembers(m.name, vt);
+        if (!near.empty()) {
+            msg += ": did you mean ";
+            for (size_t i = 0; i < near.size() && i < 3; ++i) msg += (i ? (i + 1 == near.size() || i == 2 ? " or " : ", ") : "") + near[i];
+            msg += "?";
+        }
+        fail(m.pos, msg);
+    }
+    if (static_cast<int>(n + 1) < b->minArgs || static_cast<int>(n + 1) > b->maxArgs)
+        fail(m.pos, m.name + " of a " + tn + " takes " + countText(b->minArgs - 1, b->maxArgs - 1) + ", found " + std::to_string(n));
+    auto c = std::make_unique<BuiltinCode>(m.pos, b);
+    c->args.push_back(kindArgument(b, std::move(object)));
+    if (args) {
+        for (auto& a : *args) c->args.push_back(scalar(*a));
+    }
+    std::string bn = rbhost::Lower(b->name);
+    if ((bn == "str" || bn == "cstr" || bn == "tostring" || bn == "totext")) {
+        if (auto* t = dynamic_cast<KindTextCode*>(c->args[0].get()); t && !t->digits) return std::move(c->args[0]);
+    }
+    return c;
 }
 
 ScriptClass* Binder::staticClass(Code& c) const {
@@ -615,13 +667,17 @@ CodePtr Binder::arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* 
         {"indexof", {ArrayOpCode::IndexOf, 1}}, {"ubound", {ArrayOpCode::UBound, 0}},
         {"lastindex", {ArrayOpCode::UBound, 0}}, {"count", {ArrayOpCode::Count, 0}},
         {"pop", {ArrayOpCode::Pop, 0}},
+        {"addrow", {ArrayOpCode::Append, 1}}, {"addrowat", {ArrayOpCode::Insert, 2}},
+        {"removerowat", {ArrayOpCode::Remove, 1}}, {"lastrowindex", {ArrayOpCode::UBound, 0}},
+        {"resizeto", {ArrayOpCode::Resize, 1}}, {"removeallrows", {ArrayOpCode::Resize, 0}},
     };
     auto it = ops.find(m.lower);
-    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append, Insert, Remove, IndexOf, Pop, Ubound or Count");
+    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append (AddRow), Insert (AddRowAt), Remove (RemoveRowAt), IndexOf, Pop, Ubound (LastRowIndex), ResizeTo, RemoveAllRows or Count");
     if (n != it->second.second)
         fail(m.pos, m.name + " takes " + std::to_string(it->second.second) + " argument" + (it->second.second == 1 ? "" : "s") + ", found " + std::to_string(n));
     auto c = std::make_unique<ArrayOpCode>(m.pos, it->second.first);
-    c->noValue = c->kind == ArrayOpCode::Append || c->kind == ArrayOpCode::Insert || c->kind == ArrayOpCode::Remove;
+    c->noValue = c->kind == ArrayOpCode::Append || c->kind == ArrayOpCode::Insert || c->kind == ArrayOpCode::Remove ||
+                 c->kind == ArrayOpCode::Resize;
     c->array = std::move(array);
     if (args) {
         for (auto& a : *args) c->args.push_back(scalar(*a));

@@ -114,7 +114,8 @@ ActionPtr Binder::statement(Stmt& s) {
         case StmtKind::ReDim: {
             auto& r = static_cast<ReDimStmt&>(s);
             CodePtr target = expr(*r.target);
-            if (!target->isArray || !target->assignable()) fail(r.target->pos, "ReDim needs an array variable");
+            // A property's array (ReDim Items(5)) is resized where it is.
+            if (!target->isArray) fail(r.target->pos, "ReDim needs an array variable or property");
             TypeSpec elem;
             if (auto* l = dynamic_cast<LocalCode*>(target.get())) elem = l->type.element();
             if (auto* g = dynamic_cast<GlobalCode*>(target.get())) elem = g->type.element();

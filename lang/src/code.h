@@ -58,6 +58,7 @@ struct Code {
     bool isArray = false;  // evaluate with evalArray
     std::string klass;     // the class an object value is declared as; "" when not known
     IntKind kind = IntKind::None;  // a sized or unsigned integer type the value is declared as
+    rbhost::Type vtype = rbhost::Type::Nil;  // the value type it is known to have (Nil: not known)
     bool noValue = false;  // a call of a Sub: only a statement may make it
     virtual Value eval(Interp& in) = 0;
     virtual ArrayRef evalArray(Interp& in);

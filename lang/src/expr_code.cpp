@@ -477,6 +477,14 @@ Value ArrayOpCode::eval(Interp& in) {
             return Value::Integer(-1);
         }
         case UBound: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()) - 1);
+        case Resize: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            int64_t ub = args.empty() ? -1 : IndexArg(in, args[0]);
+            if (ub < -1) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is below -1");
+            if (ub >= kMaxArrayElements) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
+            a->items->resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
+            return Value();
+        }
         case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()));
         case Join: {
             ArrayRef a = NonNil(in, array->evalArray(in));

@@ -10,7 +10,7 @@
 namespace rblang {
 
 struct ConstCode : Code {
-    ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) {}
+    ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) { vtype = value.type(); }
     Value value;
     bool pattern32 = false;  // &hFFFFFFFF: a 32-bit pattern, 4294967295 where a wider or unsigned type takes it
     // Text is copied: a plug-in may change a string it is given in place
@@ -178,7 +178,7 @@ struct NewCode : Code {
 
 // a.Append x, a.Insert i, x, a.Remove i, a.IndexOf(x), a.Ubound, UBound(a), Join, Split, Array, Args
 struct ArrayOpCode : Code {
-    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop };
+    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop, Resize };
     ArrayOpCode(Pos p, Kind k) : Code(p), kind(k) {}
     Kind kind;
     CodePtr array;

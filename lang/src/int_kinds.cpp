@@ -129,6 +129,8 @@ IntOpCode::IntOpCode(Pos p, Op o, CodePtr a, CodePtr b, IntKind x, IntKind y)
     IntKind r = right ? CombineKinds(x == IntKind::None ? IntKind::Int32 : x, y == IntKind::None ? IntKind::Int32 : y)
                       : PromoteKind(x);
     if (!compare && op != Op::Div && op != Op::Pow && (r == IntKind::UInt32 || r == IntKind::UInt64)) kind = r;
+    vtype = compare ? Type::Boolean : op == Op::Div || op == Op::Pow ? Type::Double : HostTypeOf(r);
+    if (x == IntKind::None || (right && y == IntKind::None)) vtype = compare ? Type::Boolean : Type::Nil;
 }
 
 Value IntOpCode::eval(Interp& in) {

@@ -207,8 +207,18 @@ StmtPtr Parser::dim(bool keyword) {
 StmtPtr Parser::redim() {
     const Token& kw = take();
     auto r = std::make_unique<ReDimStmt>(kw.pos);
-    const Token& n = name("an array name after ReDim");
-    r->target = std::make_unique<NameExpr>(n.pos, n.text, n.lower);
+    if ((isWord("me") || isWord("self")) && at(1).sym(".")) {
+        r->target = std::make_unique<Expr>(ExprKind::Me, take().pos);
+    } else {
+        const Token& n = name("an array name after ReDim");
+        r->target = std::make_unique<NameExpr>(n.pos, n.text, n.lower);
+    }
+    // ReDim Me.Items(5), ReDim obj.Items(5): an array property.
+    while (isSym(".") && at(1).kind == Tok::Word) {
+        take();
+        const Token& m = take();
+        r->target = std::make_unique<MemberExpr>(m.pos, std::move(r->target), m.text, m.lower);
+    }
     expectSym("(");
     r->bounds.push_back(expression());
     if (isSym(",")) failAt(at().pos, "arrays have one dimension: expected ')'");

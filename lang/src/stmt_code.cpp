@@ -57,6 +57,7 @@ Flow ArrayDimAction::exec(Interp& in) {
             a->items->resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
             return Flow::Normal;
         }
+        if (!target->assignable()) in.raise(kNilObject, "ReDim of a Nil array");
     }
     target->assignArray(in, NewArray(in, element, ub));
     return Flow::Normal;

@@ -1,0 +1,179 @@
+#include "value_members.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "interp.h"
+#include "values.h"
+
+namespace rblang {
+
+using rbhost::Type;
+using Args = std::vector<Value>;
+
+namespace {
+
+Value Call(Interp& in, const char* lower, Args a) { return FindBuiltin(lower)->fn(in, a); }
+
+int64_t IntOf(Interp& in, const Value& v, const char* fn) {
+    if (v.type() == Type::Integer || v.type() == Type::Int64) return v.asInt64();
+    if (v.isNumber()) return static_cast<int64_t>(v.asDouble());
+    in.raise(kTypeMismatch, std::string(fn) + " expects a number, found " + TypeNameOf(in, v));
+}
+
+Value IntegerResult(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX ? Value::Integer(static_cast<int32_t>(v)) : Value::Int64(v);
+}
+
+// s.Middle(start) and s.IndexOf(...) count from 0, as the newer members do.
+Value MMiddle(Interp& in, Args& a) {
+    Args b{a[0], Value::Int64(IntOf(in, a[1], "Middle") + 1)};
+    if (a.size() > 2) b.push_back(a[2]);
+    return Call(in, "mid", b);
+}
+Value MIndexOf(Interp& in, Args& a) {
+    Args b = a.size() == 3 ? Args{Value::Int64(IntOf(in, a[1], "IndexOf") + 1), a[0], a[2]} : Args{a[0], a[1]};
+    return Value::Integer(Call(in, "instr", b).asInteger() - 1);
+}
+Value MContains(Interp& in, Args& a) { return Value::Boolean(Call(in, "instr", {a[0], a[1]}).asInteger() > 0); }
+Value MBeginsWith(Interp& in, Args& a) {
+    Value len = Call(in, "len", {a[1]});
+    return Value::Boolean(CompareText(Utf8Of(in, Call(in, "left", {a[0], len})), Utf8Of(in, a[1])) == 0);
+}
+Value MEndsWith(Interp& in, Args& a) {
+    Value len = Call(in, "len", {a[1]});
+    return Value::Boolean(CompareText(Utf8Of(in, Call(in, "right", {a[0], len})), Utf8Of(in, a[1])) == 0);
+}
+Value MToInteger(Interp& in, Args& a) {
+    double d = Call(in, "val", {a[0]}).asDouble();
+    if (std::isnan(d)) return Value::Integer(0);
+    return IntegerResult(static_cast<int64_t>(std::max(-9.2e18, std::min(9.2e18, std::trunc(d)))));
+}
+Value MToText(Interp& in, Args& a) { return Call(in, "cstr", {a[0]}); }
+
+const std::vector<Builtin> kMembers = {
+    {"Middle", 2, 3, MMiddle, true},       {"IndexOf", 2, 3, MIndexOf, true},
+    {"Contains", 2, 2, MContains, true},   {"BeginsWith", 2, 2, MBeginsWith, true},
+    {"EndsWith", 2, 2, MEndsWith, true},   {"ToInteger", 1, 1, MToInteger, true},
+    {"ToInt64", 1, 1, MToInteger, true},   {"ToText", 1, 1, MToText, true},
+    {"ToString", 1, 1, MToText, true},
+};
+
+enum : uint8_t { S = 1, N = 2, B = 4, C = 8 };
+
+// name -> (the built-in's lower name, the types that have it)
+const std::unordered_map<std::string, std::pair<const char*, uint8_t>>& Table() {
+    static const std::unordered_map<std::string, std::pair<const char*, uint8_t>> t = {
+        {"length", {"len", S}},         {"len", {"len", S}},           {"lenb", {"lenb", S}},
+        {"bytes", {"lenb", S}},         {"left", {"left", S}},         {"right", {"right", S}},
+        {"mid", {"mid", S}},            {"leftb", {"leftb", S}},       {"rightb", {"rightb", S}},
+        {"midb", {"midb", S}},          {"middle", {"middle", S}},     {"indexof", {"indexof", S}},
+        {"instr", {"instr", S}},        {"instrb", {"instrb", S}},     {"contains", {"contains", S}},
+        {"beginswith", {"beginswith", S}}, {"endswith", {"endswith", S}},
+        {"uppercase", {"uppercase", S}}, {"lowercase", {"lowercase", S}}, {"trim", {"trim", S}},
+        {"ltrim", {"ltrim", S}},        {"rtrim", {"rtrim", S}},       {"trimleft", {"ltrim", S}},
+        {"trimright", {"rtrim", S}},    {"replace", {"replace", S}},   {"replaceall", {"replaceall", S}},
+        {"replaceallb", {"replaceallb", S}}, {"countfields", {"countfields", S}},
+        {"nthfield", {"nthfield", S}},  {"asc", {"asc", S}},           {"ascb", {"ascb", S}},
+        {"val", {"val", S}},            {"cdbl", {"cdbl", S}},         {"todouble", {"val", S}},
+        {"tointeger", {"tointeger", S}}, {"toint64", {"toint64", S}},  {"encodehex", {"encodehex", S}},
+        {"decodehex", {"decodehex", S}}, {"encoding", {"encoding", S}}, {"defineencoding", {"defineencoding", S}},
+        {"convertencoding", {"convertencoding", S}},
+        {"totext", {"totext", S | N | B}}, {"tostring", {"tostring", S | N | B}},
+        {"str", {"str", N | B}},        {"cstr", {"cstr", S | N | B}}, {"tohex", {"hex", N}},
+        {"hex", {"hex", N}},            {"tobinary", {"bin", N}},      {"bin", {"bin", N}},
+        {"tooctal", {"oct", N}},        {"oct", {"oct", N}},           {"abs", {"abs", N}},
+        {"sqrt", {"sqrt", N}},          {"floor", {"floor", N}},       {"ceil", {"ceil", N}},
+        {"ceiling", {"ceil", N}},       {"round", {"round", N}},       {"chr", {"chr", N}},
+        {"format", {"format", N}},
+    };
+    return t;
+}
+
+uint8_t MaskOf(Type t) {
+    switch (t) {
+        case Type::String: return S;
+        case Type::Integer:
+        case Type::Int64:
+        case Type::Single:
+        case Type::Double: return N;
+        case Type::Boolean: return B;
+        case Type::Color: return C;
+        default: return S | N | B | C;
+    }
+}
+
+const Builtin* ByName(const char* lower) {
+    static const std::unordered_map<std::string, const Builtin*> own = [] {
+        std::unordered_map<std::string, const Builtin*> m;
+        for (const Builtin& b : kMembers) m[rbhost::Lower(b.name)] = &b;
+        return m;
+    }();
+    auto it = own.find(lower);
+    return it != own.end() ? it->second : FindBuiltin(lower);
+}
+
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+bool HasKnownMembers(Type t) {
+    return t == Type::String || t == Type::Integer || t == Type::Int64 || t == Type::Single || t == Type::Double ||
+           t == Type::Boolean;
+}
+
+const Builtin* FindValueMember(const std::string& lower, Type t) {
+    auto it = Table().find(lower);
+    if (it != Table().end()) return (it->second.second & MaskOf(t)) ? ByName(it->second.first) : nullptr;
+    if (HasKnownMembers(t)) return nullptr;
+    const Builtin* b = FindBuiltin(lower);  // any built-in taking the value first: x.Len
+    return b && b->maxArgs >= 1 && std::string(b->name) != "Print" ? b : nullptr;
+}
+
+std::vector<std::string> NearNames(const std::string& name, const std::vector<std::string>& names) {
+    std::string lower = rbhost::Lower(name);
+    std::vector<std::pair<size_t, std::string>> near;
+    for (const std::string& n : names) {
+        size_t d = Distance(lower, rbhost::Lower(n));
+        if (d <= 2 && d < lower.size()) near.emplace_back(d, n);
+    }
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> r;
+    for (auto& [d, n] : near) r.push_back(n);
+    return r;
+}
+
+std::vector<std::string> NearValueMembers(const std::string& name, Type t) {
+    static const std::unordered_map<std::string, std::string> spelled = {
+        {"length", "Length"}, {"lenb", "LenB"}, {"tostring", "ToString"}, {"totext", "ToText"},
+        {"tointeger", "ToInteger"}, {"toint64", "ToInt64"}, {"todouble", "ToDouble"}, {"indexof", "IndexOf"},
+        {"beginswith", "BeginsWith"}, {"endswith", "EndsWith"}, {"countfields", "CountFields"},
+        {"nthfield", "NthField"}, {"replaceall", "ReplaceAll"}, {"trimleft", "TrimLeft"},
+        {"trimright", "TrimRight"}, {"tohex", "ToHex"}, {"uppercase", "Uppercase"}, {"lowercase", "Lowercase"},
+    };
+    std::vector<std::string> names;
+    for (auto& [lower, entry] : Table()) {
+        if (!(entry.second & MaskOf(t))) continue;
+        auto s = spelled.find(lower);
+        if (s != spelled.end()) names.push_back(s->second);
+        else names.push_back(std::string(1, static_cast<char>(lower[0] - 32)) + lower.substr(1));
+    }
+    if (t == Type::String) names.push_back("Split");
+    return NearNames(name, names);
+}
+
+}  // namespace rblang
