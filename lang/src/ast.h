@@ -243,6 +243,7 @@ struct Param {
     TypeName type;
     bool byRef = false;
     bool assigns = false;
+    bool extends = false;  // Extends: the method is called on this parameter, v.Method
     ExprPtr defaultValue;
     std::string defaultText;  // as written
 };

@@ -178,8 +178,12 @@ void Binder::declareFunctions() {
     for (auto& d : prog_.functions) {
         if (d->isShared) fail(d->pos, "'Shared' belongs to class members");
         auto f = signature(*d, nullptr);
-        if (!d->module.empty()) functions_[d->module + "." + d->lower].push_back(f.get());
-        functions_[d->lower].push_back(f.get());
+        if (!d->params.empty() && d->params[0].extends) {
+            extensions_[d->lower].push_back(f.get());
+        } else {
+            if (!d->module.empty()) functions_[d->module + "." + d->lower].push_back(f.get());
+            functions_[d->lower].push_back(f.get());
+        }
         funcDecls_[f.get()] = d.get();
         out_->functions.push_back(std::move(f));
     }

@@ -142,6 +142,7 @@ private:
     // A name, as a value (args null) or called with arguments.
     CodePtr resolveName(const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args);
     static std::string countText(int lo, int hi);
+    CodePtr builtinCall(const Builtin* b, Pos pos, std::vector<ExprPtr>* args);
     CodePtr variableUse(const Var& v, const std::string& nm, Pos pos, std::vector<ExprPtr>* args);
     CodePtr arrayBuiltin(const std::string& lower, Pos pos, std::vector<ExprPtr>* args);
 
@@ -192,6 +193,9 @@ private:
     std::unordered_map<ScriptClass*, std::vector<FunctionCode*>> eventsOf_;
     std::vector<ScriptClass*> classOrder_;
     std::unordered_map<std::string, bool> modules_;  // lower-case module names
+    std::unordered_map<std::string, std::vector<FunctionCode*>> extensions_;  // Extends methods by lower name
+    // v.Method(args) of an Extends method whose first parameter takes v (null: none).
+    CodePtr extensionCall(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args);
     // Module members seen first under their bare names, then as Module.Name.
     std::string moduleKey(const std::string& lower) const;
     CodePtr moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>* args);

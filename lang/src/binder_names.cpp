@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "bitwise.h"
 #include "int_kinds.h"
 #include "value_members.h"
 #include "values.h"
@@ -347,29 +348,9 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
     if (const Var* v = findGlobal(lower)) return variableUse(*v, nm, pos, args);
     if (auto it = functions_.find(lower); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
     if (CodePtr a = arrayBuiltin(lower, pos, args)) return a;
-    if (const Builtin* b = FindBuiltin(lower)) {
-        size_t n = args ? args->size() : 0;
-        if (static_cast<int>(n) < b->minArgs || static_cast<int>(n) > b->maxArgs)
-            fail(pos, std::string(b->name) + " takes " + countText(b->minArgs, b->maxArgs) + ", found " + std::to_string(n));
-        auto c = std::make_unique<BuiltinCode>(pos, b);
-        bool allConst = true;
-        if (args) {
-            for (auto& a : *args) {
-                CodePtr code = expr(*a);
-                if (code->isArray) fail(a->pos, std::string(b->name) + " does not take an array");
-                code = kindArgument(b, std::move(code));
-                allConst = allConst && isConst(code);
-                c->args.push_back(std::move(code));
-            }
-        }
-        if (b->pure && allConst) return fold(std::move(c));
-        std::string bn = b->name;
-        if ((bn == "Str" || bn == "CStr") && c->args.size() == 1) {
-            if (auto* t = dynamic_cast<KindTextCode*>(c->args[0].get()); t && !t->digits) return std::move(c->args[0]);
-        }
-        c->noValue = bn == "Print" || bn == "DoEvents" || bn == "Quit";
-        return c;
-    }
+    const Builtin* b = FindBuiltin(lower);
+    if (!b) b = FindBitwise(lower, false);
+    if (b) return builtinCall(b, pos, args);
     if (in_.rt.hasGlobal(nm)) {
         auto c = std::make_unique<GlobalCallCode>(pos, nm);
         c->args = runtimeArgs(args);
@@ -388,6 +369,45 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
     }
     if (args) fail(pos, "unknown method '" + nm + "'");
     fail(pos, "unknown name '" + nm + "'");
+}
+
+CodePtr Binder::builtinCall(const Builtin* b, Pos pos, std::vector<ExprPtr>* args) {
+    size_t n = args ? args->size() : 0;
+    if (static_cast<int>(n) < b->minArgs || static_cast<int>(n) > b->maxArgs)
+        fail(pos, std::string(b->name) + " takes " + countText(b->minArgs, b->maxArgs) + ", found " + std::to_string(n));
+    auto c = std::make_unique<BuiltinCode>(pos, b);
+    bool allConst = true;
+    bool bitwise = FindBitwise(rbhost::Lower(b->name), false) == b || FindBitwise(rbhost::Lower(b->name), true) == b;
+    TypeSpec wide;
+    wide.type = Type::Int64;
+    if (args) {
+        for (auto& a : *args) {
+            CodePtr code = expr(*a);
+            if (code->isArray) fail(a->pos, std::string(b->name) + " does not take an array");
+            code = kindArgument(b, std::move(code));
+            if (bitwise) code = adapt(std::move(code), wide);  // &h80000000 is 2147483648 here
+            allConst = allConst && isConst(code);
+            c->args.push_back(std::move(code));
+        }
+    }
+    if (bitwise) {
+        c->kind = IntKind::UInt64;
+        c->vtype = Type::Int64;
+    }
+    if (b->pure && allConst) {
+        CodePtr k = fold(std::move(c));
+        if (bitwise) {
+            k->kind = IntKind::UInt64;
+            k->vtype = Type::Int64;
+        }
+        return k;
+    }
+    std::string bn = b->name;
+    if ((bn == "Str" || bn == "CStr") && c->args.size() == 1) {
+        if (auto* t = dynamic_cast<KindTextCode*>(c->args[0].get()); t && !t->digits) return std::move(c->args[0]);
+    }
+    c->noValue = bn == "Print" || bn == "DoEvents" || bn == "Quit";
+    return c;
 }
 
 std::string Binder::countText(int lo, int hi) {
@@ -498,6 +518,11 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
     if (m.object->kind == ExprKind::Name) {
         auto& n = static_cast<NameExpr&>(*m.object);
         if (!isValueName(n.lower) && modules_.count(n.lower)) return moduleMember(n, m, args);
+        if (!isValueName(n.lower) && n.lower == "bitwise") {
+            const Builtin* b = FindBitwise(m.lower, true);
+            if (!b) fail(m.pos, "the Bitwise module has no member '" + m.name + "': expected BitAnd, BitOr, BitXor, OnesComplement, ShiftLeft or ShiftRight");
+            return builtinCall(b, m.pos, args);
+        }
         if (!isValueName(n.lower) && n.lower == "string" && m.lower == "fromarray") {
             // String.FromArray(a [, sep]) is Join.
             if (!args || args->empty()) fail(m.pos, "String.FromArray takes an array and a separator");
@@ -506,8 +531,12 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
         if (!isValueName(n.lower) && isClassName(n.name, n.lower)) return staticMember(n, m, args);
     }
     CodePtr object = expr(*m.object);
+    ScriptClass* sc = object->isArray ? nullptr : staticClass(*object);
+    bool own = sc && (sc->findMethods(m.lower) || sc->findProperty(m.lower) || sc->findConstant(m.lower));
+    if (!own && extensions_.count(m.lower)) {
+        if (CodePtr e = extensionCall(object, m, args)) return e;
+    }
     if (object->isArray) return arrayMethod(std::move(object), m, args);
-    ScriptClass* sc = staticClass(*object);
     if (CodePtr v = valueMember(object, m, args)) return v;
     const Builtin* ext = FindValueMember(m.lower, Type::Nil);
     if (sc) {
@@ -545,6 +574,29 @@ CodePtr Binder::moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>*
         fail(m.pos, "module " + mod.name + " has no member '" + m.name + "'");
     }
     return resolveName(m.name, key, m.pos, args);
+}
+
+CodePtr Binder::extensionCall(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args) {
+    size_t n = (args ? args->size() : 0) + 1;
+    auto numeric = [](Type t) { return t == Type::Integer || t == Type::Int64 || t == Type::Double || t == Type::Single; };
+    std::vector<FunctionCode*> fit;
+    for (FunctionCode* f : extensions_.at(m.lower)) {
+        const TypeSpec& p = f->params[0].type;
+        if (n > f->params.size() || n < f->requiredCount() || p.isArray != object->isArray) continue;
+        Type vt = object->vtype;
+        if (!object->klass.empty() && p.type != Type::Object) continue;
+        if (object->klass.empty() && vt != Type::Nil && vt != p.type && !(numeric(vt) && numeric(p.type))) continue;
+        fit.push_back(f);
+    }
+    if (fit.empty()) return nullptr;
+    auto c = std::make_unique<ScriptCallCode>(m.pos, fit);
+    c->args.push_back(std::move(object));
+    if (args) {
+        for (auto& a : *args) c->args.push_back(expr(*a));
+    }
+    markArray(*c, fit);
+    c->noValue = std::none_of(fit.begin(), fit.end(), [](const FunctionCode* f) { return f->hasResult; });
+    return c;
 }
 
 CodePtr Binder::valueMember(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args) {

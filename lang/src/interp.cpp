@@ -95,6 +95,24 @@ Value Interp::coerce(Value v, const TypeSpec& t) {
         case Type::Object:
             if (have == Type::Nil) return v;
             if (have == Type::Object && (t.className.empty() || isA(v, t.className))) return v;
+            if (have == Type::String && rbhost::EqualsNoCase(t.className, "MemoryBlock")) {
+                // A String assigned to a MemoryBlock: a new block holding its bytes.
+                std::string_view b = v.bytes();
+                Value m = rt.newObject("MemoryBlock", {Value::Integer(static_cast<int32_t>(b.size()))});
+                if (!b.empty()) {
+                    std::vector<Value> at{Value::Integer(0), Value::Integer(static_cast<int32_t>(b.size()))};
+                    rt.callSetter(m, "StringValue", at, Value::Bytes(b));
+                }
+                return m;
+            }
+            break;
+        case Type::String:
+            if (have == Type::Object && isA(v, "MemoryBlock")) {
+                // ... and back: the block's bytes.
+                Value size = rt.getProperty(v, "Size");
+                if (size.asInt64() <= 0) return Value::String(rbhost::Str());
+                return rt.callMethod(v, "StringValue", {Value::Integer(0), size});
+            }
             break;
         default: break;
     }

@@ -129,6 +129,7 @@ void Parser::params(std::vector<Param>& out) {
             if (acceptWord("byref")) p.byRef = true;
             else if (acceptWord("byval")) p.byRef = false;
             else if (acceptWord("assigns")) p.assigns = true;
+            else if (out.empty() && acceptWord("extends")) p.extends = true;
             else break;
         }
         const Token& n = name("a parameter name");
