@@ -244,6 +244,7 @@ struct Param {
     bool byRef = false;
     bool assigns = false;
     bool extends = false;  // Extends: the method is called on this parameter, v.Method
+    bool paramArray = false;  // ParamArray: the call's remaining arguments, as an array
     ExprPtr defaultValue;
     std::string defaultText;  // as written
 };
@@ -285,6 +286,20 @@ struct InterfaceDecl {
     std::vector<std::unique_ptr<FunctionDecl>> methods;  // without bodies
 };
 
+// Enum Name [As Type] ... End Enum: constants of an integer type.
+struct EnumDecl {
+    std::string name, lower;
+    Pos pos;
+    TypeName base;  // empty: Integer
+    struct Member {
+        std::string name, lower;
+        Pos pos;
+        ExprPtr value;  // null: the one before plus 1
+    };
+    std::vector<Member> members;
+    std::string owner;  // lower-case module or class holding it
+};
+
 struct PluginUse {
     std::string name;
     Pos pos;
@@ -297,6 +312,7 @@ struct Program {
     std::vector<std::unique_ptr<FunctionDecl>> functions;
     std::vector<std::unique_ptr<ClassDecl>> classes;
     std::vector<std::unique_ptr<InterfaceDecl>> interfaces;
+    std::vector<std::unique_ptr<EnumDecl>> enums;
     std::vector<std::string> modules;  // lower-case names
     size_t moduleStatements = 0;       // module properties and constants lead `main`
 };

@@ -28,9 +28,13 @@ std::unique_ptr<BoundProgram> Binder::run() {
     Context root;
     root.scopes.emplace_back();
     ctx_ = &root;
+    declareEnums();
     hoistGlobals();
     declareFunctions();
     declareMembers();
+    for (ScriptClass* sc : classOrder_) {
+        if (sc->methods.count("operator_convert")) in_.hasConverters = true;
+    }
     registerWithRuntime();
     bindBodies();
     bindMain();
@@ -53,6 +57,16 @@ TypeSpec Binder::resolveType(const TypeName& t) {
     TypeSpec r;
     r.isArray = t.isArray;
     std::string lower = rbhost::Lower(t.name);
+    if (lower == "variant") {
+        TypeSpec any;
+        any.isArray = t.isArray;
+        return any;
+    }
+    if (auto e = enums_.find(lower); e != enums_.end()) {
+        TypeSpec et = e->second->type;
+        et.isArray = t.isArray;
+        return et;
+    }
     if (IntKind k = IntKindOfName(lower); k != IntKind::None) {
         r.type = HostTypeOf(k);
         r.kind = k;
@@ -155,7 +169,7 @@ std::unique_ptr<FunctionCode> Binder::signature(FunctionDecl& d, ScriptClass* ow
     f->hasResult = !d.result.empty();
     if (f->hasResult) f->result = resolveType(d.result);
     std::set<std::string> seen;
-    bool sawDefault = false;
+    [[maybe_unused]] bool sawDefault = false;
     for (Param& p : d.params) {
         if (!seen.insert(p.lower).second) fail(p.pos, "parameter '" + p.name + "' appears twice");
         ParamInfo pi;
@@ -166,9 +180,10 @@ std::unique_ptr<FunctionCode> Binder::signature(FunctionDecl& d, ScriptClass* ow
             pi.defaultValue = constantCode(*p.defaultValue);
             pi.defaultText = p.defaultText;
             sawDefault = true;
-        } else if (sawDefault) {
-            fail(p.pos, "parameter '" + p.name + "' needs a default value: it follows one that has one");
         }
+        // A parameter with a default may come before a required one: calls then pass it.
+        pi.paramArray = p.paramArray;
+        if (p.paramArray && &p != &d.params.back()) fail(p.pos, "ParamArray must be the last parameter");
         f->params.push_back(std::move(pi));
     }
     return f;
@@ -229,6 +244,35 @@ void Binder::declareMembers() {
             eventsOf_[sc].push_back(f.get());
             sc->owned.push_back(std::move(f));
         }
+    }
+}
+
+void Binder::declareEnums() {
+    for (auto& d : prog_.enums) {
+        auto e = std::make_unique<EnumInfo>();
+        e->name = d->name;
+        e->type.type = Type::Integer;
+        if (!d->base.empty()) {
+            e->type = resolveType(d->base);
+            if (e->type.type != Type::Integer && e->type.type != Type::Int64)
+                fail(d->base.pos, "an enumeration's type is an integer type, found '" + d->base.name + "'");
+        }
+        int64_t next = 0;
+        for (auto& m : d->members) {
+            if (m.value) {
+                Value v = static_cast<ConstCode&>(*constantCode(*m.value)).value;
+                if (v.type() != Type::Integer && v.type() != Type::Int64) fail(m.pos, "an enumeration member's value is an integer");
+                next = v.asInt64();
+            }
+            if (e->values.count(m.lower)) fail(m.pos, "'" + m.name + "' is declared twice in enumeration " + d->name);
+            e->values[m.lower] = in_.coerce(Value::Int64(next), e->type);
+            ++next;
+        }
+        std::string key = d->owner.empty() ? d->lower : d->owner + "." + d->lower;
+        if (enums_.count(key)) fail(d->pos, "enumeration '" + d->name + "' is declared twice");
+        enums_[key] = e.get();
+        if (!enums_.count(d->lower)) enums_[d->lower] = e.get();
+        enumStore_.push_back(std::move(e));
     }
 }
 

@@ -91,6 +91,8 @@ private:
     static CodePtr typed(CodePtr c, const TypeSpec& t);
     // The static integer kind of an operand (a 32-bit hex pattern counts as UInt32).
     static IntKind operandKind(const Code& c);
+    // Whether c's declared class has Operator_ methods for the operators.
+    bool hasOperators(Code& c) const;
     // A value about to be stored in a slot of type `target`.
     static CodePtr adapt(CodePtr value, const TypeSpec& target);
     // Str/Hex and friends of a sized or unsigned integer.
@@ -193,6 +195,16 @@ private:
     std::unordered_map<ScriptClass*, std::vector<FunctionCode*>> eventsOf_;
     std::vector<ScriptClass*> classOrder_;
     std::unordered_map<std::string, bool> modules_;  // lower-case module names
+    struct EnumInfo {
+        std::string name;
+        TypeSpec type;
+        std::unordered_map<std::string, Value> values;
+    };
+    std::unordered_map<std::string, EnumInfo*> enums_;  // by lower name, and owner.name
+    std::vector<std::unique_ptr<EnumInfo>> enumStore_;
+    void declareEnums();
+    // The enumeration an expression names: E, or M.E of a module or class.
+    const EnumInfo* enumOf(const Expr& e) const;
     std::unordered_map<std::string, std::vector<FunctionCode*>> extensions_;  // Extends methods by lower name
     // v.Method(args) of an Extends method whose first parameter takes v (null: none).
     CodePtr extensionCall(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args);

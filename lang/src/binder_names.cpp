@@ -5,6 +5,7 @@
 
 #include "bitwise.h"
 #include "int_kinds.h"
+#include "operators.h"
 #include "value_members.h"
 #include "values.h"
 
@@ -47,6 +48,16 @@ CodePtr Binder::typed(CodePtr c, const TypeSpec& t) {
     c->kind = t.kind;  // of the elements, for an array
     c->vtype = t.type;
     return c;
+}
+
+bool Binder::hasOperators(Code& c) const {
+    ScriptClass* sc = staticClass(c);
+    for (; sc; sc = sc->super) {
+        for (auto& [name, fs] : sc->methods) {
+            if (name.rfind("operator_", 0) == 0 && name != "operator_convert") return true;
+        }
+    }
+    return false;
 }
 
 IntKind Binder::operandKind(const Code& c) {
@@ -140,6 +151,7 @@ CodePtr Binder::exprAny(Expr& e) {
             auto& u = static_cast<UnaryExpr&>(e);
             CodePtr operand = scalar(*u.operand);
             bool c = isConst(operand);
+            if (hasOperators(*operand)) return std::make_unique<OperatorCode>(e.pos, u.op, std::move(operand), nullptr);
             if (operand->kind != IntKind::None) {
                 IntKind k = operand->kind;
                 return std::make_unique<IntOpCode>(e.pos, u.op, std::move(operand), nullptr, k, IntKind::None);
@@ -151,6 +163,8 @@ CodePtr Binder::exprAny(Expr& e) {
             auto& b = static_cast<BinaryExpr&>(e);
             CodePtr l = scalar(*b.left), r = scalar(*b.right);
             bool c = isConst(l) && isConst(r);
+            if (b.op != Op::Is && (hasOperators(*l) || hasOperators(*r)))
+                return std::make_unique<OperatorCode>(e.pos, b.op, std::move(l), std::move(r));
             if ((l->kind != IntKind::None || r->kind != IntKind::None) && b.op != Op::Is) {
                 IntKind x = operandKind(*l), y = operandKind(*r);
                 return std::make_unique<IntOpCode>(e.pos, b.op, std::move(l), std::move(r), x, y);
@@ -268,8 +282,25 @@ CodePtr Binder::dispatch(CodePtr object, const std::string& nm, const std::strin
 CodePtr Binder::scriptCall(const std::vector<FunctionCode*>& all, const std::string& nm, Pos pos, std::vector<ExprPtr>* args, bool viaSelf) {
     size_t n = args ? args->size() : 0;
     std::vector<FunctionCode*> fit;
+    FunctionCode* packs = nullptr;  // a ParamArray method taking the call
     for (FunctionCode* f : all) {
-        if (n <= f->params.size() && n >= f->requiredCount()) fit.push_back(f);
+        bool pa = !f->params.empty() && f->params.back().paramArray;
+        if (pa && n + 1 >= f->params.size()) packs = packs ? packs : f;
+        else if (!pa && n <= f->params.size() && n >= f->requiredCount()) fit.push_back(f);
+    }
+    if (fit.empty() && packs) {
+        size_t fixed = packs->params.size() - 1;
+        auto c = std::make_unique<ScriptCallCode>(pos, std::vector<FunctionCode*>{packs});
+        c->viaSelf = viaSelf;
+        for (size_t i = 0; i < fixed; ++i) c->args.push_back(expr(*(*args)[i]));
+        auto rest = std::make_unique<ArrayOpCode>(pos, ArrayOpCode::Make);
+        rest->element = packs->params.back().type.element();
+        rest->isArray = true;
+        for (size_t i = fixed; i < n; ++i) rest->args.push_back(scalar(*(*args)[i]));
+        c->args.push_back(std::move(rest));
+        markArray(*c, {packs});
+        c->noValue = !packs->hasResult;
+        return c;
     }
     if (fit.empty()) {
         fail(pos, nm + " takes " + arity(all) + " argument" + (arity(all) == "1" ? "" : "s") + ", found " + std::to_string(n));
@@ -348,6 +379,29 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
     if (const Var* v = findGlobal(lower)) return variableUse(*v, nm, pos, args);
     if (auto it = functions_.find(lower); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
     if (CodePtr a = arrayBuiltin(lower, pos, args)) return a;
+    if (lower == "endofline") {
+        if (args) fail(pos, "EndOfLine takes no arguments");
+        return std::make_unique<ConstCode>(pos, MakeText("\n"));
+    }
+    if (lower == "ctype") {
+        // CType(value, Type)
+        if (!args || args->size() != 2 || (*args)[1]->kind != ExprKind::Name) fail(pos, "CType takes a value and a type: CType(x, Integer)");
+        auto& tn = static_cast<NameExpr&>(*(*args)[1]);
+        TypeName t;
+        t.name = tn.name;
+        t.pos = tn.pos;
+        return std::make_unique<KindCastCode>(pos, adapt(scalar(*(*args)[0]), resolveType(t)), resolveType(t));
+    }
+    if (args && args->size() == 1 && (IntKindOfName(lower) != IntKind::None || enums_.count(lower) ||
+                                      lower == "integer" || lower == "int32" || lower == "int64" || lower == "double" ||
+                                      lower == "single" || lower == "color" || lower == "boolean")) {
+        // Integer(x), UInt8(x), Direction(x): a conversion.
+        TypeName t;
+        t.name = nm;
+        t.pos = pos;
+        TypeSpec ts = resolveType(t);
+        return std::make_unique<KindCastCode>(pos, adapt(scalar(*(*args)[0]), ts), ts);
+    }
     const Builtin* b = FindBuiltin(lower);
     if (!b) b = FindBitwise(lower, false);
     if (b) return builtinCall(b, pos, args);
@@ -512,12 +566,45 @@ CodePtr Binder::call(CallExpr& c) {
     fail(c.pos, "this expression cannot take arguments");
 }
 
+const Binder::EnumInfo* Binder::enumOf(const Expr& e) const {
+    if (e.kind == ExprKind::Name) {
+        auto& n = static_cast<const NameExpr&>(e);
+        if (isValueName(n.lower)) return nullptr;
+        auto it = enums_.find(n.lower);
+        return it == enums_.end() ? nullptr : it->second;
+    }
+    if (e.kind == ExprKind::Member) {
+        auto& m = static_cast<const MemberExpr&>(e);
+        if (m.object->kind != ExprKind::Name) return nullptr;
+        auto& o = static_cast<const NameExpr&>(*m.object);
+        if (isValueName(o.lower)) return nullptr;
+        auto it = enums_.find(o.lower + "." + m.lower);
+        return it == enums_.end() ? nullptr : it->second;
+    }
+    return nullptr;
+}
+
 CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
     Pos pos = m.pos;
+    if (const EnumInfo* e = enumOf(*m.object)) {
+        auto it = e->values.find(m.lower);
+        if (it == e->values.end()) fail(m.pos, "enumeration " + e->name + " has no member '" + m.name + "'");
+        if (args) fail(m.pos, e->name + "." + m.name + " takes no arguments");
+        auto c = std::make_unique<ConstCode>(m.pos, it->second);
+        c->kind = e->type.kind;
+        return c;
+    }
     if (m.object->kind == ExprKind::Super) return superCall(m, args);
     if (m.object->kind == ExprKind::Name) {
         auto& n = static_cast<NameExpr&>(*m.object);
         if (!isValueName(n.lower) && modules_.count(n.lower)) return moduleMember(n, m, args);
+        if (!isValueName(n.lower) && n.lower == "endofline") {
+            static const std::unordered_map<std::string, const char*> ends = {
+                {"unix", "\n"}, {"linux", "\n"}, {"osx", "\n"}, {"windows", "\r\n"}, {"macintosh", "\r"}, {"native", "\n"}};
+            auto it = ends.find(m.lower);
+            if (it == ends.end() || args) fail(m.pos, "EndOfLine has Unix, Windows, Macintosh and Native");
+            return std::make_unique<ConstCode>(m.pos, MakeText(it->second));
+        }
         if (!isValueName(n.lower) && n.lower == "bitwise") {
             const Builtin* b = FindBitwise(m.lower, true);
             if (!b) fail(m.pos, "the Bitwise module has no member '" + m.name + "': expected BitAnd, BitOr, BitXor, OnesComplement, ShiftLeft or ShiftRight");

@@ -85,6 +85,7 @@ struct ParamInfo {
     std::string name;
     TypeSpec type;
     bool byRef = false;
+    bool paramArray = false;  // takes the remaining arguments as an array
     CodePtr defaultValue;  // null when required
     std::string defaultText;
 };

@@ -38,6 +38,12 @@ struct KindCastCode : Code {
         type.kind = k;
         kind = k;
     }
+    // Integer(x), CType(x, T): the value converted as assignment converts it.
+    KindCastCode(Pos p, CodePtr v, const TypeSpec& t) : Code(p), value(std::move(v)), type(t) {
+        kind = t.kind;
+        vtype = t.type;
+        if (t.type == rbhost::Type::Object) klass = t.className;
+    }
     CodePtr value;
     TypeSpec type;
     Value eval(Interp& in) override;

@@ -1,5 +1,6 @@
 #include "interp.h"
 #include "int_kinds.h"
+#include "operators.h"
 
 #include <cmath>
 #include <new>
@@ -115,6 +116,10 @@ Value Interp::coerce(Value v, const TypeSpec& t) {
             }
             break;
         default: break;
+    }
+    if (hasConverters) {
+        Value out;
+        if (ConvertByOperator(*this, v, t, out)) return out;
     }
     std::string want = t.className.empty() ? rbhost::TypeName(t.type) : t.className;
     raise(kTypeMismatch, "expected " + want + ", found " + TypeNameOf(*this, v));

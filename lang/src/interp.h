@@ -70,6 +70,7 @@ public:
     // one with arguments, its parameterless Constructor.
     void construct(ScriptClass* cls, const Value& me);
     bool constructorPending = false;
+    bool hasConverters = false;  // some class of the program has Operator_Convert
 
     Flow run(const Actions& actions);
 };

@@ -41,8 +41,12 @@ void Parser::topLevel(Program& p) {
 
 bool Parser::declaration(Program& p, const std::string& module) {
     if (isWord("class")) {
-        p.classes.push_back(classDecl());
+        p.classes.push_back(classDecl(&p));
         p.classes.back()->module = module;
+        return true;
+    }
+    if (isWord("enum") && at(1).kind == Tok::Word) {
+        p.enums.push_back(enumDecl(module));
         return true;
     }
     if (isWord("interface")) {
@@ -130,6 +134,7 @@ void Parser::params(std::vector<Param>& out) {
             else if (acceptWord("byval")) p.byRef = false;
             else if (acceptWord("assigns")) p.assigns = true;
             else if (out.empty() && acceptWord("extends")) p.extends = true;
+            else if (acceptWord("paramarray")) p.paramArray = true;
             else break;
         }
         const Token& n = name("a parameter name");
@@ -144,7 +149,7 @@ void Parser::params(std::vector<Param>& out) {
         }
         expectWord("as", "'As' and the type of parameter '" + p.name + "'");
         p.type = typeName();
-        if (arr) p.type.isArray = true;
+        if (arr || p.paramArray) p.type.isArray = true;
         if (isSym("=")) {
             take();
             size_t b = at().begin;
@@ -194,7 +199,36 @@ void Parser::expectEnd(const std::string& word, Pos open) {
     expectEndOfStatement();
 }
 
-std::unique_ptr<ClassDecl> Parser::classDecl() {
+std::unique_ptr<EnumDecl> Parser::enumDecl(const std::string& owner) {
+    const Token& kw = take();
+    auto e = std::make_unique<EnumDecl>();
+    const Token& n = name("an enumeration name");
+    e->name = n.text;
+    e->lower = n.lower;
+    e->pos = n.pos;
+    e->owner = owner;
+    if (acceptWord("as")) e->base = typeName(false);
+    expectEndOfStatement();
+    while (true) {
+        skipNewlines();
+        if (isWord("end")) break;
+        if (at().kind == Tok::End) fail(at(), "'End Enum' to close enumeration " + e->name);
+        EnumDecl::Member m;
+        const Token& mn = at();
+        if (mn.kind != Tok::Word) fail(mn, "a member name or 'End Enum' in enumeration " + e->name);
+        take();
+        m.name = mn.text;
+        m.lower = mn.lower;
+        m.pos = mn.pos;
+        if (acceptSym("=")) m.value = expression();
+        expectEndOfStatement();
+        e->members.push_back(std::move(m));
+    }
+    expectEnd("enum", kw.pos);
+    return e;
+}
+
+std::unique_ptr<ClassDecl> Parser::classDecl(Program* prog) {
     const Token& kw = take();
     auto c = std::make_unique<ClassDecl>();
     const Token& n = name("a class name");
@@ -219,6 +253,8 @@ std::unique_ptr<ClassDecl> Parser::classDecl() {
             c->methods.push_back(std::move(f));
         } else if (isWord("event")) {
             c->events.push_back(function(false, true));
+        } else if (prog && isWord("enum") && at(1).kind == Tok::Word) {
+            prog->enums.push_back(enumDecl(c->lower));
         } else if (isWord("const")) {
             take();
             c->constants.push_back(constStmt(prev().pos));

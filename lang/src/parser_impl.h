@@ -45,6 +45,7 @@ private:
     // Class, Interface or Module (module: the one holding it); false when none starts here.
     bool declaration(Program& p, const std::string& module);
     void moduleDecl(Program& p);
+    std::unique_ptr<EnumDecl> enumDecl(const std::string& owner);
     TypeName typeName(bool allowArray = true);
     void params(std::vector<Param>& out);
     size_t prevEnd() const { return pos_ > 0 ? toks_[pos_ - 1].end : 0; }
@@ -56,7 +57,7 @@ private:
 
     // Expects "End <word>" closing a block opened at `open`.
     void expectEnd(const std::string& word, Pos open);
-    std::unique_ptr<ClassDecl> classDecl();
+    std::unique_ptr<ClassDecl> classDecl(Program* prog = nullptr);
     std::unique_ptr<InterfaceDecl> interfaceDecl();
 
     // Statements
