@@ -203,6 +203,7 @@ struct DoStmt : Stmt {
 struct ExitStmt : Stmt {
     ExitStmt(StmtKind k, Pos p) : Stmt(k, p) {}
     std::string target;
+    std::string var;  // Continue For i, Exit For i: the loop of that variable (lower case)
 };
 
 struct ReturnStmt : Stmt {

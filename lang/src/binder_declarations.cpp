@@ -1,5 +1,6 @@
 #include "binder_impl.h"
 #include "int_kinds.h"
+#include "rbhost/dictionary.h"
 
 #include <functional>
 #include <set>
@@ -23,6 +24,7 @@ const std::unordered_map<std::string, Type>& ValueTypes() {
 }  // namespace
 
 std::unique_ptr<BoundProgram> Binder::run() {
+    rbhost::dictionary::Register(in_.rt);
     declareInterfaces();
     declareClasses();
     Context root;
@@ -183,6 +185,8 @@ std::unique_ptr<FunctionCode> Binder::signature(FunctionDecl& d, ScriptClass* ow
         }
         // A parameter with a default may come before a required one: calls then pass it.
         pi.paramArray = p.paramArray;
+        pi.assigns = p.assigns;
+        if (p.assigns && &p != &d.params.back()) fail(p.pos, "Assigns must be the last parameter");
         if (p.paramArray && &p != &d.params.back()) fail(p.pos, "ParamArray must be the last parameter");
         f->params.push_back(std::move(pi));
     }

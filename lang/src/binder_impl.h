@@ -37,6 +37,7 @@ struct Context {
     struct Loop {
         std::string kind;
         const void* action;
+        std::string var;  // a For loop's variable, lower case
     };
     std::vector<Loop> loops;
     bool topLevel = false;  // the main program's outermost block
@@ -169,10 +170,14 @@ private:
 
     ActionPtr statement(Stmt& s);
     CodePtr assignTarget(Expr& e);
+    // x.Name(args) = value as a call of a method whose last parameter is Assigns (null: not one).
+    CodePtr assignsCall(Expr& target, ExprPtr& value);
+    // A member of a Dictionary: Value, Lookup, HasKey, Remove, Count, Keys, Values, Key, Clear.
+    CodePtr dictionaryCall(CodePtr object, MemberExpr& m, std::vector<ExprPtr>* args, bool set);
     ActionPtr dim(DimStmt& d);
     ActionPtr ifStmt(IfStmt& s);
     ActionPtr selectStmt(SelectStmt& s);
-    Actions loopBody(Block& body, const char* kind, const void* action);
+    Actions loopBody(Block& body, const char* kind, const void* action, const std::string& var = {});
     CodePtr loopVariable(const std::string& nm, const std::string& lower, Pos pos, const TypeName& declared, TypeSpec* type);
     ActionPtr forStmt(ForStmt& s);
     ActionPtr forEach(ForEachStmt& s);

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "bitwise.h"
+#include "dictionary_code.h"
+#include "directives.h"
 #include "int_kinds.h"
 #include "operators.h"
 #include "value_members.h"
@@ -361,6 +363,15 @@ bool Binder::isClassName(const std::string& nm, const std::string& lower) const 
 }
 
 CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args) {
+    if (lower == "if" && args && args->size() == 3) {
+        CodePtr c = scalar(*(*args)[0]), a = scalar(*(*args)[1]), b = scalar(*(*args)[2]);
+        auto r = std::make_unique<ChoiceCode>(pos, std::move(c), std::move(a), std::move(b));
+        // Known only when both sides agree.
+        if (r->yes->vtype == r->no->vtype) r->vtype = r->yes->vtype;
+        if (r->yes->kind == r->no->kind) r->kind = r->yes->kind;
+        if (r->yes->klass == r->no->klass) r->klass = r->yes->klass;
+        return r;
+    }
     if (const Var* v = findLocal(lower)) return variableUse(*v, nm, pos, args);
     bool found = false;
     if (CodePtr m = classMember(nm, lower, pos, args, found)) return m;
@@ -379,6 +390,11 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
     if (const Var* v = findGlobal(lower)) return variableUse(*v, nm, pos, args);
     if (auto it = functions_.find(lower); it != functions_.end()) return scriptCall(it->second, nm, pos, args, false);
     if (CodePtr a = arrayBuiltin(lower, pos, args)) return a;
+    if (double tv = 0; !args) {
+        bool version = false;
+        if (TargetConstant(lower, tv, version))
+            return std::make_unique<ConstCode>(pos, version ? Value::Double(tv) : Value::Boolean(tv != 0));
+    }
     if (lower == "endofline") {
         if (args) fail(pos, "EndOfLine takes no arguments");
         return std::make_unique<ConstCode>(pos, MakeText("\n"));
@@ -624,6 +640,7 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
         if (CodePtr e = extensionCall(object, m, args)) return e;
     }
     if (object->isArray) return arrayMethod(std::move(object), m, args);
+    if (rbhost::EqualsNoCase(object->klass, "Dictionary")) return dictionaryCall(std::move(object), m, args, false);
     if (CodePtr v = valueMember(object, m, args)) return v;
     const Builtin* ext = FindValueMember(m.lower, Type::Nil);
     if (sc) {
@@ -661,6 +678,41 @@ CodePtr Binder::moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>*
         fail(m.pos, "module " + mod.name + " has no member '" + m.name + "'");
     }
     return resolveName(m.name, key, m.pos, args);
+}
+
+CodePtr Binder::dictionaryCall(CodePtr object, MemberExpr& m, std::vector<ExprPtr>* args, bool set) {
+    struct Member {
+        DictionaryCode::Kind kind;
+        size_t count;
+    };
+    static const std::unordered_map<std::string, Member> members = {
+        {"value", {DictionaryCode::Get, 1}},   {"lookup", {DictionaryCode::Lookup, 2}},
+        {"haskey", {DictionaryCode::Has, 1}},  {"remove", {DictionaryCode::Remove, 1}},
+        {"count", {DictionaryCode::Count, 0}}, {"keycount", {DictionaryCode::Count, 0}},
+        {"clear", {DictionaryCode::Clear, 0}}, {"removeall", {DictionaryCode::Clear, 0}},
+        {"keys", {DictionaryCode::Keys, 0}},   {"values", {DictionaryCode::Values, 0}},
+        {"key", {DictionaryCode::Key, 1}},
+    };
+    auto it = members.find(m.lower);
+    if (it == members.end()) {
+        std::string msg = "class Dictionary has no property, method or constant '" + m.name + "'";
+        std::vector<std::string> near = NearNames(m.name, {"Value", "Lookup", "HasKey", "Remove", "Count", "KeyCount", "Clear",
+                                                           "RemoveAll", "Keys", "Values", "Key"});
+        if (!near.empty()) msg += ": did you mean " + near[0] + "?";
+        fail(m.pos, msg);
+    }
+    size_t n = args ? args->size() : 0;
+    size_t want = it->second.count + (set ? 1 : 0);
+    if (n != want) fail(m.pos, "Dictionary." + m.name + " takes " + countText(static_cast<int>(want), static_cast<int>(want)) + ", found " + std::to_string(n));
+    auto c = std::make_unique<DictionaryCode>(m.pos, set ? DictionaryCode::Set : it->second.kind, std::move(object));
+    if (args) {
+        for (auto& a : *args) c->args.push_back(scalar(*a));
+    }
+    c->isArray = c->op == DictionaryCode::Keys || c->op == DictionaryCode::Values;
+    c->noValue = c->op == DictionaryCode::Set || c->op == DictionaryCode::Remove || c->op == DictionaryCode::Clear;
+    if (c->op == DictionaryCode::Has) c->vtype = Type::Boolean;
+    if (c->op == DictionaryCode::Count) c->vtype = Type::Integer;
+    return c;
 }
 
 CodePtr Binder::extensionCall(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args) {

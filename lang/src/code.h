@@ -86,6 +86,7 @@ struct ParamInfo {
     TypeSpec type;
     bool byRef = false;
     bool paramArray = false;  // takes the remaining arguments as an array
+    bool assigns = false;     // the value of `x.Name(args) = value`
     CodePtr defaultValue;  // null when required
     std::string defaultText;
 };

@@ -122,6 +122,8 @@ Value OperatorCode::eval(Interp& in) {
     return Plain(in, op, a, b);
 }
 
+Value ChoiceCode::eval(Interp& in) { return Truth(in, cond->eval(in)) ? yes->eval(in) : no->eval(in); }
+
 bool ConvertByOperator(Interp& in, const Value& v, const TypeSpec& t, Value& out) {
     if (t.isArray) return false;
     // From an object: Function Operator_Convert() As T of its class.

@@ -20,6 +20,13 @@ struct OperatorCode : Code {
     Value eval(Interp& in) override;
 };
 
+// If(condition, a, b)
+struct ChoiceCode : Code {
+    ChoiceCode(Pos p, CodePtr c, CodePtr a, CodePtr b) : Code(p), cond(std::move(c)), yes(std::move(a)), no(std::move(b)) {}
+    CodePtr cond, yes, no;
+    Value eval(Interp& in) override;
+};
+
 // Operator_Convert where a value meets a type it is not: true and `out` set when one ran.
 bool ConvertByOperator(Interp& in, const Value& v, const TypeSpec& t, Value& out);
 

@@ -259,7 +259,9 @@ std::unique_ptr<ClassDecl> Parser::classDecl(Program* prog) {
             take();
             c->constants.push_back(constStmt(prev().pos));
         } else {
-            if (isWord("property") || isWord("dim") || isWord("var")) take();
+            bool computedWord = isWord("computedproperty");
+            bool propertyWord = isWord("property") || computedWord;
+            if (propertyWord || isWord("dim") || isWord("var")) take();
             PropertyDecl p;
             const Token& pn = name("a property, method, event or 'End Class' in class " + c->name);
             p.name = pn.text;
@@ -278,11 +280,60 @@ std::unique_ptr<ClassDecl> Parser::classDecl(Program* prog) {
             operators_ = 0;
             if (acceptSym("=")) p.init = expression();
             expectEndOfStatement();
+            if (propertyWord && !p.init && !arr && computedProperty(*c, p, shared, computedWord ? "computedproperty" : "property"))
+                continue;
             c->properties.push_back(std::move(p));
         }
     }
     expectEnd("class", kw.pos);
     return c;
+}
+
+// Property X As T / Get ... End Get / Set ... End Set / End Property: a getter
+// Function X() As T and a setter Sub X(Assigns value As T).
+bool Parser::computedProperty(ClassDecl& c, PropertyDecl& p, bool shared, const char* endWord) {
+    size_t save = pos_;
+    skipNewlines();
+    if (!isWord("get") && !isWord("set")) {
+        pos_ = save;
+        return false;
+    }
+    Pos open = p.pos;
+    while (isWord("get") || isWord("set")) {
+        const Token& kw = take();
+        auto f = std::make_unique<FunctionDecl>();
+        f->name = p.name;
+        f->lower = p.lower;
+        f->pos = kw.pos;
+        f->isShared = shared;
+        if (kw.lower == "get") {
+            f->kind = FunctionDecl::Function;
+            f->result = p.type;
+        } else {
+            f->kind = FunctionDecl::Sub;
+            Param v;
+            v.name = "value";
+            v.lower = "value";
+            v.pos = kw.pos;
+            if (isSym("(")) {
+                std::vector<Param> ps;
+                params(ps);
+                if (ps.size() != 1) failAt(kw.pos, "Set takes one parameter, the new value");
+                v = std::move(ps[0]);
+            } else {
+                v.type = p.type;
+            }
+            v.assigns = true;
+            f->params.push_back(std::move(v));
+        }
+        expectEndOfStatement();
+        f->body = block();
+        expectEnd(kw.lower, kw.pos);
+        c.methods.push_back(std::move(f));
+        skipNewlines();
+    }
+    expectEnd(endWord, open);
+    return true;
 }
 
 std::unique_ptr<InterfaceDecl> Parser::interfaceDecl() {
@@ -299,6 +350,13 @@ std::unique_ptr<InterfaceDecl> Parser::interfaceDecl() {
         if (!isWord("sub") && !isWord("function"))
             fail(at(), "'Sub', 'Function' or 'End Interface' in interface " + d->name);
         d->methods.push_back(function(true, true));
+        // The project-file form closes each method: Sub X() ... End Sub.
+        skipNewlines();
+        if (isWord("end") && (at(1).is("sub") || at(1).is("function"))) {
+            take();
+            take();
+            expectEndOfStatement();
+        }
     }
     expectEnd("interface", kw.pos);
     return d;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ast.h"
+#include "directives.h"
 #include "lexer.h"
 #include "parser.h"
 
@@ -15,7 +16,9 @@ namespace parsing {
 
 class Parser {
 public:
-    Parser(std::string_view src, const std::string& file) : src_(src), file_(file), toks_(Lex(src, file)) {}
+    Parser(std::string_view src, const std::string& file) : src_(src), file_(file), toks_(Lex(src, file)) {
+        ApplyDirectives(toks_, file);
+    }
 
     Program run();
 private:
@@ -59,6 +62,7 @@ private:
     void expectEnd(const std::string& word, Pos open);
     std::unique_ptr<ClassDecl> classDecl(Program* prog = nullptr);
     std::unique_ptr<InterfaceDecl> interfaceDecl();
+    bool computedProperty(ClassDecl& c, PropertyDecl& p, bool shared, const char* endWord);
 
     // Statements
 

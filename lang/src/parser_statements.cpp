@@ -421,6 +421,7 @@ StmtPtr Parser::exitStmt() {
         s->target = take().lower;
         if (cont && (s->target == "sub" || s->target == "function"))
             failAt(prev().pos, "expected 'For', 'While' or 'Do' after Continue");
+        if (s->target == "for" && at().kind == Tok::Word && !isWord("else")) s->var = take().lower;
     }
     endSimple();
     return s;
