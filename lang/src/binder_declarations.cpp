@@ -1,6 +1,6 @@
 #include "binder_impl.h"
 #include "int_kinds.h"
-#include "rbhost/dictionary.h"
+#include "rbhost/language_classes.h"
 
 #include <functional>
 #include <set>
@@ -24,7 +24,7 @@ const std::unordered_map<std::string, Type>& ValueTypes() {
 }  // namespace
 
 std::unique_ptr<BoundProgram> Binder::run() {
-    rbhost::dictionary::Register(in_.rt);
+    rbhost::RegisterLanguageClasses(in_.rt);
     declareInterfaces();
     declareClasses();
     Context root;

@@ -6,6 +6,7 @@
 #include "bitwise.h"
 #include "dictionary_code.h"
 #include "directives.h"
+#include "desktop_builtins.h"
 #include "int_kinds.h"
 #include "operators.h"
 #include "value_members.h"
@@ -420,6 +421,7 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
     }
     const Builtin* b = FindBuiltin(lower);
     if (!b) b = FindBitwise(lower, false);
+    if (!b) b = FindDesktopBuiltin(lower);
     if (b) return builtinCall(b, pos, args);
     if (in_.rt.hasGlobal(nm)) {
         auto c = std::make_unique<GlobalCallCode>(pos, nm);
@@ -621,6 +623,11 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
             if (it == ends.end() || args) fail(m.pos, "EndOfLine has Unix, Windows, Macintosh and Native");
             return std::make_unique<ConstCode>(m.pos, MakeText(it->second));
         }
+        if (!isValueName(n.lower) && n.lower == "system" && !isClassName(n.name, n.lower)) {
+            const Builtin* b = FindSystemMember(m.lower);
+            if (!b) fail(m.pos, "System has no member '" + m.name + "': expected DebugLog, Microseconds or Ticks");
+            return builtinCall(b, m.pos, args);
+        }
         if (!isValueName(n.lower) && n.lower == "bitwise") {
             const Builtin* b = FindBitwise(m.lower, true);
             if (!b) fail(m.pos, "the Bitwise module has no member '" + m.name + "': expected BitAnd, BitOr, BitXor, OnesComplement, ShiftLeft or ShiftRight");
@@ -643,6 +650,7 @@ CodePtr Binder::member(MemberExpr& m, std::vector<ExprPtr>* args) {
     if (rbhost::EqualsNoCase(object->klass, "Dictionary")) return dictionaryCall(std::move(object), m, args, false);
     if (CodePtr v = valueMember(object, m, args)) return v;
     const Builtin* ext = FindValueMember(m.lower, Type::Nil);
+    if (!ext) ext = FindColorMember(m.lower);
     if (sc) {
         if (const auto* ms = sc->findMethods(m.lower)) {
             if (ms->front()->isShared) return scriptCall(*ms, m.name, pos, args, false);
@@ -753,11 +761,11 @@ CodePtr Binder::valueMember(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>
         return c;
     }
     if (!value) return nullptr;
-    const Builtin* b = FindValueMember(m.lower, vt);
+    const Builtin* b = vt == Type::Color ? FindColorMember(m.lower) : FindValueMember(m.lower, vt);
     std::string tn = object->kind != IntKind::None ? IntKindName(object->kind) : rbhost::TypeName(vt);
     if (!b) {
         std::string msg = tn + " has no property or method '" + m.name + "'";
-        std::vector<std::string> near = NearValueMembers(m.name, vt);
+        std::vector<std::string> near = vt == Type::Color ? NearNames(m.name, {"Red", "Green", "Blue", "Alpha"}) : NearValueMembers(m.name, vt);
         if (!near.empty()) {
             msg += ": did you mean ";
             for (size_t i = 0; i < near.size() && i < 3; ++i) msg += (i ? (i + 1 == near.size() || i == 2 ? " or " : ", ") : "") + near[i];

@@ -133,7 +133,7 @@ size_t Distance(const std::string& a, const std::string& b) {
 
 bool HasKnownMembers(Type t) {
     return t == Type::String || t == Type::Integer || t == Type::Int64 || t == Type::Single || t == Type::Double ||
-           t == Type::Boolean;
+           t == Type::Boolean || t == Type::Color;
 }
 
 const Builtin* FindValueMember(const std::string& lower, Type t) {
