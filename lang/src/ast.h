@@ -266,6 +266,7 @@ struct PropertyDecl {
     Pos pos;
     TypeName type;
     ExprPtr init;
+    ExprPtr bound;  // Table(255) As UInt32: an array of bound + 1 elements
     bool isShared = false;
 };
 

@@ -414,9 +414,11 @@ void Binder::bindBodies() {
         Context* saved = ctx_;
         ctx_ = &c;
         for (PropertyDecl& p : d.properties) {
-            if (!p.init) continue;
+            if (!p.init && !p.bound) continue;
             PropertyInfo& pi = sc->properties[sc->propertyIndex[p.lower]];
-            CodePtr init = adapt(expr(*p.init), pi.type);
+            if (p.init && p.bound) fail(p.pos, "an array declared with a size takes no initial value");
+            CodePtr init = p.bound ? std::make_unique<SizedArrayCode>(p.pos, scalar(*p.bound), pi.type.element())
+                                   : adapt(expr(*p.init), pi.type);
             if (pi.isShared) {
                 sharedInits_.push_back(std::make_unique<AssignAction>(
                     p.pos, std::make_unique<GlobalCode>(p.pos, pi.sharedSlot, pi.type), std::move(init)));

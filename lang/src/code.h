@@ -62,6 +62,10 @@ struct Code {
     bool noValue = false;  // a call of a Sub: only a statement may make it
     virtual Value eval(Interp& in) = 0;
     virtual ArrayRef evalArray(Interp& in);
+    // Where a variable keeps its value or array, for a read that copies only
+    // what it needs; null when the code is not a plain variable.
+    virtual const Value* peek(Interp&) { return nullptr; }
+    virtual ArrayData* peekArray(Interp&) { return nullptr; }
     virtual bool assignable() const { return false; }
     virtual void assign(Interp& in, Value v);
     virtual void assignArray(Interp& in, ArrayRef a);

@@ -1,5 +1,7 @@
 #include "expr_code.h"
 
+#include "rbhost/fast_fields.h"
+
 #include "interp.h"
 #include "values.h"
 
@@ -59,6 +61,11 @@ void GlobalCode::assign(Interp& in, Value v) { in.globals[slot].v = in.coerce(st
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
 Value MeCode::eval(Interp& in) { return in.self; }
+const Value* MeCode::peek(Interp& in) { return &in.self; }
+const Value* LocalCode::peek(Interp& in) { return &in.locals[slot].v; }
+ArrayData* LocalCode::peekArray(Interp& in) { return in.locals[slot].arr.get(); }
+const Value* GlobalCode::peek(Interp& in) { return &in.globals[slot].v; }
+ArrayData* GlobalCode::peekArray(Interp& in) { return in.globals[slot].arr.get(); }
 
 // Operators
 
@@ -118,13 +125,25 @@ Value BinaryCode::eval(Interp& in) {
     }
 }
 
+Value SizedArrayCode::eval(Interp& in) { return evalArray(in)->host; }
+ArrayRef SizedArrayCode::evalArray(Interp& in) {
+    Value b = bound->eval(in);
+    if (!b.isNumber()) in.raise(kTypeMismatch, "an array bound must be a number, found " + TypeNameOf(in, b));
+    int64_t ub = b.type() == Type::Double || b.type() == Type::Single ? static_cast<int64_t>(b.asDouble()) : b.asInt64();
+    if (ub < -1) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is below -1");
+    if (ub >= kMaxArrayElements) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
+    return NewArray(in, element, ub);
+}
+
 Value IsACode::eval(Interp& in) { return Value::Boolean(in.isA(operand->eval(in), className)); }
 
 // Arrays
 
-Value& IndexCode::element(Interp& in, ArrayRef& holder) {
+Value& IndexCode::element(Interp& in, ArrayRef& holder) { return element(in, holder, nullptr); }
+
+Value& IndexCode::element(Interp& in, ArrayRef& holder, const Value* given) {
     holder = array->evalArray(in);
-    Value i = index->eval(in);
+    Value i = given ? *given : index->eval(in);
     if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
     if (!holder) in.raise(kNilObject, "the array is Nil");
     const std::vector<Value>& items = *holder->items;
@@ -135,6 +154,18 @@ Value& IndexCode::element(Interp& in, ArrayRef& holder) {
 }
 
 Value IndexCode::eval(Interp& in) {
+    if (array->peekArray(in) || array->peek(in)) {
+        // A variable's array: read after the index, which cannot change what a plain variable is.
+        Value i = index->eval(in);
+        ArrayData* a = array->peekArray(in);
+        if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+            int64_t k = i.asInt64();
+            if (k >= 0 && k < static_cast<int64_t>(a->items->size())) return (*a->items)[static_cast<size_t>(k)];
+        }
+        // Anything else (an error to report, a Double index) the ordinary way.
+        ArrayRef holder;
+        return element(in, holder, &i);
+    }
     ArrayRef holder;
     return element(in, holder);
 }
@@ -280,10 +311,31 @@ Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& 
 
 }  // namespace
 
+int MemberCode::fieldOf(const Value& o) {
+    const void* key = rbhost::fast::ClassKey(o);
+    if (key != fieldClass) {
+        fieldClass = key;
+        field = rbhost::fast::FieldIndex(key, name);
+    }
+    return field;
+}
+
 Value MemberCode::eval(Interp& in) {
+    if (mode != Method) {
+        if (const Value* p = object->peek(in); p && p->type() == Type::Object) {
+            if (int f = fieldOf(*p); f >= 0) {
+                mode = Property;
+                return rbhost::fast::Field(*p, f);
+            }
+        }
+    }
     Value o = object->eval(in);
     if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), {});
     if (mode != Method) {
+        if (int f = fieldOf(o); f >= 0) {
+            mode = Property;
+            return rbhost::fast::Field(o, f);
+        }
         try {
             Value v = in.rt.getProperty(o, name);
             mode = Property;
@@ -313,6 +365,17 @@ void MemberCode::assign(Interp& in, Value v) {
     if (o.type() == Type::Nil) in.raise(kNilObject, "cannot set '" + name + "' of a Nil object");
     if (o.type() != Type::Object) in.raise(kTypeMismatch, "cannot set '" + name + "' of " + TypeNameOf(in, o));
     if (mode != Method) {
+        if (int f = fieldOf(o); f >= 0) {
+            // A field holds its declared type: a value of the type it holds needs no conversion.
+            Value& slot = rbhost::fast::MutableField(o, f);
+            Type have = slot.type(), give = v.type();
+            bool objects = (have == Type::Object || have == Type::Nil) && (give == Type::Object || give == Type::Nil);
+            if (have == give ? have != Type::Nil : objects && have == Type::Object) {
+                mode = Property;
+                slot = std::move(v);
+                return;
+            }
+        }
         try {
             in.rt.setProperty(o, name, v);
             mode = Property;

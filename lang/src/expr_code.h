@@ -27,6 +27,8 @@ struct LocalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    const Value* peek(Interp& in) override;
+    ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -39,6 +41,8 @@ struct GlobalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    const Value* peek(Interp& in) override;
+    ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -49,6 +53,7 @@ struct GlobalCode : Code {
 struct MeCode : Code {
     using Code::Code;
     Value eval(Interp& in) override;
+    const Value* peek(Interp& in) override;
 };
 
 struct UnaryCode : Code {
@@ -82,6 +87,7 @@ struct IndexCode : Code {
     bool takesByRef() const override { return true; }
     // The element, valid while `holder` keeps its array.
     Value& element(Interp& in, ArrayRef& holder);
+    Value& element(Interp& in, ArrayRef& holder, const Value* index);  // index already worked out
 };
 
 // Arguments of a call into the runtime: ByRef results come back into the
@@ -138,6 +144,10 @@ struct MemberCode : Code {
     Mode mode;
     const Builtin* extension = nullptr;  // s.Len on a string
     rbhost::CallSite site;               // the method it called last
+    const void* fieldClass = nullptr;    // the class whose field `field` this names
+    int field = -1;
+    // The field of a program-class property of o, or -1.
+    int fieldOf(const Value& o);
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;  // an array property
     bool assignable() const override { return true; }
@@ -184,6 +194,15 @@ struct ArrayOpCode : Code {
     CodePtr array;
     std::vector<CodePtr> args;
     TypeSpec element;  // Make, Split
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+};
+
+// The initial array of a property declared Items(n) As T.
+struct SizedArrayCode : Code {
+    SizedArrayCode(Pos p, CodePtr b, TypeSpec e) : Code(p), bound(std::move(b)), element(std::move(e)) { isArray = true; }
+    CodePtr bound;
+    TypeSpec element;
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
 };

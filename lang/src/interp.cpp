@@ -1,4 +1,5 @@
 #include "interp.h"
+#include "rbhost/fast_fields.h"
 #include "int_kinds.h"
 #include "operators.h"
 
@@ -132,11 +133,27 @@ ScriptClass* Interp::scriptClass(const std::string& name) const {
 
 ScriptClass* Interp::scriptClassOf(const Value& obj) {
     if (obj.type() != Type::Object) return nullptr;
-    return scriptClass(rt.className(obj));
+    const void* key = rbhost::fast::ClassKey(obj);
+    if (key == lastClassKey) return lastScriptClass;
+    auto it = scriptClassByKey.find(key);
+    ScriptClass* sc = it != scriptClassByKey.end() ? it->second : (scriptClassByKey[key] = scriptClass(rt.className(obj)));
+    lastClassKey = key;
+    lastScriptClass = sc;
+    return sc;
 }
 
 bool Interp::isA(const Value& v, const std::string& className) {
     if (v.type() != Type::Object) return false;
+    // Classes live as long as the runtime: an answer for a class and a name stays true.
+    const void* key = rbhost::fast::ClassKey(v);
+    auto& known = isACache[key];
+    if (auto it = known.find(className); it != known.end()) return it->second;
+    bool r = isAUncached(v, className);
+    known.emplace(className, r);
+    return r;
+}
+
+bool Interp::isAUncached(const Value& v, const std::string& className) {
     if (rbhost::EqualsNoCase(className, "object")) return true;
     try {
         if (rt.isA(v, className)) return true;

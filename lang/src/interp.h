@@ -72,6 +72,13 @@ public:
     bool constructorPending = false;
     bool hasConverters = false;  // some class of the program has Operator_Convert
 
+    // What the hot paths learnt of classes, by class key (rbhost/fast_fields.h).
+    std::unordered_map<const void*, ScriptClass*> scriptClassByKey;
+    const void* lastClassKey = nullptr;
+    ScriptClass* lastScriptClass = nullptr;
+    std::unordered_map<const void*, std::unordered_map<std::string, bool>> isACache;
+    bool isAUncached(const Value& v, const std::string& className);
+
     Flow run(const Actions& actions);
 };
 

@@ -273,6 +273,12 @@ std::unique_ptr<ClassDecl> Parser::classDecl(Program* prog) {
                 take();
                 take();
                 arr = true;
+            } else if (isSym("(")) {
+                take();
+                p.bound = expression();
+                if (isSym(",")) failAt(at().pos, "arrays have one dimension: expected ')'");
+                expectSym(")");
+                arr = true;
             }
             expectWord("as", "'As' and the type of property '" + p.name + "'");
             p.type = typeName();

@@ -14,7 +14,21 @@ using Args = std::vector<Value>;
 
 namespace {
 
-Value Call(Interp& in, const char* lower, Args a) { return FindBuiltin(lower)->fn(in, a); }
+Value Call(Interp& in, const char* lower, Args a) {
+    // A handful of names: remembered, not looked up on every call.
+    static std::unordered_map<const char*, const Builtin*> known;
+    auto it = known.find(lower);
+    const Builtin* b = it != known.end() ? it->second : (known[lower] = FindBuiltin(lower));
+    return b->fn(in, a);
+}
+
+// Whether `text` starts (or ends) with `part`, ASCII letters compared without case.
+bool HasAtEnd(Interp& in, const Value& text, const Value& part, bool atStart) {
+    std::string t = Utf8Of(in, text), p = Utf8Of(in, part);
+    if (p.size() > t.size()) return false;
+    std::string_view piece = atStart ? std::string_view(t).substr(0, p.size()) : std::string_view(t).substr(t.size() - p.size());
+    return CompareText(piece, p) == 0;
+}
 
 int64_t IntOf(Interp& in, const Value& v, const char* fn) {
     if (v.type() == Type::Integer || v.type() == Type::Int64) return v.asInt64();
@@ -37,14 +51,8 @@ Value MIndexOf(Interp& in, Args& a) {
     return Value::Integer(Call(in, "instr", b).asInteger() - 1);
 }
 Value MContains(Interp& in, Args& a) { return Value::Boolean(Call(in, "instr", {a[0], a[1]}).asInteger() > 0); }
-Value MBeginsWith(Interp& in, Args& a) {
-    Value len = Call(in, "len", {a[1]});
-    return Value::Boolean(CompareText(Utf8Of(in, Call(in, "left", {a[0], len})), Utf8Of(in, a[1])) == 0);
-}
-Value MEndsWith(Interp& in, Args& a) {
-    Value len = Call(in, "len", {a[1]});
-    return Value::Boolean(CompareText(Utf8Of(in, Call(in, "right", {a[0], len})), Utf8Of(in, a[1])) == 0);
-}
+Value MBeginsWith(Interp& in, Args& a) { return Value::Boolean(HasAtEnd(in, a[0], a[1], true)); }
+Value MEndsWith(Interp& in, Args& a) { return Value::Boolean(HasAtEnd(in, a[0], a[1], false)); }
 Value MToInteger(Interp& in, Args& a) {
     double d = Call(in, "val", {a[0]}).asDouble();
     if (std::isnan(d)) return Value::Integer(0);
