@@ -25,6 +25,7 @@ enum class IntKind : uint8_t { None, Int8, Int16, Int32, Int64, UInt8, UInt16, U
 struct TypeSpec {
     rbhost::Type type = rbhost::Type::Nil;  // Nil: any value (no declared type)
     IntKind kind = IntKind::None;           // set for Int8, Int16 and the unsigned types
+    mutable const void* fits = nullptr;     // a class key known to be a className (a memo)
     std::string className;                  // objects: class or interface; "" = any object
     bool isArray = false;
     bool any() const { return type == rbhost::Type::Nil && !isArray; }

@@ -653,7 +653,10 @@ namespace rblang {
 Value CastCode::eval(Interp& in) {
     Value v = operand->eval(in);
     if (v.type() == Type::Nil) return v;
+    const void* key = rbhost::fast::ClassKey(v);
+    if (key && key == fits) return v;
     if (!in.isA(v, className)) in.raise("IllegalCastException", TypeNameOf(in, v) + " is not a " + className);
+    fits = key;
     return v;
 }
 

@@ -242,6 +242,7 @@ struct CastCode : Code {
     CastCode(Pos p, CodePtr e, std::string c) : Code(p), operand(std::move(e)), className(std::move(c)) {}
     CodePtr operand;
     std::string className;
+    const void* fits = nullptr;  // the class key last found to be one
     Value eval(Interp& in) override;
 };
 

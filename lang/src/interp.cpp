@@ -96,7 +96,15 @@ Value Interp::coerce(Value v, const TypeSpec& t) {
             break;
         case Type::Object:
             if (have == Type::Nil) return v;
-            if (have == Type::Object && (t.className.empty() || isA(v, t.className))) return v;
+            if (have == Type::Object) {
+                if (t.className.empty()) return v;
+                const void* key = rbhost::fast::ClassKey(v);
+                if (key == t.fits) return v;
+                if (isA(v, t.className)) {
+                    t.fits = key;
+                    return v;
+                }
+            }
             if (have == Type::String && rbhost::EqualsNoCase(t.className, "MemoryBlock")) {
                 // A String assigned to a MemoryBlock: a new block holding its bytes.
                 std::string_view b = v.bytes();
