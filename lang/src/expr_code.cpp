@@ -276,7 +276,23 @@ ArrayRef ScriptCallCode::evalArray(Interp& in) {
 }
 
 Value BuiltinCode::eval(Interp& in) {
-    std::vector<Value> vals;
+    // The node keeps its argument vector between calls; a call of the same node
+    // while its arguments are worked out (recursion) takes a vector of its own.
+    std::vector<Value> own;
+    bool reuse = !busy;
+    std::vector<Value>& vals = reuse ? scratch : own;
+    busy = true;
+    struct Done {
+        bool& busy;
+        bool reuse;
+        std::vector<Value>& vals;
+        ~Done() {
+            if (!reuse) return;
+            vals.clear();
+            busy = false;
+        }
+    } done{busy, reuse, vals};
+    vals.clear();
     vals.reserve(args.size());
     for (const CodePtr& c : args) {
         if (c->isArray) in.fatal(c->pos, std::string(builtin->name) + " does not take an array");

@@ -124,6 +124,8 @@ struct BuiltinCode : Code {
     BuiltinCode(Pos p, const Builtin* b) : Code(p), builtin(b) {}
     const Builtin* builtin;
     std::vector<CodePtr> args;
+    std::vector<Value> scratch;  // the arguments' values, kept for the next call
+    bool busy = false;
     Value eval(Interp& in) override;
 };
 
