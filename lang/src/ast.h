@@ -118,6 +118,7 @@ struct DimVar {
 struct DimStmt : Stmt {
     explicit DimStmt(Pos p) : Stmt(StmtKind::Dim, p) {}
     std::vector<DimVar> vars;
+    bool isStatic = false;  // Static: one variable for every call, set up by the first
     std::string module;  // a module's property: names are "module.name"
 };
 

@@ -252,8 +252,22 @@ ActionPtr Binder::dim(DimStmt& d) {
         CodePtr bound;
         if (type.isArray && !v.bounds.empty()) bound = scalar(*v.bounds[0]);
         CodePtr target;
-        if (ctx_->topLevel) target = varCode(globals_.at(v.lower), v.pos);
-        else target = declareLocal(v.name, v.lower, v.pos, type);
+        if (ctx_->topLevel) {
+            target = varCode(globals_.at(v.lower), v.pos);
+        } else if (d.isStatic) {
+            // A global slot that only this block names.
+            Scope& sc = ctx_->scopes.back();
+            if (sc.count(v.lower)) fail(v.pos, "'" + v.name + "' is already declared in this block");
+            Var g;
+            g.kind = Var::Global;
+            g.slot = globalCount_++;
+            g.type = type;
+            sc[v.lower] = g;
+            sharedSlots_.emplace_back(g.slot, type);
+            target = varCode(g, v.pos);
+        } else {
+            target = declareLocal(v.name, v.lower, v.pos, type);
+        }
         if (type.isArray && !init) {
             auto a = std::make_unique<ArrayDimAction>(v.pos, std::move(target), type.element());
             a->bound = std::move(bound);
@@ -263,6 +277,11 @@ ActionPtr Binder::dim(DimStmt& d) {
             init = adapt(std::move(init), type);
             acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
         }
+    }
+    if (d.isStatic && !ctx_->topLevel) {
+        auto once = std::make_unique<OnceAction>(d.pos);
+        once->body = std::move(acts);
+        return once;
     }
     if (acts.size() == 1) return std::move(acts[0]);
     group->branches.emplace_back(std::make_unique<ConstCode>(d.pos, Value::Boolean(true)), std::move(acts));

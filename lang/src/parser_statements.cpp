@@ -32,6 +32,11 @@ StmtPtr Parser::statement() {
     if (t.kind == Tok::Word) {
         const std::string& w = t.lower;
         if (w == "dim" || w == "var") return dim();
+        if (w == "static" && at(1).kind == Tok::Word && (at(2).is("as") || at(2).sym("(") || at(2).sym(","))) {
+            StmtPtr d = dim();
+            static_cast<DimStmt&>(*d).isStatic = true;
+            return d;
+        }
         if (w == "const") {
             take();
             auto c = constStmt(t.pos);

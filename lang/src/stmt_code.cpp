@@ -63,6 +63,12 @@ Flow ArrayDimAction::exec(Interp& in) {
     return Flow::Normal;
 }
 
+Flow OnceAction::exec(Interp& in) {
+    if (done) return Flow::Normal;
+    done = true;
+    return in.run(body);
+}
+
 Flow IfAction::exec(Interp& in) {
     for (auto& [cond, body] : branches) {
         if (Truth(in, cond->eval(in))) return in.run(body);
