@@ -15,7 +15,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.join(HERE, "..", "..", "tests", "lang")
 # program: the argument that makes one run take a few tenths of a second
-PROGRAMS = [("program_checksums", "400"), ("program_sorting", "30000"), ("program_parser", "3000")]
+PROGRAMS = [("program_checksums", "4000"), ("program_sorting", "30000"), ("program_parser", "5000")]
 
 
 def timed(cmd):

@@ -252,6 +252,7 @@ CodePtr Binder::indexed(CodePtr c, const std::string& nm, Pos pos, std::vector<E
 CodePtr Binder::propertyCode(CodePtr object, const PropertyInfo& p, Pos pos) {
     auto c = std::make_unique<MemberCode>(pos, std::move(object), p.name, MemberCode::Property);
     c->isArray = p.type.isArray;
+    if (p.type.isArray) c->elementType = p.type.element();
     return typed(std::move(c), p.type);
 }
 

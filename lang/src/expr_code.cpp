@@ -682,8 +682,13 @@ namespace rblang {
 
 ArrayRef MemberCode::evalArray(Interp& in) {
     Value v = eval(in);
+    // The same host array again: the same view of it.
+    if (lastArray && v.type() == Type::Object && lastArray->host.object() == v.object()) return lastArray;
     ArrayRef a = WrapArray(in, v);
     if (!a) in.raise(v.isNil() ? kNilObject : kTypeMismatch, "property " + name + " holds no array");
+    // The host keeps no UInt8 or UInt32: the declaration says what the elements are.
+    if (elementType.type != Type::Nil && elementType.type == a->element.type) a->element = elementType;
+    lastArray = a;
     return a;
 }
 

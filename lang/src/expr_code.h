@@ -148,6 +148,8 @@ struct MemberCode : Code {
     rbhost::CallSite site;               // the method it called last
     const void* fieldClass = nullptr;    // the class whose field `field` this names
     int field = -1;
+    TypeSpec elementType;                // an array property's declared elements (Nil: not known)
+    ArrayRef lastArray;                  // the view of the array it gave last
     // The field of a program-class property of o, or -1.
     int fieldOf(const Value& o);
     Value eval(Interp& in) override;

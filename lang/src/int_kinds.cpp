@@ -63,40 +63,14 @@ int Rank(IntKind k) {
     }
 }
 
-IntKind RuntimeKind(const Value& v, IntKind k) {
+inline IntKind RuntimeKind(const Value& v, IntKind k) {
     if (k != IntKind::None) return k;
     return v.type() == Type::Int64 ? IntKind::Int64 : IntKind::Int32;
 }
 
-bool Integral(const Value& v) { return v.type() == Type::Integer || v.type() == Type::Int64; }
+inline bool Integral(const Value& v) { return v.type() == Type::Integer || v.type() == Type::Int64; }
 
 }  // namespace
-
-Value WrapTo(uint64_t v, IntKind k) {
-    switch (k) {
-        case IntKind::Int8: return Value::Integer(static_cast<int8_t>(v));
-        case IntKind::Int16: return Value::Integer(static_cast<int16_t>(v));
-        case IntKind::Int32: return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(v)));
-        case IntKind::UInt8: return Value::Integer(static_cast<uint8_t>(v));
-        case IntKind::UInt16: return Value::Integer(static_cast<uint16_t>(v));
-        case IntKind::UInt32: return Value::Int64(static_cast<uint32_t>(v));
-        default: return Value::Int64(static_cast<int64_t>(v));
-    }
-}
-
-__int128 WideOf(const Value& v, IntKind k) {
-    int64_t bits = v.asInt64();
-    switch (k) {
-        case IntKind::Int8: return static_cast<int8_t>(bits);
-        case IntKind::Int16: return static_cast<int16_t>(bits);
-        case IntKind::Int32: return static_cast<int32_t>(bits);
-        case IntKind::UInt8: return static_cast<uint8_t>(bits);
-        case IntKind::UInt16: return static_cast<uint16_t>(bits);
-        case IntKind::UInt32: return static_cast<uint32_t>(bits);
-        case IntKind::UInt64: return static_cast<uint64_t>(bits);
-        default: return bits;
-    }
-}
 
 double DoubleOf(const Value& v, IntKind k) {
     if (!Integral(v)) return v.asDouble();
@@ -130,6 +104,13 @@ IntOpCode::IntOpCode(Pos p, Op o, CodePtr a, CodePtr b, IntKind x, IntKind y)
                       : PromoteKind(x);
     if (!compare && op != Op::Div && op != Op::Pow && (r == IntKind::UInt32 || r == IntKind::UInt64)) kind = r;
     vtype = compare ? Type::Boolean : op == Op::Div || op == Op::Pow ? Type::Double : HostTypeOf(r);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            IntKind xi = x != IntKind::None ? x : i ? IntKind::Int64 : IntKind::Int32;
+            IntKind yj = y != IntKind::None ? y : j ? IntKind::Int64 : IntKind::Int32;
+            result[i][j] = right ? CombineKinds(xi, yj) : PromoteKind(xi);
+        }
+    }
     if (x == IntKind::None || (right && y == IntKind::None)) vtype = compare ? Type::Boolean : Type::Nil;
 }
 
@@ -163,7 +144,7 @@ Value IntOpCode::eval(Interp& in) {
     }
     IntKind y = RuntimeKind(b, kb);
     __int128 wb = WideOf(b, y);
-    IntKind r = CombineKinds(x, y);
+    IntKind r = result[a.type() == Type::Int64][b.type() == Type::Int64];
     uint64_t ua = static_cast<uint64_t>(wa), ub = static_cast<uint64_t>(wb);
     switch (op) {
         case Op::Add: return WrapTo(ua + ub, r);

@@ -14,9 +14,33 @@ IntKind IntKindOfName(const std::string& lower);  // "uint8", "byte" ...; None f
 rbhost::Type HostTypeOf(IntKind k);
 bool IsUnsignedKind(IntKind k);
 // The low bits of v as a value of kind k.
-Value WrapTo(uint64_t v, IntKind k);
+inline Value WrapTo(uint64_t v, IntKind k) {
+    switch (k) {
+        case IntKind::Int8: return Value::Integer(static_cast<int8_t>(v));
+        case IntKind::Int16: return Value::Integer(static_cast<int16_t>(v));
+        case IntKind::Int32: return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(v)));
+        case IntKind::UInt8: return Value::Integer(static_cast<uint8_t>(v));
+        case IntKind::UInt16: return Value::Integer(static_cast<uint16_t>(v));
+        case IntKind::UInt32: return Value::Int64(static_cast<uint32_t>(v));
+        default: return Value::Int64(static_cast<int64_t>(v));
+    }
+}
+
 // An integer value of static kind k (None: its own host type) as a number.
-__int128 WideOf(const Value& v, IntKind k);
+inline __int128 WideOf(const Value& v, IntKind k) {
+    int64_t bits = v.asInt64();
+    switch (k) {
+        case IntKind::Int8: return static_cast<int8_t>(bits);
+        case IntKind::Int16: return static_cast<int16_t>(bits);
+        case IntKind::Int32: return static_cast<int32_t>(bits);
+        case IntKind::UInt8: return static_cast<uint8_t>(bits);
+        case IntKind::UInt16: return static_cast<uint16_t>(bits);
+        case IntKind::UInt32: return static_cast<uint32_t>(bits);
+        case IntKind::UInt64: return static_cast<uint64_t>(bits);
+        default: return bits;
+    }
+}
+
 double DoubleOf(const Value& v, IntKind k);
 IntKind PromoteKind(IntKind k);
 IntKind CombineKinds(IntKind a, IntKind b);  // the result kind of a + b
@@ -28,6 +52,7 @@ struct IntOpCode : Code {
     Op op;
     CodePtr left, right;
     IntKind ka, kb;
+    IntKind result[2][2];  // the result kind, by whether each side is an Int64 at run time
     Value eval(Interp& in) override;
 };
 

@@ -102,7 +102,8 @@ void Parser::moduleDecl(Program& p) {
 }
 
 void Parser::skipModifiers() {
-    while (isWord("private") || isWord("public") || isWord("protected") || isWord("global")) take();
+    // A scope word, unless it is a variable's name ("Global = 1").
+    while ((isWord("private") || isWord("public") || isWord("protected") || isWord("global")) && at(1).kind == Tok::Word) take();
 }
 
 TypeName Parser::typeName(bool allowArray) {
