@@ -25,7 +25,12 @@ DateState& StateOf(const Value& self) {
     return *st;
 }
 
+// Years 1 to 9999.
+constexpr double kFirst = -62135596800.0, kLast = 253402300799.0;
+
 std::tm Fields(double seconds) {
+    if (!(seconds >= kFirst && seconds <= kLast))
+        RT().raise("OutOfBoundsException", "the date is outside the years 1 to 9999");
     std::time_t t = static_cast<std::time_t>(std::floor(seconds));
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -42,6 +47,9 @@ double FromFields(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64
     tm.tm_min = static_cast<int>(mi);
     tm.tm_sec = static_cast<int>(s);
     tm.tm_isdst = -1;
+    if (y < 1 || y > 9999 || mo < -120000 || mo > 120000 || d < -4000000 || d > 4000000 || h < -100000000 || h > 100000000 ||
+        mi < -1000000000 || mi > 1000000000 || s < -2000000000 || s > 2000000000)
+        RT().raise("OutOfBoundsException", "the date is outside the years 1 to 9999");
     return static_cast<double>(std::mktime(&tm));
 }
 

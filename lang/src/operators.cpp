@@ -85,6 +85,12 @@ Value Plain(Interp& in, Op op, const Value& a, const Value& b) {
     }
 }
 
+int64_t CompareResult(Interp& in, const Value& r) {
+    if (r.type() != Type::Integer && r.type() != Type::Int64)
+        in.raise(kTypeMismatch, "Operator_Compare gave " + TypeNameOf(in, r) + ", expected an Integer");
+    return r.asInt64();
+}
+
 Value Ordered(Op op, int64_t r) {
     switch (op) {
         case Op::Eq: return Value::Boolean(r == 0);
@@ -108,11 +114,11 @@ Value OperatorCode::eval(Interp& in) {
     std::string name = OperatorMethod(op, false);
     if (FunctionCode* f = Find(in, a, name, &b, true)) {
         Value r = Call(in, f, a, &b);
-        return IsCompare(op) ? Ordered(op, r.asInt64()) : r;
+        return IsCompare(op) ? Ordered(op, CompareResult(in, r)) : r;
     }
     if (IsCompare(op)) {
         // b.Operator_Compare(a), its sign turned.
-        if (FunctionCode* f = Find(in, b, name, &a, true)) return Ordered(op, -Call(in, f, b, &a).asInt64());
+        if (FunctionCode* f = Find(in, b, name, &a, true)) return Ordered(op, -CompareResult(in, Call(in, f, b, &a)));
         if (a.type() == Type::Object || b.type() == Type::Object || a.type() == Type::Nil || b.type() == Type::Nil) {
             if (op == Op::Eq || op == Op::Ne) return Value::Boolean((a.object() == b.object()) == (op == Op::Eq));
         }
