@@ -418,7 +418,26 @@ void MemberCode::assign(Interp& in, Value v) {
 
 Value MethodCallCode::eval(Interp& in) {
     Value o = object->eval(in);
-    std::vector<Value> vals, before;
+    // The node's own vectors, unless a call of this node is already using them.
+    std::vector<Value> ownVals, ownBefore;
+    bool reuse = !busy;
+    std::vector<Value>& vals = reuse ? scratch : ownVals;
+    std::vector<Value>& before = reuse ? scratchBefore : ownBefore;
+    busy = true;
+    struct Done {
+        bool& busy;
+        bool reuse;
+        std::vector<Value>& vals;
+        std::vector<Value>& before;
+        ~Done() {
+            if (!reuse) return;
+            vals.clear();
+            before.clear();
+            busy = false;
+        }
+    } done{busy, reuse, vals, before};
+    vals.clear();
+    before.clear();
     args.eval(in, vals, before);
     if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
     Value r;

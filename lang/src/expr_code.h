@@ -167,6 +167,8 @@ struct MethodCallCode : Code {
     RuntimeArgs args;
     const Builtin* extension = nullptr;
     rbhost::CallSite site;
+    std::vector<Value> scratch, scratchBefore;  // the arguments' values, kept for the next call
+    bool busy = false;
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;

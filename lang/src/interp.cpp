@@ -60,20 +60,24 @@ Value Interp::defaultValue(const TypeSpec& t) const {
     }
 }
 
+// The sized and unsigned types, away from the common path.
+Value Interp::coerceKind(Value v, const TypeSpec& t) {
+    Type have = v.type();
+    if (have == Type::Integer || have == Type::Int64) return WrapTo(static_cast<uint64_t>(v.asInt64()), t.kind);
+    if (have == Type::Double || have == Type::Single) {
+        double d = v.asDouble();
+        // Truncated, then wrapped as any integer is; UInt64 also takes values past Int64's.
+        if (t.kind == IntKind::UInt64 && d >= 9223372036854775808.0 && d < 18446744073709551616.0)
+            return WrapTo(static_cast<uint64_t>(d), t.kind);
+        return WrapTo(static_cast<uint64_t>(TruncateToInt64(d)), t.kind);
+    }
+    raise(kTypeMismatch, std::string("expected ") + IntKindName(t.kind) + ", found " + TypeNameOf(*this, v));
+}
+
 Value Interp::coerce(Value v, const TypeSpec& t) {
     Type have = v.type();
-    if (t.kind != IntKind::None) {
-        if (have == Type::Integer || have == Type::Int64) return WrapTo(static_cast<uint64_t>(v.asInt64()), t.kind);
-        if (have == Type::Double || have == Type::Single) {
-            double d = v.asDouble();
-            // Truncated, then wrapped as any integer is; UInt64 also takes values past Int64's.
-            if (t.kind == IntKind::UInt64 && d >= 9223372036854775808.0 && d < 18446744073709551616.0)
-                return WrapTo(static_cast<uint64_t>(d), t.kind);
-            return WrapTo(static_cast<uint64_t>(TruncateToInt64(d)), t.kind);
-        }
-        raise(kTypeMismatch, std::string("expected ") + IntKindName(t.kind) + ", found " + TypeNameOf(*this, v));
-    }
-    if (have == t.type && have != Type::Object) return v;
+    if (have == t.type && have != Type::Object && t.kind == IntKind::None) return v;
+    if (t.kind != IntKind::None) return coerceKind(std::move(v), t);
     switch (t.type) {
         case Type::Nil: return v;
         case Type::Integer:
@@ -105,26 +109,30 @@ Value Interp::coerce(Value v, const TypeSpec& t) {
                     return v;
                 }
             }
-            if (have == Type::String && rbhost::EqualsNoCase(t.className, "MemoryBlock")) {
-                // A String assigned to a MemoryBlock: a new block holding its bytes.
-                std::string_view b = v.bytes();
-                Value m = rt.newObject("MemoryBlock", {Value::Integer(static_cast<int32_t>(b.size()))});
-                if (!b.empty()) {
-                    std::vector<Value> at{Value::Integer(0), Value::Integer(static_cast<int32_t>(b.size()))};
-                    rt.callSetter(m, "StringValue", at, Value::Bytes(b));
-                }
-                return m;
-            }
-            break;
-        case Type::String:
-            if (have == Type::Object && isA(v, "MemoryBlock")) {
-                // ... and back: the block's bytes.
-                Value size = rt.getProperty(v, "Size");
-                if (size.asInt64() <= 0) return Value::String(rbhost::Str());
-                return rt.callMethod(v, "StringValue", {Value::Integer(0), size});
-            }
             break;
         default: break;
+    }
+    return coerceSlow(std::move(v), t);
+}
+
+// MemoryBlocks and Strings into each other, Operator_Convert, and the error.
+Value Interp::coerceSlow(Value v, const TypeSpec& t) {
+    Type have = v.type();
+    if (t.type == Type::Object && !t.isArray && have == Type::String && rbhost::EqualsNoCase(t.className, "MemoryBlock")) {
+        // A String assigned to a MemoryBlock: a new block holding its bytes.
+        std::string_view b = v.bytes();
+        Value m = rt.newObject("MemoryBlock", {Value::Integer(static_cast<int32_t>(b.size()))});
+        if (!b.empty()) {
+            std::vector<Value> at{Value::Integer(0), Value::Integer(static_cast<int32_t>(b.size()))};
+            rt.callSetter(m, "StringValue", at, Value::Bytes(b));
+        }
+        return m;
+    }
+    if (t.type == Type::String && !t.isArray && have == Type::Object && isA(v, "MemoryBlock")) {
+        // ... and back: the block's bytes.
+        Value size = rt.getProperty(v, "Size");
+        if (size.asInt64() <= 0) return Value::String(rbhost::Str());
+        return rt.callMethod(v, "StringValue", {Value::Integer(0), size});
     }
     if (hasConverters) {
         Value out;

@@ -56,6 +56,8 @@ public:
     void rethrowPending();
 
     Value coerce(Value v, const TypeSpec& t);
+    Value coerceKind(Value v, const TypeSpec& t);
+    [[gnu::noinline]] Value coerceSlow(Value v, const TypeSpec& t);
     Value defaultValue(const TypeSpec& t) const;
     bool isA(const Value& v, const std::string& className);
     ScriptClass* scriptClassOf(const Value& obj);
