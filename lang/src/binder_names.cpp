@@ -423,6 +423,7 @@ CodePtr Binder::resolveName(const std::string& nm, const std::string& lower, Pos
     const Builtin* b = FindBuiltin(lower);
     if (!b) b = FindBitwise(lower, false);
     if (!b) b = FindDesktopBuiltin(lower);
+    if (!b) b = FindValueGlobal(lower);
     if (b) return builtinCall(b, pos, args);
     if (in_.rt.hasGlobal(nm)) {
         auto c = std::make_unique<GlobalCallCode>(pos, nm);

@@ -3,6 +3,7 @@
 #include "rbhost/fast_fields.h"
 
 #include "interp.h"
+#include "value_members.h"
 #include "values.h"
 
 namespace rblang {
@@ -317,7 +318,7 @@ Value GlobalCallCode::eval(Interp& in) {
 namespace {
 
 Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value> rest) {
-    if (self.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
+    if (self.type() == Type::Nil && !TakesNil(ext)) in.raise(kNilObject, "'" + name + "' of a Nil object");
     if (!ext) in.raise(kTypeMismatch, TypeNameOf(in, self) + " has no member '" + name + "'");
     rest.insert(rest.begin(), std::move(self));
     if (static_cast<int>(rest.size()) < ext->minArgs || static_cast<int>(rest.size()) > ext->maxArgs)

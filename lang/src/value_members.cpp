@@ -60,12 +60,78 @@ Value MToInteger(Interp& in, Args& a) {
 }
 Value MToText(Interp& in, Args& a) { return Call(in, "cstr", {a[0]}); }
 
+// A Variant's views of its value: numbers from text as Val reads it.
+double NumberOf(Interp& in, const Value& v, const char* fn) {
+    if (v.isNumber()) return v.asDouble();
+    if (v.type() == Type::Boolean) return v.asBoolean() ? 1 : 0;
+    if (v.type() == Type::String) return Call(in, "val", {v}).asDouble();
+    if (v.type() == Type::Nil) return 0;
+    in.raise(kTypeMismatch, std::string(fn) + " of " + TypeNameOf(in, v));
+}
+Value MIntegerValue(Interp& in, Args& a) {
+    if (a[0].type() == Type::Integer) return a[0];
+    if (a[0].type() == Type::Int64) return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(a[0].asInt64())));
+    return Value::Integer(static_cast<int32_t>(std::clamp(std::trunc(NumberOf(in, a[0], "IntegerValue")), -2147483648.0, 2147483647.0)));
+}
+Value MInt64Value(Interp& in, Args& a) {
+    if (a[0].type() == Type::Integer || a[0].type() == Type::Int64) return Value::Int64(a[0].asInt64());
+    return Value::Int64(static_cast<int64_t>(std::clamp(std::trunc(NumberOf(in, a[0], "Int64Value")), -9.2e18, 9.2e18)));
+}
+Value MDoubleValue(Interp& in, Args& a) { return Value::Double(NumberOf(in, a[0], "DoubleValue")); }
+Value MStringValue(Interp& in, Args& a) {
+    if (a[0].type() == Type::Nil) return MakeText("");
+    if (a[0].type() == Type::Boolean) return MakeText(a[0].asBoolean() ? "True" : "False");
+    return Call(in, "cstr", {a[0]});
+}
+Value MBooleanValue(Interp& in, Args& a) {
+    if (a[0].type() == Type::Boolean) return a[0];
+    if (a[0].type() == Type::String) return Value::Boolean(CompareText(Utf8Of(in, a[0]), "true") == 0);
+    return Value::Boolean(NumberOf(in, a[0], "BooleanValue") != 0);
+}
+// REALbasic's Variant type codes.
+int32_t TypeCode(const Value& v) {
+    switch (v.type()) {
+        case Type::Nil: return 0;
+        case Type::Integer: return 2;
+        case Type::Int64: return 3;
+        case Type::Single: return 4;
+        case Type::Double: return 5;
+        case Type::String: return 8;
+        case Type::Object: return 9;
+        case Type::Boolean: return 11;
+        case Type::Color: return 16;
+    }
+    return 0;
+}
+Value MType(Interp&, Args& a) { return Value::Integer(TypeCode(a[0])); }
+Value MIsNumeric(Interp& in, Args& a) {
+    if (a[0].isNumber()) return Value::Boolean(true);
+    if (a[0].type() != Type::String) return Value::Boolean(false);
+    std::string t = Utf8Of(in, a[0]);
+    size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    bool digits = false, dot = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') digits = true;
+        else if (t[i] == '.' && !dot) dot = true;
+        else if (t[i] == ' ') break;
+        else return Value::Boolean(false);
+    }
+    while (i < t.size() && t[i] == ' ') ++i;
+    return Value::Boolean(digits && i == t.size());
+}
+
 const std::vector<Builtin> kMembers = {
     {"Middle", 2, 3, MMiddle, true},       {"IndexOf", 2, 3, MIndexOf, true},
     {"Contains", 2, 2, MContains, true},   {"BeginsWith", 2, 2, MBeginsWith, true},
     {"EndsWith", 2, 2, MEndsWith, true},   {"ToInteger", 1, 1, MToInteger, true},
     {"ToInt64", 1, 1, MToInteger, true},   {"ToText", 1, 1, MToText, true},
     {"ToString", 1, 1, MToText, true},
+    {"IntegerValue", 1, 1, MIntegerValue, true}, {"Int64Value", 1, 1, MInt64Value, true},
+    {"DoubleValue", 1, 1, MDoubleValue, true},   {"StringValue", 1, 1, MStringValue, true},
+    {"BooleanValue", 1, 1, MBooleanValue, true}, {"VarType", 1, 1, MType, true},
+    {"IsNumeric", 1, 1, MIsNumeric, true},
 };
 
 enum : uint8_t { S = 1, N = 2, B = 4, C = 8 };
@@ -95,6 +161,11 @@ const std::unordered_map<std::string, std::pair<const char*, uint8_t>>& Table() 
         {"sqrt", {"sqrt", N}},          {"floor", {"floor", N}},       {"ceil", {"ceil", N}},
         {"ceiling", {"ceil", N}},       {"round", {"round", N}},       {"chr", {"chr", N}},
         {"format", {"format", N}},
+        // A Variant's members; every value has them.
+        {"integervalue", {"integervalue", S | N | B | C}}, {"int64value", {"int64value", S | N | B | C}},
+        {"doublevalue", {"doublevalue", S | N | B | C}},   {"stringvalue", {"stringvalue", S | N | B | C}},
+        {"booleanvalue", {"booleanvalue", S | N | B | C}}, {"type", {"vartype", S | N | B | C}},
+        {"isnumeric", {"isnumeric", S | N | B | C}},
     };
     return t;
 }
@@ -138,6 +209,18 @@ size_t Distance(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+const Builtin* FindValueGlobal(const std::string& lower) {
+    return lower == "vartype" || lower == "isnumeric" ? ByName(lower.c_str()) : nullptr;
+}
+
+bool TakesNil(const Builtin* b) {
+    if (!b) return false;
+    for (const char* n : {"IntegerValue", "Int64Value", "DoubleValue", "StringValue", "BooleanValue", "VarType", "IsNumeric"}) {
+        if (std::string(b->name) == n) return true;
+    }
+    return false;
+}
 
 bool HasKnownMembers(Type t) {
     return t == Type::String || t == Type::Integer || t == Type::Int64 || t == Type::Single || t == Type::Double ||

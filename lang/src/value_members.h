@@ -11,6 +11,10 @@ namespace rblang {
 // The member `lower` of a value of type t (Nil: not known until the program
 // runs); null when that type has none of the name.
 const Builtin* FindValueMember(const std::string& lower, rbhost::Type t);
+// VarType(v) and IsNumeric(v), the global forms.
+const Builtin* FindValueGlobal(const std::string& lower);
+// Whether a Nil value (an empty Variant) may be given to this member.
+bool TakesNil(const Builtin* b);
 // Whether members of t are known before the program runs.
 bool HasKnownMembers(rbhost::Type t);
 // Members of t whose names are near `name`, for "did you mean".
