@@ -88,6 +88,22 @@ void Parser::moduleDecl(Program& p) {
             c->module = mod;
             c->lower = mod + "." + c->lower;
             lead(std::move(c));
+        } else if ((isWord("property") || isWord("computedproperty")) && at(1).kind == Tok::Word && at(2).is("as") &&
+                   computedAhead()) {
+            // Property X As T with Get and Set: the module's getter and Assigns setter.
+            const char* endWord = isWord("computedproperty") ? "computedproperty" : "property";
+            take();
+            PropertyDecl pd;
+            const Token& pn = name("a property name");
+            pd.name = pn.text;
+            pd.lower = pn.lower;
+            pd.pos = pn.pos;
+            expectWord("as", "'As' and the type of property '" + pd.name + "'");
+            pd.type = typeName();
+            expectEndOfStatement();
+            size_t first = p.functions.size();
+            computedProperty(p.functions, pd, false, endWord);
+            for (size_t i = first; i < p.functions.size(); ++i) p.functions[i]->module = mod;
         } else {
             bool keyword = isWord("property") || isWord("dim") || isWord("var");
             if (isWord("property")) take();
@@ -287,7 +303,7 @@ std::unique_ptr<ClassDecl> Parser::classDecl(Program* prog) {
             operators_ = 0;
             if (acceptSym("=")) p.init = expression();
             expectEndOfStatement();
-            if (propertyWord && !p.init && !arr && computedProperty(*c, p, shared, computedWord ? "computedproperty" : "property"))
+            if (propertyWord && !p.init && !arr && computedProperty(c->methods, p, shared, computedWord ? "computedproperty" : "property"))
                 continue;
             c->properties.push_back(std::move(p));
         }
@@ -296,9 +312,17 @@ std::unique_ptr<ClassDecl> Parser::classDecl(Program* prog) {
     return c;
 }
 
+// Whether the line ahead (Property X As T) is followed by Get or Set.
+bool Parser::computedAhead() const {
+    size_t k = 0;
+    while (at(k).kind != Tok::Newline && at(k).kind != Tok::End) ++k;
+    while (at(k).kind == Tok::Newline) ++k;
+    return at(k).is("get") || at(k).is("set");
+}
+
 // Property X As T / Get ... End Get / Set ... End Set / End Property: a getter
 // Function X() As T and a setter Sub X(Assigns value As T).
-bool Parser::computedProperty(ClassDecl& c, PropertyDecl& p, bool shared, const char* endWord) {
+bool Parser::computedProperty(std::vector<std::unique_ptr<FunctionDecl>>& into, PropertyDecl& p, bool shared, const char* endWord) {
     size_t save = pos_;
     skipNewlines();
     if (!isWord("get") && !isWord("set")) {
@@ -336,7 +360,7 @@ bool Parser::computedProperty(ClassDecl& c, PropertyDecl& p, bool shared, const 
         expectEndOfStatement();
         f->body = block();
         expectEnd(kw.lower, kw.pos);
-        c.methods.push_back(std::move(f));
+        into.push_back(std::move(f));
         skipNewlines();
     }
     expectEnd(endWord, open);

@@ -62,7 +62,8 @@ private:
     void expectEnd(const std::string& word, Pos open);
     std::unique_ptr<ClassDecl> classDecl(Program* prog = nullptr);
     std::unique_ptr<InterfaceDecl> interfaceDecl();
-    bool computedProperty(ClassDecl& c, PropertyDecl& p, bool shared, const char* endWord);
+    bool computedProperty(std::vector<std::unique_ptr<FunctionDecl>>& into, PropertyDecl& p, bool shared, const char* endWord);
+    bool computedAhead() const;
 
     // Statements
 
