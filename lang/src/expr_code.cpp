@@ -249,7 +249,8 @@ Value ScriptCallCode::call(Interp& in) {
     size_t n = args.size();
     size_t width = 0;
     for (FunctionCode* f : candidates) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-    std::vector<Slot> frame(width);
+    FrameLease lease(in, width);
+    std::vector<Slot>& frame = lease.slots();
     for (size_t i = 0; i < n; ++i) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
@@ -656,7 +657,8 @@ Value DispatchCode::call(Interp& in) {
     }
     size_t width = args.size() + 1;
     for (FunctionCode* f : cached) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-    std::vector<Slot> frame(width);
+    FrameLease lease(in, width);
+    std::vector<Slot>& frame = lease.slots();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
