@@ -207,6 +207,21 @@ void RuntimeArgs::writeBack(Interp& in, std::vector<Value>& after, const std::ve
 
 namespace {
 
+// Whether each argument is of its parameter's type (numbers take any number).
+bool ArgumentsFit(Interp& in, const FunctionCode& f, const std::vector<Slot>& frame, size_t given) {
+    for (size_t i = 0; i < given; ++i) {
+        const TypeSpec& t = f.params[i].type;
+        Type have = frame[i].v.type();
+        if (t.any() || (have == t.type && have != Type::Object)) continue;
+        bool num = t.type == Type::Integer || t.type == Type::Int64 || t.type == Type::Double || t.type == Type::Single;
+        if (num && frame[i].v.isNumber()) continue;
+        if (t.type == Type::Object && (have == Type::Nil || (have == Type::Object && (t.className.empty() || in.isA(frame[i].v, t.className)))))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // Picks the overload whose parameter types fit the arguments best.
 FunctionCode* PickOverload(Interp& in, const std::vector<FunctionCode*>& cands, const std::vector<Slot>& frame,
                            size_t given) {
@@ -442,6 +457,44 @@ Value MethodCallCode::eval(Interp& in) {
     before.clear();
     args.eval(in, vals, before);
     if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
+    if (ScriptClass* sc = in.scriptClassOf(o)) {
+        // A method of the program's class (reached through an interface or Object):
+        // called here, not through the runtime's search by name.
+        if (sc != directClass) {
+            directClass = sc;
+            direct.clear();
+            if (lower.empty()) lower = rbhost::Lower(name);
+            if (const auto* ms = sc->findMethods(lower)) {
+                for (FunctionCode* f : *ms) {
+                    if (f->isShared || vals.size() > f->params.size() || vals.size() < f->requiredCount()) continue;
+                    bool arrays = false;
+                    for (const ParamInfo& p : f->params) arrays = arrays || p.type.isArray;
+                    for (const CodePtr& c : args.codes) arrays = arrays || c->isArray;
+                    if (!arrays) direct.push_back(f);
+                }
+            }
+        }
+        if (!direct.empty()) {
+            size_t width = vals.size() + 1;
+            for (FunctionCode* f : direct) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
+            FrameLease lease(in, width);
+            std::vector<Slot>& frame = lease.slots();
+            for (size_t i = 0; i < vals.size(); ++i) frame[i].v = vals[i];
+            FunctionCode* f = PickOverload(in, direct, frame, vals.size());
+            if (!ArgumentsFit(in, *f, frame, vals.size())) {
+                // Maybe an overload of a superclass, or a mistake: the runtime knows.
+                goto byRuntime;
+            }
+            Value r = in.invoke(*f, o, frame, vals.size());
+            in.retArray.reset();
+            for (size_t i = 0; i < vals.size(); ++i) {
+                if (f->params[i].byRef) vals[i] = frame[i].v;
+            }
+            args.writeBack(in, vals, before);
+            return r;
+        }
+    }
+byRuntime:
     Value r;
     try {
         r = in.rt.callMethod(o, name, vals, site);

@@ -169,6 +169,9 @@ struct MethodCallCode : Code {
     rbhost::CallSite site;
     std::vector<Value> scratch, scratchBefore;  // the arguments' values, kept for the next call
     bool busy = false;
+    std::string lower;                    // name in lower case, once needed
+    ScriptClass* directClass = nullptr;   // the program's class `direct` was found in
+    std::vector<FunctionCode*> direct;    // its methods taking these arguments
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
