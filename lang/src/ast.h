@@ -118,6 +118,8 @@ struct DimVar {
 struct DimStmt : Stmt {
     explicit DimStmt(Pos p) : Stmt(StmtKind::Dim, p) {}
     std::vector<DimVar> vars;
+    bool isStatic = false;  // Static: one variable for every call, set up by the first
+    std::string module;  // a module's property: names are "module.name"
 };
 
 struct ConstStmt : Stmt {
@@ -125,6 +127,7 @@ struct ConstStmt : Stmt {
     std::string name, lower;
     TypeName type;
     ExprPtr value;
+    std::string module;  // a module's constant: lower is "module.name"
 };
 
 struct AssignStmt : Stmt {
@@ -201,6 +204,7 @@ struct DoStmt : Stmt {
 struct ExitStmt : Stmt {
     ExitStmt(StmtKind k, Pos p) : Stmt(k, p) {}
     std::string target;
+    std::string var;  // Continue For i, Exit For i: the loop of that variable (lower case)
 };
 
 struct ReturnStmt : Stmt {
@@ -241,6 +245,8 @@ struct Param {
     TypeName type;
     bool byRef = false;
     bool assigns = false;
+    bool extends = false;  // Extends: the method is called on this parameter, v.Method
+    bool paramArray = false;  // ParamArray: the call's remaining arguments, as an array
     ExprPtr defaultValue;
     std::string defaultText;  // as written
 };
@@ -252,6 +258,7 @@ struct FunctionDecl {
     std::vector<Param> params;
     TypeName result;
     bool isShared = false;
+    std::string module;  // lower-case name of the module holding it
     Block body;
 };
 
@@ -260,6 +267,7 @@ struct PropertyDecl {
     Pos pos;
     TypeName type;
     ExprPtr init;
+    ExprPtr bound;  // Table(255) As UInt32: an array of bound + 1 elements
     bool isShared = false;
 };
 
@@ -272,12 +280,27 @@ struct ClassDecl {
     std::vector<std::unique_ptr<FunctionDecl>> methods;
     std::vector<std::unique_ptr<FunctionDecl>> events;
     std::vector<std::unique_ptr<ConstStmt>> constants;
+    std::string module;
 };
 
 struct InterfaceDecl {
     std::string name, lower;
     Pos pos;
     std::vector<std::unique_ptr<FunctionDecl>> methods;  // without bodies
+};
+
+// Enum Name [As Type] ... End Enum: constants of an integer type.
+struct EnumDecl {
+    std::string name, lower;
+    Pos pos;
+    TypeName base;  // empty: Integer
+    struct Member {
+        std::string name, lower;
+        Pos pos;
+        ExprPtr value;  // null: the one before plus 1
+    };
+    std::vector<Member> members;
+    std::string owner;  // lower-case module or class holding it
 };
 
 struct PluginUse {
@@ -292,6 +315,9 @@ struct Program {
     std::vector<std::unique_ptr<FunctionDecl>> functions;
     std::vector<std::unique_ptr<ClassDecl>> classes;
     std::vector<std::unique_ptr<InterfaceDecl>> interfaces;
+    std::vector<std::unique_ptr<EnumDecl>> enums;
+    std::vector<std::string> modules;  // lower-case names
+    size_t moduleStatements = 0;       // module properties and constants lead `main`
 };
 
 }  // namespace rblang

@@ -1,4 +1,6 @@
 #include "binder_impl.h"
+#include "int_kinds.h"
+#include "rbhost/language_classes.h"
 
 #include <functional>
 #include <set>
@@ -23,14 +25,19 @@ const std::unordered_map<std::string, Type>& ValueTypes() {
 }  // namespace
 
 std::unique_ptr<BoundProgram> Binder::run() {
+    rbhost::RegisterLanguageClasses(in_.rt);
     declareInterfaces();
     declareClasses();
     Context root;
     root.scopes.emplace_back();
     ctx_ = &root;
+    declareEnums();
     hoistGlobals();
     declareFunctions();
     declareMembers();
+    for (ScriptClass* sc : classOrder_) {
+        if (sc->methods.count("operator_convert")) in_.hasConverters = true;
+    }
     registerWithRuntime();
     bindBodies();
     bindMain();
@@ -54,6 +61,21 @@ TypeSpec Binder::resolveType(const TypeName& t) {
     TypeSpec r;
     r.isArray = t.isArray;
     std::string lower = rbhost::Lower(t.name);
+    if (lower == "variant") {
+        TypeSpec any;
+        any.isArray = t.isArray;
+        return any;
+    }
+    if (auto e = enums_.find(lower); e != enums_.end()) {
+        TypeSpec et = e->second->type;
+        et.isArray = t.isArray;
+        return et;
+    }
+    if (IntKind k = IntKindOfName(lower); k != IntKind::None) {
+        r.type = HostTypeOf(k);
+        r.kind = k;
+        return r;
+    }
     auto it = ValueTypes().find(lower);
     if (it != ValueTypes().end()) {
         r.type = it->second;
@@ -152,7 +174,7 @@ std::unique_ptr<FunctionCode> Binder::signature(FunctionDecl& d, ScriptClass* ow
     f->hasResult = !d.result.empty();
     if (f->hasResult) f->result = resolveType(d.result);
     std::set<std::string> seen;
-    bool sawDefault = false;
+    [[maybe_unused]] bool sawDefault = false;
     for (Param& p : d.params) {
         if (!seen.insert(p.lower).second) fail(p.pos, "parameter '" + p.name + "' appears twice");
         ParamInfo pi;
@@ -163,9 +185,12 @@ std::unique_ptr<FunctionCode> Binder::signature(FunctionDecl& d, ScriptClass* ow
             pi.defaultValue = constantCode(*p.defaultValue);
             pi.defaultText = p.defaultText;
             sawDefault = true;
-        } else if (sawDefault) {
-            fail(p.pos, "parameter '" + p.name + "' needs a default value: it follows one that has one");
         }
+        // A parameter with a default may come before a required one: calls then pass it.
+        pi.paramArray = p.paramArray;
+        pi.assigns = p.assigns;
+        if (p.assigns && &p != &d.params.back()) fail(p.pos, "Assigns must be the last parameter");
+        if (p.paramArray && &p != &d.params.back()) fail(p.pos, "ParamArray must be the last parameter");
         f->params.push_back(std::move(pi));
     }
     return f;
@@ -175,7 +200,12 @@ void Binder::declareFunctions() {
     for (auto& d : prog_.functions) {
         if (d->isShared) fail(d->pos, "'Shared' belongs to class members");
         auto f = signature(*d, nullptr);
-        functions_[d->lower].push_back(f.get());
+        if (!d->params.empty() && d->params[0].extends) {
+            extensions_[d->lower].push_back(f.get());
+        } else {
+            if (!d->module.empty()) functions_[d->module + "." + d->lower].push_back(f.get());
+            functions_[d->lower].push_back(f.get());
+        }
         funcDecls_[f.get()] = d.get();
         out_->functions.push_back(std::move(f));
     }
@@ -224,8 +254,54 @@ void Binder::declareMembers() {
     }
 }
 
+void Binder::declareEnums() {
+    for (auto& d : prog_.enums) {
+        auto e = std::make_unique<EnumInfo>();
+        e->name = d->name;
+        e->type.type = Type::Integer;
+        if (!d->base.empty()) {
+            e->type = resolveType(d->base);
+            if (e->type.type != Type::Integer && e->type.type != Type::Int64)
+                fail(d->base.pos, "an enumeration's type is an integer type, found '" + d->base.name + "'");
+        }
+        int64_t next = 0;
+        for (auto& m : d->members) {
+            if (m.value) {
+                Value v = static_cast<ConstCode&>(*constantCode(*m.value)).value;
+                if (v.type() != Type::Integer && v.type() != Type::Int64) fail(m.pos, "an enumeration member's value is an integer");
+                next = v.asInt64();
+            }
+            if (e->values.count(m.lower)) fail(m.pos, "'" + m.name + "' is declared twice in enumeration " + d->name);
+            e->values[m.lower] = in_.coerce(Value::Int64(next), e->type);
+            ++next;
+        }
+        std::string key = d->owner.empty() ? d->lower : d->owner + "." + d->lower;
+        if (enums_.count(key)) fail(d->pos, "enumeration '" + d->name + "' is declared twice");
+        enums_[key] = e.get();
+        if (!enums_.count(d->lower)) enums_[d->lower] = e.get();
+        enumStore_.push_back(std::move(e));
+    }
+}
+
 void Binder::hoistGlobals() {
+    for (const std::string& m : prog_.modules) {
+        if (modules_.count(m)) fail(Pos{}, "module '" + m + "' is declared twice");
+        modules_[m] = true;
+    }
+    // The program's own globals first: a module's member keeps its bare name
+    // only when nothing else has it.
+    std::vector<std::pair<std::string, std::string>> aliases;  // bare, qualified
     for (auto& s : prog_.main) {
+        bool inModule = (s->kind == StmtKind::Const && !static_cast<ConstStmt&>(*s).module.empty()) ||
+                        (s->kind == StmtKind::Dim && !static_cast<DimStmt&>(*s).module.empty());
+        if (inModule) {
+            if (s->kind == StmtKind::Const) {
+                const std::string& l = static_cast<ConstStmt&>(*s).lower;
+                aliases.emplace_back(l.substr(l.find('.') + 1), l);
+            } else {
+                for (DimVar& d : static_cast<DimStmt&>(*s).vars) aliases.emplace_back(d.lower.substr(d.lower.find('.') + 1), d.lower);
+            }
+        }
         if (s->kind == StmtKind::Const) {
             auto& c = static_cast<ConstStmt&>(*s);
             if (globals_.count(c.lower)) fail(c.pos, "'" + c.name + "' is declared twice");
@@ -243,6 +319,9 @@ void Binder::hoistGlobals() {
                 globals_[d.lower] = v;
             }
         }
+    }
+    for (auto& [bare, full] : aliases) {
+        if (!globals_.count(bare)) globals_[bare] = globals_.at(full);
     }
 }
 
@@ -309,6 +388,7 @@ void Binder::bindFunction(FunctionCode& f) {
     c.fn = &f;
     c.cls = f.owner;
     c.hasMe = f.owner && !f.isShared;
+    c.module = f.owner ? classDecls_[f.owner]->module : d.module;
     c.scopes.emplace_back();
     Context* saved = ctx_;
     ctx_ = &c;
@@ -332,13 +412,16 @@ void Binder::bindBodies() {
         ClassDecl& d = *classDecls_[sc];
         Context c;
         c.cls = sc;
+        c.module = d.module;
         c.scopes.emplace_back();
         Context* saved = ctx_;
         ctx_ = &c;
         for (PropertyDecl& p : d.properties) {
-            if (!p.init) continue;
+            if (!p.init && !p.bound) continue;
             PropertyInfo& pi = sc->properties[sc->propertyIndex[p.lower]];
-            CodePtr init = expr(*p.init);
+            if (p.init && p.bound) fail(p.pos, "an array declared with a size takes no initial value");
+            CodePtr init = p.bound ? std::make_unique<SizedArrayCode>(p.pos, scalar(*p.bound), pi.type.element())
+                                   : adapt(expr(*p.init), pi.type);
             if (pi.isShared) {
                 sharedInits_.push_back(std::make_unique<AssignAction>(
                     p.pos, std::make_unique<GlobalCode>(p.pos, pi.sharedSlot, pi.type), std::move(init)));

@@ -37,9 +37,11 @@ struct Context {
     struct Loop {
         std::string kind;
         const void* action;
+        std::string var;  // a For loop's variable, lower case
     };
     std::vector<Loop> loops;
     bool topLevel = false;  // the main program's outermost block
+    std::string module;     // lower-case name of the module whose code this is
 };
 
 class Binder {
@@ -88,6 +90,14 @@ private:
     const Var* findGlobal(const std::string& lower) const;
     CodePtr varCode(const Var& v, Pos pos);
     static CodePtr typed(CodePtr c, const TypeSpec& t);
+    // The static integer kind of an operand (a 32-bit hex pattern counts as UInt32).
+    static IntKind operandKind(const Code& c);
+    // Whether c's declared class has Operator_ methods for the operators.
+    bool hasOperators(Code& c) const;
+    // A value about to be stored in a slot of type `target`.
+    static CodePtr adapt(CodePtr value, const TypeSpec& target);
+    // Str/Hex and friends of a sized or unsigned integer.
+    static CodePtr kindArgument(const Builtin* b, CodePtr arg);
 
     // Whether the runtime can say what members objects of this declared class have.
     bool knownClass(const std::string& cls) const;
@@ -135,6 +145,7 @@ private:
     // A name, as a value (args null) or called with arguments.
     CodePtr resolveName(const std::string& nm, const std::string& lower, Pos pos, std::vector<ExprPtr>* args);
     static std::string countText(int lo, int hi);
+    CodePtr builtinCall(const Builtin* b, Pos pos, std::vector<ExprPtr>* args);
     CodePtr variableUse(const Var& v, const std::string& nm, Pos pos, std::vector<ExprPtr>* args);
     CodePtr arrayBuiltin(const std::string& lower, Pos pos, std::vector<ExprPtr>* args);
 
@@ -151,16 +162,22 @@ private:
     CodePtr staticMember(NameExpr& cls, MemberExpr& m, std::vector<ExprPtr>* args);
     CodePtr superCall(MemberExpr& m, std::vector<ExprPtr>* args);
     CodePtr arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* args);
+    // A member of a String, number or Boolean known before the program runs (null: not one).
+    CodePtr valueMember(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args);
     CodePtr newObject(NewExpr& n);
 
     // Statements
 
     ActionPtr statement(Stmt& s);
     CodePtr assignTarget(Expr& e);
+    // x.Name(args) = value as a call of a method whose last parameter is Assigns (null: not one).
+    CodePtr assignsCall(Expr& target, ExprPtr& value);
+    // A member of a Dictionary: Value, Lookup, HasKey, Remove, Count, Keys, Values, Key, Clear.
+    CodePtr dictionaryCall(CodePtr object, MemberExpr& m, std::vector<ExprPtr>* args, bool set);
     ActionPtr dim(DimStmt& d);
     ActionPtr ifStmt(IfStmt& s);
     ActionPtr selectStmt(SelectStmt& s);
-    Actions loopBody(Block& body, const char* kind, const void* action);
+    Actions loopBody(Block& body, const char* kind, const void* action, const std::string& var = {});
     CodePtr loopVariable(const std::string& nm, const std::string& lower, Pos pos, const TypeName& declared, TypeSpec* type);
     ActionPtr forStmt(ForStmt& s);
     ActionPtr forEach(ForEachStmt& s);
@@ -182,6 +199,23 @@ private:
     std::unordered_map<const FunctionCode*, FunctionDecl*> funcDecls_;
     std::unordered_map<ScriptClass*, std::vector<FunctionCode*>> eventsOf_;
     std::vector<ScriptClass*> classOrder_;
+    std::unordered_map<std::string, bool> modules_;  // lower-case module names
+    struct EnumInfo {
+        std::string name;
+        TypeSpec type;
+        std::unordered_map<std::string, Value> values;
+    };
+    std::unordered_map<std::string, EnumInfo*> enums_;  // by lower name, and owner.name
+    std::vector<std::unique_ptr<EnumInfo>> enumStore_;
+    void declareEnums();
+    // The enumeration an expression names: E, or M.E of a module or class.
+    const EnumInfo* enumOf(const Expr& e) const;
+    std::unordered_map<std::string, std::vector<FunctionCode*>> extensions_;  // Extends methods by lower name
+    // v.Method(args) of an Extends method whose first parameter takes v (null: none).
+    CodePtr extensionCall(CodePtr& object, MemberExpr& m, std::vector<ExprPtr>* args);
+    // Module members seen first under their bare names, then as Module.Name.
+    std::string moduleKey(const std::string& lower) const;
+    CodePtr moduleMember(NameExpr& mod, MemberExpr& m, std::vector<ExprPtr>* args);
 
 };
 

@@ -1,5 +1,8 @@
 #include "binder_impl.h"
 
+#include <functional>
+#include "int_kinds.h"
+
 #include <cctype>
 
 #include "stmt_code.h"
@@ -60,11 +63,21 @@ ActionPtr Binder::statement(Stmt& s) {
         }
         case StmtKind::Assign: {
             auto& a = static_cast<AssignStmt&>(s);
+            if (CodePtr call = assignsCall(*a.target, a.value)) return std::make_unique<EvalAction>(s.pos, std::move(call));
             CodePtr target = assignTarget(*a.target);
             CodePtr value = expr(*a.value);
             if (target->isArray) value = asArray(std::move(value));
             if (target->isArray != value->isArray)
                 fail(a.value->pos, target->isArray ? "expected an array value" : "expected a value, found an array");
+            TypeSpec want;
+            if (auto* l = dynamic_cast<LocalCode*>(target.get())) want = l->type;
+            else if (auto* g = dynamic_cast<GlobalCode*>(target.get())) want = g->type;
+            else if (target->kind != IntKind::None && !dynamic_cast<IndexCode*>(target.get())) {
+                want.type = HostTypeOf(target->kind);
+                Pos vp = value->pos;
+                value = std::make_unique<KindCastCode>(vp, adapt(std::move(value), want), target->kind);
+            }
+            value = adapt(std::move(value), want);
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {
@@ -104,7 +117,8 @@ ActionPtr Binder::statement(Stmt& s) {
         case StmtKind::ReDim: {
             auto& r = static_cast<ReDimStmt&>(s);
             CodePtr target = expr(*r.target);
-            if (!target->isArray || !target->assignable()) fail(r.target->pos, "ReDim needs an array variable");
+            // A property's array (ReDim Items(5)) is resized where it is.
+            if (!target->isArray) fail(r.target->pos, "ReDim needs an array variable or property");
             TypeSpec elem;
             if (auto* l = dynamic_cast<LocalCode*>(target.get())) elem = l->type.element();
             if (auto* g = dynamic_cast<GlobalCode*>(target.get())) elem = g->type.element();
@@ -115,6 +129,91 @@ ActionPtr Binder::statement(Stmt& s) {
         }
     }
     fail(s.pos, "unexpected statement");
+}
+
+namespace {
+
+bool TakesAssigns(const std::vector<FunctionCode*>* fs) {
+    if (!fs) return false;
+    for (const FunctionCode* f : *fs) {
+        if (!f->params.empty() && f->params.back().assigns) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CodePtr Binder::assignsCall(Expr& target, ExprPtr& value) {
+    Expr* callee = &target;
+    std::vector<ExprPtr>* given = nullptr;
+    if (target.kind == ExprKind::Call) {
+        auto& c = static_cast<CallExpr&>(target);
+        callee = c.callee.get();
+        given = &c.args;
+    }
+    if (callee->kind != ExprKind::Name && callee->kind != ExprKind::Member) return nullptr;
+    // The call's arguments and the value, lent to the call and given back.
+    std::vector<ExprPtr> args;
+    auto lend = [&] {
+        if (given) for (auto& e : *given) args.push_back(std::move(e));
+        args.push_back(std::move(value));
+    };
+    auto giveBack = [&] {
+        value = std::move(args.back());
+        args.pop_back();
+        if (given) for (size_t i = 0; i < args.size(); ++i) (*given)[i] = std::move(args[i]);
+    };
+    struct Back {
+        std::function<void()> f;
+        ~Back() { f(); }
+    };
+    if (callee->kind == ExprKind::Name) {
+        auto& n = static_cast<NameExpr&>(*callee);
+        if (findLocal(n.lower)) return nullptr;
+        ScriptClass* sc = ctx_->cls;
+        const std::vector<FunctionCode*>* ms = sc ? sc->findMethods(n.lower) : nullptr;
+        if (TakesAssigns(ms)) {
+            lend();
+            Back back{giveBack};
+            if (ms->front()->isShared) return scriptCall(*ms, n.name, n.pos, &args, false);
+            needMe(n.pos, n.name);
+            return dispatch(meCode(n.pos), n.name, n.lower, n.pos, &args, *ms);
+        }
+        std::string key = n.lower;
+        if (!ctx_->module.empty() && functions_.count(ctx_->module + "." + n.lower)) key = ctx_->module + "." + n.lower;
+        auto it = functions_.find(key);
+        if (it == functions_.end() || !TakesAssigns(&it->second) || findGlobal(n.lower)) return nullptr;
+        lend();
+        Back back{giveBack};
+        return scriptCall(it->second, n.name, n.pos, &args, false);
+    }
+    auto& m = static_cast<MemberExpr&>(*callee);
+    if (m.object->kind == ExprKind::Name) {
+        auto& o = static_cast<NameExpr&>(*m.object);
+        if (!isValueName(o.lower) && modules_.count(o.lower)) {
+            auto it = functions_.find(o.lower + "." + m.lower);
+            if (it == functions_.end() || !TakesAssigns(&it->second)) return nullptr;
+            lend();
+            Back back{giveBack};
+            return scriptCall(it->second, m.name, m.pos, &args, false);
+        }
+        if (!isValueName(o.lower) && isClassName(o.name, o.lower)) return nullptr;
+    }
+    if (m.object->kind == ExprKind::Super) return nullptr;
+    CodePtr object = expr(*m.object);
+    if (object->isArray) return nullptr;
+    if (rbhost::EqualsNoCase(object->klass, "Dictionary") && m.lower == "value" && given && given->size() == 1) {
+        lend();
+        Back back{giveBack};
+        return dictionaryCall(std::move(object), m, &args, true);
+    }
+    ScriptClass* sc = staticClass(*object);
+    const std::vector<FunctionCode*>* ms = sc ? sc->findMethods(m.lower) : nullptr;
+    if (!TakesAssigns(ms)) return nullptr;
+    lend();
+    Back back{giveBack};
+    if (ms->front()->isShared) return scriptCall(*ms, m.name, m.pos, &args, false);
+    return dispatch(std::move(object), m.name, m.lower, m.pos, &args, *ms);
 }
 
 CodePtr Binder::assignTarget(Expr& e) {
@@ -153,16 +252,36 @@ ActionPtr Binder::dim(DimStmt& d) {
         CodePtr bound;
         if (type.isArray && !v.bounds.empty()) bound = scalar(*v.bounds[0]);
         CodePtr target;
-        if (ctx_->topLevel) target = varCode(globals_.at(v.lower), v.pos);
-        else target = declareLocal(v.name, v.lower, v.pos, type);
+        if (ctx_->topLevel) {
+            target = varCode(globals_.at(v.lower), v.pos);
+        } else if (d.isStatic) {
+            // A global slot that only this block names.
+            Scope& sc = ctx_->scopes.back();
+            if (sc.count(v.lower)) fail(v.pos, "'" + v.name + "' is already declared in this block");
+            Var g;
+            g.kind = Var::Global;
+            g.slot = globalCount_++;
+            g.type = type;
+            sc[v.lower] = g;
+            sharedSlots_.emplace_back(g.slot, type);
+            target = varCode(g, v.pos);
+        } else {
+            target = declareLocal(v.name, v.lower, v.pos, type);
+        }
         if (type.isArray && !init) {
             auto a = std::make_unique<ArrayDimAction>(v.pos, std::move(target), type.element());
             a->bound = std::move(bound);
             acts.push_back(std::move(a));
         } else {
             if (!init) init = std::make_unique<ConstCode>(v.pos, in_.defaultValue(type));
+            init = adapt(std::move(init), type);
             acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
         }
+    }
+    if (d.isStatic && !ctx_->topLevel) {
+        auto once = std::make_unique<OnceAction>(d.pos);
+        once->body = std::move(acts);
+        return once;
     }
     if (acts.size() == 1) return std::move(acts[0]);
     group->branches.emplace_back(std::make_unique<ConstCode>(d.pos, Value::Boolean(true)), std::move(acts));
@@ -199,8 +318,8 @@ ActionPtr Binder::selectStmt(SelectStmt& s) {
     return a;
 }
 
-Actions Binder::loopBody(Block& body, const char* kind, const void* action) {
-    ctx_->loops.push_back({kind, action});
+Actions Binder::loopBody(Block& body, const char* kind, const void* action, const std::string& var) {
+    ctx_->loops.push_back({kind, action, var});
     Actions a = nested(body);
     ctx_->loops.pop_back();
     return a;
@@ -239,7 +358,7 @@ ActionPtr Binder::forStmt(ForStmt& s) {
     TypeSpec type;
     a->var = loopVariable(s.var, s.lower, s.varPos, s.declared, &type);
     if (auto* l = dynamic_cast<LocalCode*>(a->var.get()); l && type.type == Type::Integer) a->localSlot = l->slot;
-    a->body = loopBody(s.body, "for", a.get());
+    a->body = loopBody(s.body, "for", a.get(), s.lower);
     ctx_->scopes.pop_back();
     ctx_->next = next;
     return a;
@@ -253,7 +372,7 @@ ActionPtr Binder::forEach(ForEachStmt& s) {
     int next = ctx_->next;
     TypeSpec type;
     a->var = loopVariable(s.var, s.lower, s.varPos, s.declared, &type);
-    a->body = loopBody(s.body, "for", a.get());
+    a->body = loopBody(s.body, "for", a.get(), s.lower);
     ctx_->scopes.pop_back();
     ctx_->next = next;
     return a;
@@ -271,9 +390,10 @@ ActionPtr Binder::jump(ExitStmt& s) {
         return r;
     }
     for (auto it = ctx_->loops.rbegin(); it != ctx_->loops.rend(); ++it) {
-        if (s.target.empty() || s.target == it->kind)
+        if ((s.target.empty() || s.target == it->kind) && (s.var.empty() || s.var == it->var))
             return std::make_unique<JumpAction>(s.pos, cont ? Flow::Continue : Flow::Exit, it->action);
     }
+    if (!s.var.empty()) fail(s.pos, std::string("'") + word + " For' names " + s.var + ", which no enclosing For loop counts");
     std::string what = s.target.empty() ? "a loop" : "a " + std::string(1, static_cast<char>(std::toupper(s.target[0]))) + s.target.substr(1) + " loop";
     fail(s.pos, std::string("'") + word + (s.target.empty() ? "" : " " + s.target) + "' outside " + what);
 }

@@ -1,9 +1,11 @@
 #include "code.h"
+#include "int_kinds.h"
 
 namespace rblang {
 
 std::string TypeSpec::text() const {
     std::string t = type == rbhost::Type::Object ? (className.empty() ? "Object" : className)
+                    : kind != IntKind::None      ? IntKindName(kind)
                                                  : rbhost::TypeName(type);
     return isArray ? t + "()" : t;
 }

@@ -16,9 +16,16 @@ using rbhost::Value;
 class Interp;
 struct ScriptClass;
 
+// The sized and unsigned integer types. Their values travel as the host's
+// Integer (8 and 16 bits) or Int64 (UInt32, UInt64: the 64 bits as they are);
+// a slot of one of these types wraps what it is given.
+enum class IntKind : uint8_t { None, Int8, Int16, Int32, Int64, UInt8, UInt16, UInt32, UInt64 };
+
 // A type the interpreter checks values against.
 struct TypeSpec {
     rbhost::Type type = rbhost::Type::Nil;  // Nil: any value (no declared type)
+    IntKind kind = IntKind::None;           // set for Int8, Int16 and the unsigned types
+    mutable const void* fits = nullptr;     // a class key known to be a className (a memo)
     std::string className;                  // objects: class or interface; "" = any object
     bool isArray = false;
     bool any() const { return type == rbhost::Type::Nil && !isArray; }
@@ -51,9 +58,15 @@ struct Code {
     Pos pos;
     bool isArray = false;  // evaluate with evalArray
     std::string klass;     // the class an object value is declared as; "" when not known
+    IntKind kind = IntKind::None;  // a sized or unsigned integer type the value is declared as
+    rbhost::Type vtype = rbhost::Type::Nil;  // the value type it is known to have (Nil: not known)
     bool noValue = false;  // a call of a Sub: only a statement may make it
     virtual Value eval(Interp& in) = 0;
     virtual ArrayRef evalArray(Interp& in);
+    // Where a variable keeps its value or array, for a read that copies only
+    // what it needs; null when the code is not a plain variable.
+    virtual const Value* peek(Interp&) { return nullptr; }
+    virtual ArrayData* peekArray(Interp&) { return nullptr; }
     virtual bool assignable() const { return false; }
     virtual void assign(Interp& in, Value v);
     virtual void assignArray(Interp& in, ArrayRef a);
@@ -77,6 +90,8 @@ struct ParamInfo {
     std::string name;
     TypeSpec type;
     bool byRef = false;
+    bool paramArray = false;  // takes the remaining arguments as an array
+    bool assigns = false;     // the value of `x.Name(args) = value`
     CodePtr defaultValue;  // null when required
     std::string defaultText;
 };

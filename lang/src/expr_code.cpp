@@ -1,6 +1,9 @@
 #include "expr_code.h"
 
+#include "rbhost/fast_fields.h"
+
 #include "interp.h"
+#include "value_members.h"
 #include "values.h"
 
 namespace rblang {
@@ -59,6 +62,11 @@ void GlobalCode::assign(Interp& in, Value v) { in.globals[slot].v = in.coerce(st
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
 Value MeCode::eval(Interp& in) { return in.self; }
+const Value* MeCode::peek(Interp& in) { return &in.self; }
+const Value* LocalCode::peek(Interp& in) { return &in.locals[slot].v; }
+ArrayData* LocalCode::peekArray(Interp& in) { return in.locals[slot].arr.get(); }
+const Value* GlobalCode::peek(Interp& in) { return &in.globals[slot].v; }
+ArrayData* GlobalCode::peekArray(Interp& in) { return in.globals[slot].arr.get(); }
 
 // Operators
 
@@ -118,13 +126,25 @@ Value BinaryCode::eval(Interp& in) {
     }
 }
 
+Value SizedArrayCode::eval(Interp& in) { return evalArray(in)->host; }
+ArrayRef SizedArrayCode::evalArray(Interp& in) {
+    Value b = bound->eval(in);
+    if (!b.isNumber()) in.raise(kTypeMismatch, "an array bound must be a number, found " + TypeNameOf(in, b));
+    int64_t ub = b.type() == Type::Double || b.type() == Type::Single ? static_cast<int64_t>(b.asDouble()) : b.asInt64();
+    if (ub < -1) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is below -1");
+    if (ub >= kMaxArrayElements) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
+    return NewArray(in, element, ub);
+}
+
 Value IsACode::eval(Interp& in) { return Value::Boolean(in.isA(operand->eval(in), className)); }
 
 // Arrays
 
-Value& IndexCode::element(Interp& in, ArrayRef& holder) {
+Value& IndexCode::element(Interp& in, ArrayRef& holder) { return element(in, holder, nullptr); }
+
+Value& IndexCode::element(Interp& in, ArrayRef& holder, const Value* given) {
     holder = array->evalArray(in);
-    Value i = index->eval(in);
+    Value i = given ? *given : index->eval(in);
     if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
     if (!holder) in.raise(kNilObject, "the array is Nil");
     const std::vector<Value>& items = *holder->items;
@@ -135,6 +155,18 @@ Value& IndexCode::element(Interp& in, ArrayRef& holder) {
 }
 
 Value IndexCode::eval(Interp& in) {
+    if (array->peekArray(in) || array->peek(in)) {
+        // A variable's array: read after the index, which cannot change what a plain variable is.
+        Value i = index->eval(in);
+        ArrayData* a = array->peekArray(in);
+        if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+            int64_t k = i.asInt64();
+            if (k >= 0 && k < static_cast<int64_t>(a->items->size())) return (*a->items)[static_cast<size_t>(k)];
+        }
+        // Anything else (an error to report, a Double index) the ordinary way.
+        ArrayRef holder;
+        return element(in, holder, &i);
+    }
     ArrayRef holder;
     return element(in, holder);
 }
@@ -174,6 +206,21 @@ void RuntimeArgs::writeBack(Interp& in, std::vector<Value>& after, const std::ve
 }
 
 namespace {
+
+// Whether each argument is of its parameter's type (numbers take any number).
+bool ArgumentsFit(Interp& in, const FunctionCode& f, const std::vector<Slot>& frame, size_t given) {
+    for (size_t i = 0; i < given; ++i) {
+        const TypeSpec& t = f.params[i].type;
+        Type have = frame[i].v.type();
+        if (t.any() || (have == t.type && have != Type::Object)) continue;
+        bool num = t.type == Type::Integer || t.type == Type::Int64 || t.type == Type::Double || t.type == Type::Single;
+        if (num && frame[i].v.isNumber()) continue;
+        if (t.type == Type::Object && (have == Type::Nil || (have == Type::Object && (t.className.empty() || in.isA(frame[i].v, t.className)))))
+            continue;
+        return false;
+    }
+    return true;
+}
 
 // Picks the overload whose parameter types fit the arguments best.
 FunctionCode* PickOverload(Interp& in, const std::vector<FunctionCode*>& cands, const std::vector<Slot>& frame,
@@ -217,7 +264,8 @@ Value ScriptCallCode::call(Interp& in) {
     size_t n = args.size();
     size_t width = 0;
     for (FunctionCode* f : candidates) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-    std::vector<Slot> frame(width);
+    FrameLease lease(in, width);
+    std::vector<Slot>& frame = lease.slots();
     for (size_t i = 0; i < n; ++i) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
@@ -245,7 +293,23 @@ ArrayRef ScriptCallCode::evalArray(Interp& in) {
 }
 
 Value BuiltinCode::eval(Interp& in) {
-    std::vector<Value> vals;
+    // The node keeps its argument vector between calls; a call of the same node
+    // while its arguments are worked out (recursion) takes a vector of its own.
+    std::vector<Value> own;
+    bool reuse = !busy;
+    std::vector<Value>& vals = reuse ? scratch : own;
+    busy = true;
+    struct Done {
+        bool& busy;
+        bool reuse;
+        std::vector<Value>& vals;
+        ~Done() {
+            if (!reuse) return;
+            vals.clear();
+            busy = false;
+        }
+    } done{busy, reuse, vals};
+    vals.clear();
     vals.reserve(args.size());
     for (const CodePtr& c : args) {
         if (c->isArray) in.fatal(c->pos, std::string(builtin->name) + " does not take an array");
@@ -270,7 +334,7 @@ Value GlobalCallCode::eval(Interp& in) {
 namespace {
 
 Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value> rest) {
-    if (self.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
+    if (self.type() == Type::Nil && !TakesNil(ext)) in.raise(kNilObject, "'" + name + "' of a Nil object");
     if (!ext) in.raise(kTypeMismatch, TypeNameOf(in, self) + " has no member '" + name + "'");
     rest.insert(rest.begin(), std::move(self));
     if (static_cast<int>(rest.size()) < ext->minArgs || static_cast<int>(rest.size()) > ext->maxArgs)
@@ -280,10 +344,31 @@ Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& 
 
 }  // namespace
 
+int MemberCode::fieldOf(const Value& o) {
+    const void* key = rbhost::fast::ClassKey(o);
+    if (key != fieldClass) {
+        fieldClass = key;
+        field = rbhost::fast::FieldIndex(key, name);
+    }
+    return field;
+}
+
 Value MemberCode::eval(Interp& in) {
+    if (mode != Method) {
+        if (const Value* p = object->peek(in); p && p->type() == Type::Object) {
+            if (int f = fieldOf(*p); f >= 0) {
+                mode = Property;
+                return rbhost::fast::Field(*p, f);
+            }
+        }
+    }
     Value o = object->eval(in);
     if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), {});
     if (mode != Method) {
+        if (int f = fieldOf(o); f >= 0) {
+            mode = Property;
+            return rbhost::fast::Field(o, f);
+        }
         try {
             Value v = in.rt.getProperty(o, name);
             mode = Property;
@@ -313,6 +398,17 @@ void MemberCode::assign(Interp& in, Value v) {
     if (o.type() == Type::Nil) in.raise(kNilObject, "cannot set '" + name + "' of a Nil object");
     if (o.type() != Type::Object) in.raise(kTypeMismatch, "cannot set '" + name + "' of " + TypeNameOf(in, o));
     if (mode != Method) {
+        if (int f = fieldOf(o); f >= 0) {
+            // A field holds its declared type: a value of the type it holds needs no conversion.
+            Value& slot = rbhost::fast::MutableField(o, f);
+            Type have = slot.type(), give = v.type();
+            bool objects = (have == Type::Object || have == Type::Nil) && (give == Type::Object || give == Type::Nil);
+            if (have == give ? have != Type::Nil : objects && have == Type::Object) {
+                mode = Property;
+                slot = std::move(v);
+                return;
+            }
+        }
         try {
             in.rt.setProperty(o, name, v);
             mode = Property;
@@ -339,9 +435,66 @@ void MemberCode::assign(Interp& in, Value v) {
 
 Value MethodCallCode::eval(Interp& in) {
     Value o = object->eval(in);
-    std::vector<Value> vals, before;
+    // The node's own vectors, unless a call of this node is already using them.
+    std::vector<Value> ownVals, ownBefore;
+    bool reuse = !busy;
+    std::vector<Value>& vals = reuse ? scratch : ownVals;
+    std::vector<Value>& before = reuse ? scratchBefore : ownBefore;
+    busy = true;
+    struct Done {
+        bool& busy;
+        bool reuse;
+        std::vector<Value>& vals;
+        std::vector<Value>& before;
+        ~Done() {
+            if (!reuse) return;
+            vals.clear();
+            before.clear();
+            busy = false;
+        }
+    } done{busy, reuse, vals, before};
+    vals.clear();
+    before.clear();
     args.eval(in, vals, before);
     if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
+    if (ScriptClass* sc = in.scriptClassOf(o)) {
+        // A method of the program's class (reached through an interface or Object):
+        // called here, not through the runtime's search by name.
+        if (sc != directClass) {
+            directClass = sc;
+            direct.clear();
+            if (lower.empty()) lower = rbhost::Lower(name);
+            if (const auto* ms = sc->findMethods(lower)) {
+                for (FunctionCode* f : *ms) {
+                    if (f->isShared || vals.size() > f->params.size() || vals.size() < f->requiredCount()) continue;
+                    bool arrays = false;
+                    for (const ParamInfo& p : f->params) arrays = arrays || p.type.isArray;
+                    for (const CodePtr& c : args.codes) arrays = arrays || c->isArray;
+                    if (!arrays) direct.push_back(f);
+                }
+            }
+        }
+        if (!direct.empty()) {
+            size_t width = vals.size() + 1;
+            for (FunctionCode* f : direct) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
+            FrameLease lease(in, width);
+            std::vector<Slot>& frame = lease.slots();
+            for (size_t i = 0; i < vals.size(); ++i) frame[i].v = vals[i];
+            FunctionCode* f = PickOverload(in, direct, frame, vals.size());
+            if (!ArgumentsFit(in, *f, frame, vals.size())) {
+                // Maybe an overload of a superclass, or a mistake: the runtime knows.
+                goto byRuntime;
+            }
+            Value r = in.invoke(*f, o, frame, vals.size());
+            in.retArray.reset();
+            for (size_t i = 0; i < vals.size(); ++i) {
+                if (f->params[i].byRef) vals[i] = frame[i].v;
+            }
+            args.writeBack(in, vals, before);
+            return r;
+        }
+    }
+byRuntime:
     Value r;
     try {
         r = in.rt.callMethod(o, name, vals, site);
@@ -477,6 +630,14 @@ Value ArrayOpCode::eval(Interp& in) {
             return Value::Integer(-1);
         }
         case UBound: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()) - 1);
+        case Resize: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            int64_t ub = args.empty() ? -1 : IndexArg(in, args[0]);
+            if (ub < -1) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is below -1");
+            if (ub >= kMaxArrayElements) in.raise(kOutOfBounds, "array bound " + std::to_string(ub) + " is too large");
+            a->items->resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
+            return Value();
+        }
         case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()));
         case Join: {
             ArrayRef a = NonNil(in, array->evalArray(in));
@@ -549,7 +710,8 @@ Value DispatchCode::call(Interp& in) {
     }
     size_t width = args.size() + 1;
     for (FunctionCode* f : cached) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-    std::vector<Slot> frame(width);
+    FrameLease lease(in, width);
+    std::vector<Slot>& frame = lease.slots();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
@@ -582,7 +744,10 @@ namespace rblang {
 Value CastCode::eval(Interp& in) {
     Value v = operand->eval(in);
     if (v.type() == Type::Nil) return v;
+    const void* key = rbhost::fast::ClassKey(v);
+    if (key && key == fits) return v;
     if (!in.isA(v, className)) in.raise("IllegalCastException", TypeNameOf(in, v) + " is not a " + className);
+    fits = key;
     return v;
 }
 
@@ -592,8 +757,13 @@ namespace rblang {
 
 ArrayRef MemberCode::evalArray(Interp& in) {
     Value v = eval(in);
+    // The same host array again: the same view of it.
+    if (lastArray && v.type() == Type::Object && lastArray->host.object() == v.object()) return lastArray;
     ArrayRef a = WrapArray(in, v);
     if (!a) in.raise(v.isNil() ? kNilObject : kTypeMismatch, "property " + name + " holds no array");
+    // The host keeps no UInt8 or UInt32: the declaration says what the elements are.
+    if (elementType.type != Type::Nil && elementType.type == a->element.type) a->element = elementType;
+    lastArray = a;
     return a;
 }
 

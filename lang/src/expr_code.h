@@ -10,8 +10,9 @@
 namespace rblang {
 
 struct ConstCode : Code {
-    ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) {}
+    ConstCode(Pos p, Value v) : Code(p), value(std::move(v)) { vtype = value.type(); }
     Value value;
+    bool pattern32 = false;  // &hFFFFFFFF: a 32-bit pattern, 4294967295 where a wider or unsigned type takes it
     // Text is copied: a plug-in may change a string it is given in place
     // (ClearStringContentZPX), and a literal must stay what the program says.
     Value eval(Interp&) override {
@@ -26,6 +27,8 @@ struct LocalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    const Value* peek(Interp& in) override;
+    ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -38,6 +41,8 @@ struct GlobalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    const Value* peek(Interp& in) override;
+    ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -48,6 +53,7 @@ struct GlobalCode : Code {
 struct MeCode : Code {
     using Code::Code;
     Value eval(Interp& in) override;
+    const Value* peek(Interp& in) override;
 };
 
 struct UnaryCode : Code {
@@ -81,6 +87,7 @@ struct IndexCode : Code {
     bool takesByRef() const override { return true; }
     // The element, valid while `holder` keeps its array.
     Value& element(Interp& in, ArrayRef& holder);
+    Value& element(Interp& in, ArrayRef& holder, const Value* index);  // index already worked out
 };
 
 // Arguments of a call into the runtime: ByRef results come back into the
@@ -117,6 +124,8 @@ struct BuiltinCode : Code {
     BuiltinCode(Pos p, const Builtin* b) : Code(p), builtin(b) {}
     const Builtin* builtin;
     std::vector<CodePtr> args;
+    std::vector<Value> scratch;  // the arguments' values, kept for the next call
+    bool busy = false;
     Value eval(Interp& in) override;
 };
 
@@ -137,6 +146,12 @@ struct MemberCode : Code {
     Mode mode;
     const Builtin* extension = nullptr;  // s.Len on a string
     rbhost::CallSite site;               // the method it called last
+    const void* fieldClass = nullptr;    // the class whose field `field` this names
+    int field = -1;
+    TypeSpec elementType;                // an array property's declared elements (Nil: not known)
+    ArrayRef lastArray;                  // the view of the array it gave last
+    // The field of a program-class property of o, or -1.
+    int fieldOf(const Value& o);
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;  // an array property
     bool assignable() const override { return true; }
@@ -152,6 +167,11 @@ struct MethodCallCode : Code {
     RuntimeArgs args;
     const Builtin* extension = nullptr;
     rbhost::CallSite site;
+    std::vector<Value> scratch, scratchBefore;  // the arguments' values, kept for the next call
+    bool busy = false;
+    std::string lower;                    // name in lower case, once needed
+    ScriptClass* directClass = nullptr;   // the program's class `direct` was found in
+    std::vector<FunctionCode*> direct;    // its methods taking these arguments
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -177,12 +197,21 @@ struct NewCode : Code {
 
 // a.Append x, a.Insert i, x, a.Remove i, a.IndexOf(x), a.Ubound, UBound(a), Join, Split, Array, Args
 struct ArrayOpCode : Code {
-    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop };
+    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop, Resize };
     ArrayOpCode(Pos p, Kind k) : Code(p), kind(k) {}
     Kind kind;
     CodePtr array;
     std::vector<CodePtr> args;
     TypeSpec element;  // Make, Split
+    Value eval(Interp& in) override;
+    ArrayRef evalArray(Interp& in) override;
+};
+
+// The initial array of a property declared Items(n) As T.
+struct SizedArrayCode : Code {
+    SizedArrayCode(Pos p, CodePtr b, TypeSpec e) : Code(p), bound(std::move(b)), element(std::move(e)) { isArray = true; }
+    CodePtr bound;
+    TypeSpec element;
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
 };
@@ -222,6 +251,7 @@ struct CastCode : Code {
     CastCode(Pos p, CodePtr e, std::string c) : Code(p), operand(std::move(e)), className(std::move(c)) {}
     CodePtr operand;
     std::string className;
+    const void* fits = nullptr;  // the class key last found to be one
     Value eval(Interp& in) override;
 };
 

@@ -1,4 +1,7 @@
 #include "interp.h"
+#include "rbhost/fast_fields.h"
+#include "int_kinds.h"
+#include "operators.h"
 
 #include <cmath>
 #include <new>
@@ -57,9 +60,24 @@ Value Interp::defaultValue(const TypeSpec& t) const {
     }
 }
 
+// The sized and unsigned types, away from the common path.
+Value Interp::coerceKind(Value v, const TypeSpec& t) {
+    Type have = v.type();
+    if (have == Type::Integer || have == Type::Int64) return WrapTo(static_cast<uint64_t>(v.asInt64()), t.kind);
+    if (have == Type::Double || have == Type::Single) {
+        double d = v.asDouble();
+        // Truncated, then wrapped as any integer is; UInt64 also takes values past Int64's.
+        if (t.kind == IntKind::UInt64 && d >= 9223372036854775808.0 && d < 18446744073709551616.0)
+            return WrapTo(static_cast<uint64_t>(d), t.kind);
+        return WrapTo(static_cast<uint64_t>(TruncateToInt64(d)), t.kind);
+    }
+    raise(kTypeMismatch, std::string("expected ") + IntKindName(t.kind) + ", found " + TypeNameOf(*this, v));
+}
+
 Value Interp::coerce(Value v, const TypeSpec& t) {
     Type have = v.type();
-    if (have == t.type && have != Type::Object) return v;
+    if (have == t.type && have != Type::Object && t.kind == IntKind::None) return v;
+    if (t.kind != IntKind::None) return coerceKind(std::move(v), t);
     switch (t.type) {
         case Type::Nil: return v;
         case Type::Integer:
@@ -82,9 +100,43 @@ Value Interp::coerce(Value v, const TypeSpec& t) {
             break;
         case Type::Object:
             if (have == Type::Nil) return v;
-            if (have == Type::Object && (t.className.empty() || isA(v, t.className))) return v;
+            if (have == Type::Object) {
+                if (t.className.empty()) return v;
+                const void* key = rbhost::fast::ClassKey(v);
+                if (key == t.fits) return v;
+                if (isA(v, t.className)) {
+                    t.fits = key;
+                    return v;
+                }
+            }
             break;
         default: break;
+    }
+    return coerceSlow(std::move(v), t);
+}
+
+// MemoryBlocks and Strings into each other, Operator_Convert, and the error.
+Value Interp::coerceSlow(Value v, const TypeSpec& t) {
+    Type have = v.type();
+    if (t.type == Type::Object && !t.isArray && have == Type::String && rbhost::EqualsNoCase(t.className, "MemoryBlock")) {
+        // A String assigned to a MemoryBlock: a new block holding its bytes.
+        std::string_view b = v.bytes();
+        Value m = rt.newObject("MemoryBlock", {Value::Integer(static_cast<int32_t>(b.size()))});
+        if (!b.empty()) {
+            std::vector<Value> at{Value::Integer(0), Value::Integer(static_cast<int32_t>(b.size()))};
+            rt.callSetter(m, "StringValue", at, Value::Bytes(b));
+        }
+        return m;
+    }
+    if (t.type == Type::String && !t.isArray && have == Type::Object && isA(v, "MemoryBlock")) {
+        // ... and back: the block's bytes.
+        Value size = rt.getProperty(v, "Size");
+        if (size.asInt64() <= 0) return Value::String(rbhost::Str());
+        return rt.callMethod(v, "StringValue", {Value::Integer(0), size});
+    }
+    if (hasConverters) {
+        Value out;
+        if (ConvertByOperator(*this, v, t, out)) return out;
     }
     std::string want = t.className.empty() ? rbhost::TypeName(t.type) : t.className;
     raise(kTypeMismatch, "expected " + want + ", found " + TypeNameOf(*this, v));
@@ -97,11 +149,27 @@ ScriptClass* Interp::scriptClass(const std::string& name) const {
 
 ScriptClass* Interp::scriptClassOf(const Value& obj) {
     if (obj.type() != Type::Object) return nullptr;
-    return scriptClass(rt.className(obj));
+    const void* key = rbhost::fast::ClassKey(obj);
+    if (key == lastClassKey) return lastScriptClass;
+    auto it = scriptClassByKey.find(key);
+    ScriptClass* sc = it != scriptClassByKey.end() ? it->second : (scriptClassByKey[key] = scriptClass(rt.className(obj)));
+    lastClassKey = key;
+    lastScriptClass = sc;
+    return sc;
 }
 
 bool Interp::isA(const Value& v, const std::string& className) {
     if (v.type() != Type::Object) return false;
+    // Classes live as long as the runtime: an answer for a class and a name stays true.
+    const void* key = rbhost::fast::ClassKey(v);
+    auto& known = isACache[key];
+    if (auto it = known.find(className); it != known.end()) return it->second;
+    bool r = isAUncached(v, className);
+    known.emplace(className, r);
+    return r;
+}
+
+bool Interp::isAUncached(const Value& v, const std::string& className) {
     if (rbhost::EqualsNoCase(className, "object")) return true;
     try {
         if (rt.isA(v, className)) return true;

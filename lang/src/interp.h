@@ -56,6 +56,8 @@ public:
     void rethrowPending();
 
     Value coerce(Value v, const TypeSpec& t);
+    Value coerceKind(Value v, const TypeSpec& t);
+    [[gnu::noinline]] Value coerceSlow(Value v, const TypeSpec& t);
     Value defaultValue(const TypeSpec& t) const;
     bool isA(const Value& v, const std::string& className);
     ScriptClass* scriptClassOf(const Value& obj);
@@ -70,8 +72,42 @@ public:
     // one with arguments, its parameterless Constructor.
     void construct(ScriptClass* cls, const Value& me);
     bool constructorPending = false;
+    bool hasConverters = false;  // some class of the program has Operator_Convert
+
+    // What the hot paths learnt of classes, by class key (rbhost/fast_fields.h).
+    std::unordered_map<const void*, ScriptClass*> scriptClassByKey;
+    const void* lastClassKey = nullptr;
+    ScriptClass* lastScriptClass = nullptr;
+    std::unordered_map<const void*, std::unordered_map<std::string, bool>> isACache;
+    bool isAUncached(const Value& v, const std::string& className);
 
     Flow run(const Actions& actions);
+
+    // Frames of finished calls, kept for the next ones (a call's frame is a vector).
+    std::vector<std::vector<Slot>> framePool;
+};
+
+// A frame of `width` empty slots for one call, from the interpreter's pool.
+class FrameLease {
+public:
+    FrameLease(Interp& in, size_t width) : in_(in) {
+        if (!in.framePool.empty()) {
+            slots_ = std::move(in.framePool.back());
+            in.framePool.pop_back();
+        }
+        slots_.resize(width);
+    }
+    ~FrameLease() {
+        slots_.clear();  // what the call left in its slots is released here
+        if (in_.framePool.size() < 256) in_.framePool.push_back(std::move(slots_));
+    }
+    FrameLease(const FrameLease&) = delete;
+    FrameLease& operator=(const FrameLease&) = delete;
+    std::vector<Slot>& slots() { return slots_; }
+
+private:
+    Interp& in_;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace rblang

@@ -161,6 +161,7 @@ ExprPtr Parser::primary() {
             take();
             auto l = std::make_unique<LiteralExpr>(t.pos, LiteralExpr::Integer);
             l->integer = t.integer;
+            l->text = t.text;
             return l;
         }
         case Tok::Double: {
@@ -209,6 +210,14 @@ ExprPtr Parser::primary() {
                 return n;
             }
             if (t.is("me") || t.is("self") || t.is("super")) return primaryName();
+            if (t.is("if") && at(1).sym("(")) {
+                // If(condition, a, b): only the chosen value is worked out.
+                take();
+                auto c = std::make_unique<CallExpr>(t.pos, std::make_unique<NameExpr>(t.pos, "If", "if"));
+                args(c->args);
+                if (c->args.size() != 3) failAt(t.pos, "If(condition, a, b) takes 3 arguments, found " + std::to_string(c->args.size()));
+                return c;
+            }
             if (IsReservedWord(t.lower)) break;
             take();
             return std::make_unique<NameExpr>(t.pos, t.text, t.lower);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ast.h"
+#include "directives.h"
 #include "lexer.h"
 #include "parser.h"
 
@@ -15,7 +16,9 @@ namespace parsing {
 
 class Parser {
 public:
-    Parser(std::string_view src, const std::string& file) : src_(src), file_(file), toks_(Lex(src, file)) {}
+    Parser(std::string_view src, const std::string& file) : src_(src), file_(file), toks_(Lex(src, file)) {
+        ApplyDirectives(toks_, file);
+    }
 
     Program run();
 private:
@@ -42,6 +45,10 @@ private:
 
     void topLevel(Program& p);
     void skipModifiers();
+    // Class, Interface or Module (module: the one holding it); false when none starts here.
+    bool declaration(Program& p, const std::string& module);
+    void moduleDecl(Program& p);
+    std::unique_ptr<EnumDecl> enumDecl(const std::string& owner);
     TypeName typeName(bool allowArray = true);
     void params(std::vector<Param>& out);
     size_t prevEnd() const { return pos_ > 0 ? toks_[pos_ - 1].end : 0; }
@@ -53,8 +60,10 @@ private:
 
     // Expects "End <word>" closing a block opened at `open`.
     void expectEnd(const std::string& word, Pos open);
-    std::unique_ptr<ClassDecl> classDecl();
+    std::unique_ptr<ClassDecl> classDecl(Program* prog = nullptr);
     std::unique_ptr<InterfaceDecl> interfaceDecl();
+    bool computedProperty(std::vector<std::unique_ptr<FunctionDecl>>& into, PropertyDecl& p, bool shared, const char* endWord);
+    bool computedAhead() const;
 
     // Statements
 
@@ -71,7 +80,7 @@ private:
     ExprPtr parenlessCall(ExprPtr callee);
     void checkAssignable(const Expr& e) const;
     std::unique_ptr<ConstStmt> constStmt(Pos p);
-    StmtPtr dim();
+    StmtPtr dim(bool keyword = true);  // keyword: Dim/Var/Property comes first
     StmtPtr redim();
     StmtPtr ifStmt();
     Block lineStatements();

@@ -18,7 +18,7 @@ Block Parser::block() {
     while (true) {
         skipNewlines();
         if (atBlockEnd()) break;
-        if (isWord("sub") || isWord("function") || isWord("class") || isWord("interface"))
+        if (isWord("sub") || isWord("function") || isWord("class") || isWord("interface") || (isWord("module") && at(1).kind == Tok::Word))
             failAt(at().pos, "'" + at().text + "' cannot be declared inside a block");
         b.push_back(statement());
     }
@@ -32,6 +32,11 @@ StmtPtr Parser::statement() {
     if (t.kind == Tok::Word) {
         const std::string& w = t.lower;
         if (w == "dim" || w == "var") return dim();
+        if (w == "static" && at(1).kind == Tok::Word && (at(2).is("as") || at(2).sym("(") || at(2).sym(","))) {
+            StmtPtr d = dim();
+            static_cast<DimStmt&>(*d).isStatic = true;
+            return d;
+        }
         if (w == "const") {
             take();
             auto c = constStmt(t.pos);
@@ -148,8 +153,8 @@ void Parser::checkAssignable(const Expr& e) const {
     failAt(e.pos, "cannot assign to this expression: expected a variable, array element or property");
 }
 
-StmtPtr Parser::dim() {
-    const Token& kw = take();
+StmtPtr Parser::dim(bool keyword) {
+    const Token& kw = keyword ? take() : at();
     auto d = std::make_unique<DimStmt>(kw.pos);
     size_t pending = 0;  // names waiting for a type: Dim a, b As Integer
     while (true) {
@@ -207,8 +212,18 @@ StmtPtr Parser::dim() {
 StmtPtr Parser::redim() {
     const Token& kw = take();
     auto r = std::make_unique<ReDimStmt>(kw.pos);
-    const Token& n = name("an array name after ReDim");
-    r->target = std::make_unique<NameExpr>(n.pos, n.text, n.lower);
+    if ((isWord("me") || isWord("self")) && at(1).sym(".")) {
+        r->target = std::make_unique<Expr>(ExprKind::Me, take().pos);
+    } else {
+        const Token& n = name("an array name after ReDim");
+        r->target = std::make_unique<NameExpr>(n.pos, n.text, n.lower);
+    }
+    // ReDim Me.Items(5), ReDim obj.Items(5): an array property.
+    while (isSym(".") && at(1).kind == Tok::Word) {
+        take();
+        const Token& m = take();
+        r->target = std::make_unique<MemberExpr>(m.pos, std::move(r->target), m.text, m.lower);
+    }
     expectSym("(");
     r->bounds.push_back(expression());
     if (isSym(",")) failAt(at().pos, "arrays have one dimension: expected ')'");
@@ -411,6 +426,7 @@ StmtPtr Parser::exitStmt() {
         s->target = take().lower;
         if (cont && (s->target == "sub" || s->target == "function"))
             failAt(prev().pos, "expected 'For', 'While' or 'Do' after Continue");
+        if (s->target == "for" && at().kind == Tok::Word && !isWord("else")) s->var = take().lower;
     }
     endSimple();
     return s;

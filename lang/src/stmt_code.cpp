@@ -57,9 +57,16 @@ Flow ArrayDimAction::exec(Interp& in) {
             a->items->resize(static_cast<size_t>(ub + 1), in.defaultValue(a->element));
             return Flow::Normal;
         }
+        if (!target->assignable()) in.raise(kNilObject, "ReDim of a Nil array");
     }
     target->assignArray(in, NewArray(in, element, ub));
     return Flow::Normal;
+}
+
+Flow OnceAction::exec(Interp& in) {
+    if (done) return Flow::Normal;
+    done = true;
+    return in.run(body);
 }
 
 Flow IfAction::exec(Interp& in) {

@@ -30,6 +30,14 @@ struct ArrayDimAction : Action {
     Flow exec(Interp& in) override;
 };
 
+// The initialisers of Static variables: run by the first pass only.
+struct OnceAction : Action {
+    using Action::Action;
+    bool done = false;
+    Actions body;
+    Flow exec(Interp& in) override;
+};
+
 struct IfAction : Action {
     using Action::Action;
     std::vector<std::pair<CodePtr, Actions>> branches;
