@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev lld libffi-dev libgtest-de
 packages+=(liblnk-utils libimage-exiftool-perl)  # outside readers of shell links
 packages+=(mediainfo atomicparsley)  # outside readers of movies
 packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks
+packages+=(libavcodec-dev libavformat-dev libswscale-dev libturbojpeg0-dev)  # image decompressors
+packages+=(python3-numpy)  # reference arithmetic of compositing tests
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
