@@ -64,7 +64,7 @@ private:
 std::unique_ptr<VideoDecoder> MakeRawDecoder(const SampleDescription& d, OSErr* err) {
     const int depth = d.video.depth;
     const bool known = depth == 16 || depth == 24 || depth == 32 || depth == 1 || depth == 2 || depth == 4 ||
-                       depth == 8 || depth == 34 || depth == 36 || depth == 40;
+                       depth == 8 || depth == 33 || depth == 34 || depth == 36 || depth == 40;
     if (!known || d.video.width == 0 || d.video.height == 0) {
         *err = badImageDescription;
         return nullptr;

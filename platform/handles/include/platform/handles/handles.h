@@ -49,6 +49,7 @@ enum class Kind : uint8_t {
     DataHandler,
     MediaHandler,
     MetaData,
+    GWorld,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when
