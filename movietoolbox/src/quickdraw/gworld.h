@@ -41,6 +41,10 @@ std::shared_ptr<GWorld> Current();
 /// Converts the pixels of a 32-bit A,R,G,B buffer into `world`, whole.
 void SetLastError(QDErr err);
 
+/// The result of transfer `mode` for source s over destination d (A,R,G,B)
+/// with operation colour `op` (CopyBits and graphics modes).
+uint32_t Transfer(int mode, uint32_t s, uint32_t d, const RGBColor& op, bool* skip);
+
 /// The index of the standard 8-bit table's colour nearest to (r, g, b).
 uint8_t NearestIndex8(uint8_t r, uint8_t g, uint8_t b);
 
