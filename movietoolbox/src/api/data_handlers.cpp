@@ -7,6 +7,7 @@
 #include "api/engine.h"
 #include "file/alias_record.h"
 #include "movietoolbox/data_references.h"
+#include "movietoolbox/standard_compression.h"
 
 using namespace mtb;
 
@@ -130,7 +131,9 @@ ComponentResult DataHGetDataRef(ComponentInstance dh, Handle* dataRef) {
 }
 
 OSErr CloseComponent(ComponentInstance instance) {
-    const OSErr err = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ? OSErr(noErr) : OSErr(invalidComponentID);
+    const bool closed = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ||
+                        CloseStandardCompression(instance);
+    const OSErr err = closed ? OSErr(noErr) : OSErr(invalidComponentID);
     SetError(err);
     return err;
 }
