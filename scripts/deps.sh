@@ -9,6 +9,7 @@ packages+=(mediainfo atomicparsley)  # outside readers of movies
 packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks
 packages+=(libavcodec-dev libavformat-dev libswscale-dev libturbojpeg0-dev)  # image decompressors
 packages+=(python3-numpy)  # reference arithmetic of compositing tests
+packages+=(libcurl4-openssl-dev)  # http and https movie data
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,7 @@
 
 #include "api/engine.h"
 #include "file/alias_record.h"
+#include "movietoolbox/components.h"
 #include "movietoolbox/data_references.h"
 #include "movietoolbox/standard_compression.h"
 
@@ -131,8 +132,10 @@ ComponentResult DataHGetDataRef(ComponentInstance dh, Handle* dataRef) {
 }
 
 OSErr CloseComponent(ComponentInstance instance) {
+    // A registered component is not an instance: it stays.
     const bool closed = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ||
-                        CloseStandardCompression(instance);
+                        CloseRegisteredInstance(instance) ||
+                        (!IsRegisteredComponent(instance) && CloseStandardCompression(instance));
     const OSErr err = closed ? OSErr(noErr) : OSErr(invalidComponentID);
     SetError(err);
     return err;

@@ -9,6 +9,7 @@
 #include "api/engine.h"
 #include "file/data_refs.h"
 #include "file/mov_file.h"
+#include "io/http_source.h"
 #include "movietoolbox/movie_files.h"
 
 using namespace mtb;
@@ -75,6 +76,14 @@ mtb::Movie Snapshot(MovieObject& m) {
     mtb::Movie copy = *m.model;
     copy.currentTime = m.timeBase.Time();
     return copy;
+}
+
+// The zero-terminated URL a 'url ' reference holds.
+std::string UrlText(Handle h) {
+    const size_t n = size_t(GetHandleSize(h));
+    const char* p = *h;
+    const void* end = n ? std::memchr(p, 0, n) : nullptr;
+    return std::string(p, end ? size_t(static_cast<const char*>(end) - p) : n);
 }
 
 OSErr PrepareTarget(const std::string& path, int32_t createFlags) {
@@ -156,6 +165,7 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
     const uint8_t* bytes = nullptr;
     size_t size = 0;
     std::string path;  // the file an 'alis' or 'url ' reference names
+    std::shared_ptr<DataSource> remote;  // an http or https URL
     OSErr err = !movie ? paramErr : !IsLiveHandle(dataRef) ? nilHandleErr : noErr;
     if (!err && dataRefType == PointerDataHandlerSubType) {
         PointerDataRefRecord record{};
@@ -175,6 +185,8 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
             err = IsLiveHandle(data) ? noErr : nilHandleErr;
             if (!err) bytes = reinterpret_cast<const uint8_t*>(*data), size = size_t(GetHandleSize(data));
         }
+    } else if (!err && dataRefType == FourCC("url ") && IsHttpUrl(UrlText(dataRef))) {
+        remote = OpenHttpSource(UrlText(dataRef), &err);
     } else if (!err && (dataRefType == FourCC("alis") || dataRefType == FourCC("url "))) {
         err = DataReferencePath(dataRefType, reinterpret_cast<const uint8_t*>(*dataRef), size_t(GetHandleSize(dataRef)),
                                 {}, &path);
@@ -182,7 +194,8 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
         err = couldNotResolveDataRef;
     }
     std::unique_ptr<mtb::Movie> model;
-    if (!err && !path.empty()) err = ReadMovieFile(path, &model);
+    if (!err && remote) err = ReadMovie(remote, &model);
+    else if (!err && !path.empty()) err = ReadMovieFile(path, &model);
     else if (!err) err = ReadMovie(MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size)), &model);
     if (!err) {
         *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
