@@ -1,15 +1,19 @@
-// ZPXQuickTimePlugin: picture movie tracks (opening movies, movie player
-// extensions, controller filters and component information come later).
+// ZPXQuickTimePlugin: opening movies, the toolbox-wide services, picture
+// movie tracks, the status filter and component information (the movie
+// player extensions and the action filter come with the movie controllers).
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "glue/PictureMovieTrack.h"
-
-namespace {
-int32_t gQuickTimeAvailable = 0;  // what REALenterMovies answered
-}
+#include "glue/QuickTime.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, 9);
-    gQuickTimeAvailable = bridge::REALenterMovies();
+    quicktime::gQuickTimeAvailable = bridge::REALenterMovies();
     quicktime::RegisterPictureMovieTrackClass();
+    quicktime::RegisterStatusFilterClass();
+    quicktime::RegisterComponentInformationClass();
+    quicktime::RegisterMovieExtension();
+    quicktime::RegisterFolderItemExtension();
+    quicktime::RegisterPictureExtension();
+    quicktime::RegisterGlobalMethods();
 }
