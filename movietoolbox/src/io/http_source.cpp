@@ -108,6 +108,10 @@ public:
         return done;
     }
     const std::string& url() const { return url_; }
+    bool connected() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return opened_;
+    }
 
 private:
     size_t ReadWhole(uint64_t offset, void* dst, size_t count) const {
@@ -259,6 +263,13 @@ std::shared_ptr<DataSource> OpenHttpSource(const std::string& url, OSErr* err) {
 }
 
 std::shared_ptr<DataSource> DeferredHttpSource(const std::string& url) { return std::make_shared<HttpSource>(url); }
+
+bool SizeIfKnown(const DataSource& source, uint64_t* size) {
+    const auto* http = dynamic_cast<const HttpSource*>(&source);
+    if (http && !http->connected()) return false;
+    *size = source.Size();
+    return true;
+}
 
 const std::string* HttpUrlOf(const DataSource& source) {
     const auto* http = dynamic_cast<const HttpSource*>(&source);

@@ -22,6 +22,9 @@ std::string HttpOrigin(const std::string& url);
 std::shared_ptr<DataSource> OpenHttpSource(const std::string& url, OSErr* err);
 /// The same, connecting only when first read.
 std::shared_ptr<DataSource> DeferredHttpSource(const std::string& url);
+/// The source's size, unless it is an http source that has not connected
+/// yet (false: reading it would make the first request).
+bool SizeIfKnown(const DataSource& source, uint64_t* size);
 /// The URL an http source reads; nullptr for other sources.
 const std::string* HttpUrlOf(const DataSource& source);
 
