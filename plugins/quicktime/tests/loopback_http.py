@@ -91,6 +91,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up early is no news
+
 
 servers = [Server(("127.0.0.1", 0), make_handler(m)) for m in modes]
 for s in servers:
