@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/engine.h"
+#include "api/image_import.h"
 #include "file/data_refs.h"
 #include "file/mov_file.h"
 #include "io/http_source.h"
@@ -149,12 +150,15 @@ OSErr NewMovieFromFile(::Movie* movie, int16_t resRefNum, int16_t* resId, unsign
     auto it = OpenFiles().find(resRefNum);
     OSErr err = !movie ? paramErr : it == OpenFiles().end() ? paramErr : noErr;
     std::unique_ptr<mtb::Movie> model;
-    if (!err) err = ReadMovieFile(it->second.path, &model);
+    std::shared_ptr<DataSource> source = !err ? OpenFileSource(it->second.path, &err) : nullptr;
+    if (!err) err = ReadMovie(source, &model);
     if (!err) {
         *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
         err = *movie ? noErr : memFullErr;
-        if (resId) *resId = 128;
+    } else if (err == noMovieFound) {
+        err = ImportStillImage(*source, (flags & newMovieActive) != 0, movie);  // an image file: one frame
     }
+    if (!err && resId) *resId = 128;
     SetError(err);
     return err;
 }
@@ -194,12 +198,15 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
         err = couldNotResolveDataRef;
     }
     std::unique_ptr<mtb::Movie> model;
-    if (!err && remote) err = ReadMovie(remote, &model);
-    else if (!err && !path.empty()) err = ReadMovieFile(path, &model);
-    else if (!err) err = ReadMovie(MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size)), &model);
+    std::shared_ptr<DataSource> source = remote;
+    if (!err && !source && !path.empty()) source = OpenFileSource(path, &err);
+    else if (!err && !source) source = MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size));
+    if (!err) err = ReadMovie(source, &model);
     if (!err) {
         *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
         err = *movie ? noErr : memFullErr;
+    } else if (err == noMovieFound && source) {
+        err = ImportStillImage(*source, (flags & newMovieActive) != 0, movie);  // an image: one frame
     }
     SetError(err);
     return err;

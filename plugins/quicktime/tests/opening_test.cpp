@@ -226,6 +226,25 @@ TEST_F(Opening, MovieAndPictureFiles) {
     }
 }
 
+// Still images open as one-frame movies whose frame decodes to the image's size.
+TEST_F(Opening, StillImagesAsOneFrameMovies) {
+    for (const char* file : {"still.png", "still.jpg", "still.bmp", "still.gif", "still.tiff"}) {
+        const Value movie = rbtest::Call(Item(file), "OpenAsMovieZPX");
+        ASSERT_FALSE(movie.isNil()) << file;
+        EXPECT_DOUBLE_EQ(Seconds(movie), 1.0) << file;
+        const Value frame = rbtest::Call(movie, "MoviePictureZPX", {Value::Double(0.0)});
+        ASSERT_FALSE(frame.isNil()) << file;
+        EXPECT_EQ(rbtest::Get(frame, "Width").asInteger(), 64) << file;
+        EXPECT_EQ(rbtest::Get(frame, "Height").asInteger(), 48) << file;
+    }
+    const Value fromBytes = rbtest::Global("OpenMovieFromStringZPX", {Value::Bytes(ReadAll(dir_ + "/still.png")), Value::Text("still.png"), Value::Text("image/png")});
+    EXPECT_FALSE(fromBytes.isNil());
+    std::string broken = ReadAll(dir_ + "/still.png");
+    broken.resize(40);  // a PNG header and nothing to decode
+    EXPECT_TRUE(rbtest::Global("OpenMovieFromStringZPX", {Value::Bytes(broken), Value::Text(""), Value::Text("")}).isNil());
+    EXPECT_EQ(LastError(), -2048);
+}
+
 TEST_F(Opening, WithPropertiesFromVersion7) {
     const Value item = Item("movie.mov");
     struct Case {
