@@ -246,6 +246,12 @@ TEST_F(MovieUrls, DataReferencesOnAServerNeedItsMovieOrTheSetting) {
     }
     SetFollowNetworkDataReferences(false);
     EXPECT_GT(fetchedPlain(), before);
+    // movieinfo names the reference it did not follow, and fetches nothing.
+    const size_t was = servers_->requests().size();
+    const std::string info = Capture(std::string(MTB_MOVIEINFO) + " '" + dir_ + "/local.mov'");
+    EXPECT_NE(info.find("data reference 'url ' " + servers_->url(kRange, "plain.mov") + " (not resolved)"), std::string::npos)
+        << info;
+    EXPECT_EQ(servers_->requests().size(), was);
 }
 
 TEST_F(MovieUrls, FileUrlsAsBefore) {
