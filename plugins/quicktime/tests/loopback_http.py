@@ -7,6 +7,7 @@
   drop   promises the whole file, sends half of it and closes
   404    answers 404 Not Found to everything
   moved  redirects everything to an address outside this machine
+  tls    answers ranges over TLS with the certificate and key in ROOT/tls.pem
 
 Usage: loopback_http.py ROOT LOG MODE... ; prints "READY port..." (one port per
 mode, in order) once every port listens. Every request is appended to LOG as
@@ -95,7 +96,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass  # a client that hangs up early is no news
 
 
-servers = [Server(("127.0.0.1", 0), make_handler(m)) for m in modes]
+servers = [Server(("127.0.0.1", 0), make_handler("range" if m == "tls" else m)) for m in modes]
+for s, m in zip(servers, modes):
+    if m == "tls":
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(root, "tls.pem"))
+        s.socket = context.wrap_socket(s.socket, server_side=True)
 for s in servers:
     threading.Thread(target=s.serve_forever, daemon=True).start()
 print("READY " + " ".join(str(s.server_address[1]) for s in servers), flush=True)

@@ -21,7 +21,7 @@ public:
     // Serves the files of `root`; returns once every port listens.
     LoopbackServers(const std::string& script, const std::string& root, const std::string& log,
                     const std::vector<std::string>& modes)
-        : log_(log) {
+        : log_(log), modes_(modes) {
         std::remove(log.c_str());
         std::FILE* touch = std::fopen(log.c_str(), "w");
         if (touch) std::fclose(touch);
@@ -65,7 +65,8 @@ public:
     bool ok() const { return !ports_.empty(); }
     int port(size_t i) const { return i < ports_.size() ? ports_[i] : 0; }
     std::string url(size_t i, const std::string& file) const {
-        return "http://127.0.0.1:" + std::to_string(port(i)) + "/" + file;
+        const bool tls = i < modes_.size() && modes_[i] == "tls";
+        return (tls ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port(i)) + "/" + file;
     }
     // Every request so far: "port method path range".
     std::vector<std::string> requests() const {
@@ -82,6 +83,7 @@ public:
 
 private:
     std::string log_;
+    std::vector<std::string> modes_;
     pid_t pid_ = -1;
     int input_ = -1;
     std::vector<int> ports_;

@@ -24,7 +24,7 @@ namespace {
 
 using rbhost::Value;
 
-enum Mode { kRange, kWhole, kSlow, kDrop, k404, kMoved };
+enum Mode { kRange, kWhole, kSlow, kDrop, k404, kMoved, kTls };
 
 std::string Capture(const std::string& command) {
     std::string out;
@@ -87,14 +87,17 @@ protected:
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "' && cd '" + dir_ +
                                "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=4 "
                                "-c:v mjpeg -q:v 3 -movflags faststart fast.mov && ffmpeg -nostdin -v error -y -i fast.mov "
-                               "-c copy plain.mov")
+                               "-c copy plain.mov && openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                               "-keyout key.pem -out cert.pem 2>/dev/null && cat cert.pem key.pem > tls.pem")
                                   .c_str()),
                   0);
         servers_ = new qttest::LoopbackServers(MTB_LOOPBACK_HTTP, dir_, dir_ + "/requests.log",
-                                               {"range", "whole", "slow", "drop", "404", "moved"});
+                                               {"range", "whole", "slow", "drop", "404", "moved", "tls"});
         ASSERT_TRUE(servers_->ok());
         // A local movie whose samples are those of plain.mov on the range server.
         WriteAll(dir_ + "/local.mov", PointDataAt(ReadAll(dir_ + "/plain.mov"), servers_->url(kRange, "plain.mov")));
+        // The same with a reference relative to the movie: next to it, on a server or on disk.
+        WriteAll(dir_ + "/relative.mov", PointDataAt(ReadAll(dir_ + "/plain.mov"), "plain.mov"));
     }
     static void TearDownTestSuite() {
         delete servers_;
@@ -144,6 +147,7 @@ TEST_F(MovieUrls, OpensOrReportsByServer) {
         {kRange, "fast.mov", 0}, {kRange, "plain.mov", 0}, {kWhole, "fast.mov", 0},  {kWhole, "plain.mov", 0},
         {kSlow, "fast.mov", 0},  {kDrop, "fast.mov", -36}, {k404, "fast.mov", -2000}, {kMoved, "fast.mov", -2000},
         {kRange, "missing.mov", -2000},
+        {kTls, "fast.mov", -2000},  // https: a certificate nobody vouches for is refused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " from port " + std::to_string(servers_->port(c.mode)));
@@ -161,7 +165,7 @@ TEST_F(MovieUrls, OpensOrReportsByServer) {
     for (const std::string& line : servers_->requests()) {
         const int port = std::atoi(line.c_str());
         bool ours = false;
-        for (size_t i = 0; i <= kMoved; ++i) ours |= port == servers_->port(i);
+        for (size_t i = 0; i <= kTls; ++i) ours |= port == servers_->port(i);
         EXPECT_TRUE(ours) << line;
     }
 }
@@ -231,6 +235,7 @@ TEST_F(MovieUrls, DataReferencesOnAServerNeedItsMovieOrTheSetting) {
         {servers_->url(kWhole, "local.mov"), false, -2000},       // from another server
         {servers_->url(kRange, "local.mov"), false, 0},           // from the server that holds the data
         {"file://" + dir_ + "/local.mov", true, 0},               // the program allows it
+        {servers_->url(kRange, "relative.mov"), false, 0},        // relative to its own URL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url + (c.allow ? " allowed" : ""));
