@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 
 #include "movietoolbox/components.h"
+#include "movietoolbox/movie_drawing.h"
+#include "movietoolbox/movie_files.h"
 #include "movietoolbox/standard_compression.h"
 #include "rbtest/host_runtime.h"
 
@@ -140,6 +143,39 @@ TEST_F(Components, EveryLibavDecompressorDecodes) {
     }
     EXPECT_EQ(n, CountComponents(&lavc));
     EXPECT_GT(n, 10);
+}
+
+// Movies ffmpeg writes with libavcodec formats: each format's decompressor
+// is listed under the code ffmpeg writes, and the frame decodes.
+TEST(ComponentRegistry, ListedDecompressorsDecodeFfmpegMovies) {
+    const std::string dir = ::testing::TempDir() + "/quicktime_decompressors";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    struct Case {
+        const char* encoder;
+        const char* code;
+    } cases[] = {{"mpeg4", "mp4v"}, {"png", "png "}, {"h263", "h263"}, {"svq1", "SVQ1"}, {"cinepak", "cvid"}, {"tiff", "tiff"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        const std::string file = dir + "/" + c.encoder + ".mov";
+        ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=176x144:rate=5 -frames:v 3 -c:v " +
+                               std::string(c.encoder) + " '" + file + "'").c_str()),
+                  0);
+        const OSType code = OSType(uint8_t(c.code[0])) << 24 | OSType(uint8_t(c.code[1])) << 16 |
+                            OSType(uint8_t(c.code[2])) << 8 | uint8_t(c.code[3]);
+        ComponentDescription want{kDecompressorComponentType, code, kLibavManufacturer, 0, 0};
+        EXPECT_NE(FindNextComponent(0, &want), 0u);
+        FSSpec spec{};
+        ASSERT_EQ(NativePathNameToFSSpec(file.c_str(), &spec, 0), 0);
+        int16_t ref = 0;
+        ASSERT_EQ(OpenMovieFile(&spec, &ref, 1), 0);
+        Movie m = 0;
+        ASSERT_EQ(NewMovieFromFile(&m, ref, nullptr, nullptr, 1, nullptr), 0);
+        CloseMovieFile(ref);
+        PicHandle pict = GetMoviePict(m, 0);
+        EXPECT_NE(pict, nullptr) << GetMoviesError();
+        if (pict) KillPicture(pict);
+        DisposeMovie(m);
+    }
 }
 
 TEST(ComponentRegistry, InstancesVersionsAndBadIds) {
