@@ -17,6 +17,10 @@
 #include "movietoolbox/standard_compression.h"
 #include "rbtest/host_runtime.h"
 
+// libavcodec decodes on threads of its own whose synchronisation the thread
+// sanitizer cannot see (the libraries are not instrumented).
+extern "C" const char* __tsan_default_suppressions() { return "race:libavcodec.so\nrace:libavutil.so\n"; }
+
 namespace {
 
 using rbhost::Value;
