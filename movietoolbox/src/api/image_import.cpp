@@ -70,6 +70,12 @@ bool Decode(const std::vector<uint8_t>& bytes, AVCodecID id, int* w, int* h, std
 
 }  // namespace
 
+bool StillImageDecodes(const std::vector<uint8_t>& bytes) {
+    Kind kind{};
+    int w = 0, h = 0;
+    return KindOf(bytes, &kind) && Decode(bytes, kind.id, &w, &h, nullptr);
+}
+
 OSErr ImportStillImage(const DataSource& source, bool active, ::Movie* movie) {
     *movie = 0;
     if (source.Size() == 0 || source.Size() > kMaxImageBytes) return noMovieFound;

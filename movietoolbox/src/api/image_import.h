@@ -3,11 +3,15 @@
 // bytes under their own sample description codes; BMP becomes 32-bit
 // 'raw '. The image must decode (libavcodec) to be imported.
 #pragma once
+#include <vector>
+
 #include "io/data_source.h"
 #include "movietoolbox/movies.h"
 
 namespace mtb {
 
+/// Whether the bytes are a still image of the five kinds that decodes.
+bool StillImageDecodes(const std::vector<uint8_t>& bytes);
 /// noMovieFound when the bytes are no image that decodes.
 OSErr ImportStillImage(const DataSource& source, bool active, ::Movie* movie);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/engine.h"
+#include "api/image_import.h"
 #include "file/data_refs.h"
 #include "file/mov_file.h"
 #include "io/http_source.h"
@@ -218,7 +219,13 @@ OSErr GetGraphicsImporterForFile(const FSSpec* spec, ComponentInstance* gi) {
     if (!err) head = FileHead(path, &err);
     if (!err) {
         const OSType kind = Sniff(head);
-        const Component c = IsImageType(kind) ? FindComponentOf(kGraphicsImporterComponentType, kind) : 0;
+        Component c = IsImageType(kind) ? FindComponentOf(kGraphicsImporterComponentType, kind) : 0;
+        if (c) {  // the importer reads it: the image must decode
+            OSErr readErr = noErr;
+            auto source = OpenFileSource(path, &readErr);
+            std::vector<uint8_t> bytes(source && source->Size() <= (256ull << 20) ? size_t(source->Size()) : 0);
+            if (bytes.empty() || !source->ReadExact(0, bytes.data(), bytes.size()) || !StillImageDecodes(bytes)) c = 0;
+        }
         *gi = c ? OpenComponent(c) : 0;
         err = *gi ? OSErr(noErr) : OSErr(noGraphicsImporterForFile);
     }

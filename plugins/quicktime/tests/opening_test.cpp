@@ -57,7 +57,7 @@ protected:
                                "-f lavfi -i testsrc=size=64x48 -frames:v 1 still.bmp && " + ff +
                                "-f lavfi -i testsrc=size=64x48 -frames:v 1 still.gif && " + ff +
                                "-f lavfi -i testsrc=size=64x48 -frames:v 1 still.tiff && "
-                               "printf 'just some text\\n' > notes.txt && cp movie.mov movie-renamed.bin")
+                               "printf 'just some text\\n' > notes.txt && cp movie.mov movie-renamed.bin && head -c 60 still.png > cut.png")
                                   .c_str()),
                   0);
         setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
@@ -215,6 +215,7 @@ TEST_F(Opening, MovieAndPictureFiles) {
         {"sound.m4a", true, false, true},  {"clip.3gp", true, false, true},           {"still.png", false, true, true},
         {"still.jpg", false, true, true},  {"still.bmp", false, true, true},          {"still.gif", false, true, true},
         {"still.tiff", false, true, true}, {"notes.txt", false, false, true},         {"missing.mov", false, false, true},
+        {"cut.png", false, false, true},  // a PNG header and nothing that decodes
     };
     for (const Case& c : cases) {
         const Value item = Item(c.file);
