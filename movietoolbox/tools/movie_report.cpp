@@ -204,6 +204,15 @@ void PrintMovieText(const Movie& movie, std::ostream& out) {
                     << Number(d.sound.Rate()) << " Hz";
             out << "\n";
         }
+        for (const DataReference& ref : m.dataRefs) {  // data kept elsewhere: where, and whether it opened
+            if (ref.flags & DataReference::kSelfReference) continue;
+            out << "  data reference '" << FourCCText(ref.type) << "'";
+            if (ref.type == FourCC("url ")) {
+                const auto end = std::find(ref.data.begin(), ref.data.end(), uint8_t(0));
+                out << " " << std::string(ref.data.begin(), end);
+            }
+            out << (ref.source ? "" : " (not resolved)") << "\n";
+        }
         for (const Edit& e : t.edits.edits)
             out << "  edit: duration " << e.duration << ", media time " << e.mediaTime << ", rate "
                 << Number(Fix2X(e.rate)) << "\n";

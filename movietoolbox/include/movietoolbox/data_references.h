@@ -2,8 +2,8 @@
 // at it ('alis' data references), and the data handler instances through
 // which callers build a data reference with extensions (a file name or a
 // MIME type for the importer) before opening a movie from it. Data handlers
-// exist for 'ptr ', 'hndl', 'alis' and 'url ' (file URLs only: nothing here
-// reaches the network, other schemes give couldNotResolveDataRef).
+// exist for 'ptr ', 'hndl', 'alis' and 'url ' (file, http and https URLs;
+// other schemes give couldNotResolveDataRef).
 #pragma once
 #include "movietoolbox/movie_files.h"
 

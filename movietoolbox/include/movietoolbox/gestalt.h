@@ -20,6 +20,9 @@ enum : OSErr {
 
 /// gestaltUndefSelectorErr (and `*response` untouched) for other selectors.
 OSErr Gestalt(OSType selector, int32_t* response);
+/// The version 'qtim' reports from now on, for tests of older systems (0:
+/// the toolbox's own). Not QuickTime API.
+void SetGestaltQuickTimeVersionForTesting(int32_t version);
 
 /// `accessKeyType` is a length-prefixed string; the key is the handle's
 /// bytes. Registering a key already there changes nothing; unregistering

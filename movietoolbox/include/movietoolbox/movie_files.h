@@ -45,8 +45,9 @@ enum : uint32_t {
     HandleDataHandlerSubType = 0x686E646C,   // 'hndl'
 };
 
-/// 'alis' (an alias record) and 'url ' (a zero-terminated file URL) name a
-/// movie file, read where it is. Errors: nilHandleErr (an unknown handle),
+/// 'alis' (an alias record) and 'url ' (a zero-terminated URL) name a movie
+/// file, read where it is; http and https URLs are read by byte ranges. Bytes
+/// that hold no movie but a still image open as a one-frame movie. Errors: nilHandleErr (an unknown handle),
 /// paramErr (a short or negative record), invalidDataRef (an unreadable alias
 /// or URL), couldNotResolveDataRef (another kind of reference, an empty URL or
 /// another scheme, a missing file), and those of reading the movie

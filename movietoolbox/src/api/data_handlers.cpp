@@ -6,7 +6,9 @@
 
 #include "api/engine.h"
 #include "file/alias_record.h"
+#include "movietoolbox/components.h"
 #include "movietoolbox/data_references.h"
+#include "movietoolbox/standard_compression.h"
 
 using namespace mtb;
 
@@ -130,7 +132,11 @@ ComponentResult DataHGetDataRef(ComponentInstance dh, Handle* dataRef) {
 }
 
 OSErr CloseComponent(ComponentInstance instance) {
-    const OSErr err = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ? OSErr(noErr) : OSErr(invalidComponentID);
+    // A registered component is not an instance: it stays.
+    const bool closed = handles::Close<DataHandlerObject>(instance, handles::Kind::DataHandler) ||
+                        CloseRegisteredInstance(instance) ||
+                        (!IsRegisteredComponent(instance) && CloseStandardCompression(instance));
+    const OSErr err = closed ? OSErr(noErr) : OSErr(invalidComponentID);
     SetError(err);
     return err;
 }

@@ -2,12 +2,18 @@
 #include "api/engine.h"
 #include "movietoolbox/gestalt.h"
 
+namespace {
+int32_t gVersionForTesting = 0;
+}
+
 extern "C" {
+
+void SetGestaltQuickTimeVersionForTesting(int32_t version) { gVersionForTesting = version; }
 
 OSErr Gestalt(OSType selector, int32_t* response) {
     if (selector != gestaltQuickTime) return gestaltUndefSelectorErr;
     if (!response) return mtb::paramErr;
-    *response = kQTGestaltVersion;
+    *response = gVersionForTesting ? gVersionForTesting : kQTGestaltVersion;
     return mtb::noErr;
 }
 

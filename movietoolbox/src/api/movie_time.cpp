@@ -1,5 +1,6 @@
 // Movie time, selection, segment, rate, volume and play state.
 #include "api/engine.h"
+#include "playback/compositor.h"
 #include "core/fixed_math.h"
 
 using namespace mtb;
@@ -193,16 +194,17 @@ void SetMovieActive(::Movie movie, Boolean active) {
 
 void MoviesTask(::Movie movie, int32_t) {
     if (movie) {
-        if (MovieObject* m = LookupMovie(movie)) m->timeBase.Time();
+        if (MovieObject* m = LookupMovie(movie)) m->timeBase.Time(), DrawMovieIfNeeded(*m);
         return;
     }
     for (::Movie h : std::vector<::Movie>(OpenMovies()))
-        if (auto m = handles::Find<MovieObject>(h, handles::Kind::Movie); m && m->active) m->timeBase.Time();
+        if (auto m = handles::Find<MovieObject>(h, handles::Kind::Movie); m && m->active)
+            m->timeBase.Time(), DrawMovieIfNeeded(*m);
     SetError(noErr);
 }
 
 OSErr UpdateMovie(::Movie movie) {
-    LookupMovie(movie);
+    if (LookupMovie(movie)) InvalidateMovie(movie);
     return GetMoviesError();
 }
 

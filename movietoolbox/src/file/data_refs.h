@@ -1,6 +1,6 @@
 // Data references that name other files: 'alis' (an alias record) and
-// 'url ' (a zero-terminated URL; file URLs only, nothing here reaches the
-// network). Used by the movie reader for media kept in other files and by
+// 'url ' (a zero-terminated URL; file URLs here, http and https in
+// io/http_source). Used by the movie reader for media kept in other files and by
 // opening movies from data references.
 #pragma once
 #include <memory>

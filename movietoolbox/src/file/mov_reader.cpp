@@ -8,6 +8,7 @@
 
 #include "core/fixed_math.h"
 #include "file/data_refs.h"
+#include "io/http_source.h"
 #include "file/reader_context.h"
 
 namespace mtb {
@@ -174,6 +175,8 @@ void ReadDataReferences(ReaderContext& ctx, const AtomCursor& parent, const Atom
                 std::string path;
                 if (!DataReferencePath(ref.type, ref.data.data(), ref.data.size(), ctx.holder, &path))
                     ref.source = ctx.OpenOther(path);
+                else if (ref.type == FourCC("url "))  // on a server: only when allowed, fetched when read
+                    ref.source = NetworkDataReference(ref.data.data(), ref.data.size(), *ctx.file);
             }
             media.dataRefs.push_back(std::move(ref));
         }

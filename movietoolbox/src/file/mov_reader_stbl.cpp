@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "file/reader_context.h"
+#include "io/http_source.h"
 
 namespace mtb {
 namespace {
@@ -146,7 +147,10 @@ bool ReadSampleTable(ReaderContext& ctx, const AtomCursor& parent, const Atom& s
     // Samples can lie in any file the media's references opened.
     uint64_t dataBytes = ctx.file->Size();
     for (const DataReference& ref : media->dataRefs)
-        if (ref.source) dataBytes = std::max(dataBytes, ref.source->Size());
+        if (ref.source) {  // a server not asked yet: its size is learnt when a sample is read
+            uint64_t known = 0;
+            dataBytes = std::max(dataBytes, SizeIfKnown(*ref.source, &known) ? known : UINT64_MAX);
+        }
     if (!t.Finish(dataBytes)) clean = false;
     return clean;
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "api/engine.h"
+#include "api/image_import.h"
 #include "file/data_refs.h"
 #include "file/mov_file.h"
+#include "io/http_source.h"
 #include "movietoolbox/movie_files.h"
 
 using namespace mtb;
@@ -80,6 +82,14 @@ mtb::Movie Snapshot(MovieObject& m) {
     return copy;
 }
 
+// The zero-terminated URL a 'url ' reference holds.
+std::string UrlText(Handle h) {
+    const size_t n = size_t(GetHandleSize(h));
+    const char* p = *h;
+    const void* end = n ? std::memchr(p, 0, n) : nullptr;
+    return std::string(p, end ? size_t(static_cast<const char*>(end) - p) : n);
+}
+
 // Whether a movie may be written at `path`; *exists says whether a file (or
 // a link to one) is there to be replaced. A folder is never replaced.
 OSErr PrepareTarget(const std::string& path, int32_t createFlags, bool* exists = nullptr) {
@@ -148,12 +158,15 @@ OSErr NewMovieFromFile(::Movie* movie, int16_t resRefNum, int16_t* resId, unsign
     auto it = OpenFiles().find(resRefNum);
     OSErr err = !movie ? paramErr : it == OpenFiles().end() ? paramErr : noErr;
     std::unique_ptr<mtb::Movie> model;
-    if (!err) err = ReadMovieFile(it->second.path, &model);
+    std::shared_ptr<DataSource> source = !err ? OpenFileSource(it->second.path, &err) : nullptr;
+    if (!err) err = ReadMovie(source, &model);
     if (!err) {
         *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
         err = *movie ? noErr : memFullErr;
-        if (resId) *resId = 128;
+    } else if (err == noMovieFound) {
+        err = ImportStillImage(*source, (flags & newMovieActive) != 0, movie);  // an image file: one frame
     }
+    if (!err && resId) *resId = 128;
     SetError(err);
     return err;
 }
@@ -164,6 +177,7 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
     const uint8_t* bytes = nullptr;
     size_t size = 0;
     std::string path;  // the file an 'alis' or 'url ' reference names
+    std::shared_ptr<DataSource> remote;  // an http or https URL
     OSErr err = !movie ? paramErr : !IsLiveHandle(dataRef) ? nilHandleErr : noErr;
     if (!err && dataRefType == PointerDataHandlerSubType) {
         PointerDataRefRecord record{};
@@ -183,6 +197,8 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
             err = IsLiveHandle(data) ? noErr : nilHandleErr;
             if (!err) bytes = reinterpret_cast<const uint8_t*>(*data), size = size_t(GetHandleSize(data));
         }
+    } else if (!err && dataRefType == FourCC("url ") && IsHttpUrl(UrlText(dataRef))) {
+        remote = OpenHttpSource(UrlText(dataRef), &err);
     } else if (!err && (dataRefType == FourCC("alis") || dataRefType == FourCC("url "))) {
         err = DataReferencePath(dataRefType, reinterpret_cast<const uint8_t*>(*dataRef), size_t(GetHandleSize(dataRef)),
                                 {}, &path);
@@ -190,11 +206,15 @@ OSErr NewMovieFromDataRef(::Movie* movie, int16_t flags, int16_t* id, Handle dat
         err = couldNotResolveDataRef;
     }
     std::unique_ptr<mtb::Movie> model;
-    if (!err && !path.empty()) err = ReadMovieFile(path, &model);
-    else if (!err) err = ReadMovie(MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size)), &model);
+    std::shared_ptr<DataSource> source = remote;
+    if (!err && !source && !path.empty()) source = OpenFileSource(path, &err);
+    else if (!err && !source) source = MakeMemorySource(std::vector<uint8_t>(bytes, bytes + size));
+    if (!err) err = ReadMovie(source, &model);
     if (!err) {
         *movie = AdoptMovie(std::move(model), (flags & newMovieActive) != 0);
         err = *movie ? noErr : memFullErr;
+    } else if (err == noMovieFound && source) {
+        err = ImportStillImage(*source, (flags & newMovieActive) != 0, movie);  // an image: one frame
     }
     SetError(err);
     return err;

@@ -47,4 +47,16 @@ void SetTimeCodeDisplayed(HostMovie self, bool value);
 
 HostObject MovieMetaData(HostMovie self);
 
+// Clip masks, graphics modes and aperture dimensions (TrackPictures.cpp).
+HostPicture TrackClipMask(HostObject self);
+void SetTrackClipMask(HostObject self, HostPicture pic);
+void SetGraphicsMode(HostObject self, int32_t mode, uint32_t color);
+void GetGraphicsMode(HostObject self, int32_t* mode, uint32_t* color);
+int32_t GenerateTrackAperture(HostObject self);
+int32_t RemoveTrackAperture(HostObject self);
+int32_t TrackApertureFromDescription(HostObject self);
+int32_t GenerateMovieAperture(HostMovie self);
+int32_t RemoveMovieAperture(HostMovie self);
+int32_t SetMovieApertureMode(HostMovie self, HostString name);
+
 }  // namespace qtmovie

@@ -50,10 +50,15 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "NextInterestingTimeZPX(byref time as integer, byref duration as integer) as boolean",
                          "NextInterestingTimeZPX(byref time as integer, byref duration as integer, rate as double)",
                          "SetTrackMatrix(x as integer, y as integer, w as integer, h as integer)",
+                         "TrackClipMask as picture  [flags 0, setter]",
                          "SetAudioChannelLayout(labels() as integer)", "SoundBalance", "SoundBass", "SoundTreble", "SoundOutputComponentHandle",
                          "SoundGetEffectiveVolume", "SoundGetEffectiveBalance", "SoundLevelMeteringEnabled",
                          "SoundLevelMeterInfo(", "SoundSetEqualizerBands(", "SoundSetDefaultEqualizerBands",
-                         "SoundGetEqualizerBandLevels(", "MediaSampleDescriptionCount",
+                         "SoundGetEqualizerBandLevels(",
+                         "MediaSetGraphicsMode(Mode as integer, TheColor as color)",
+                         "MediaGetGraphicsMode(byref Mode as integer, byref TheColor as color)",
+                         "GenerateTrackApertureModeDimensions as integer", "RemoveTrackApertureModeDimensions as integer",
+                         "SetTrackApertureModeDimensionsUsingSampleDescription as integer", "MediaSampleDescriptionCount",
                          "MediaSampleDescription(index as integer) as QTSampleDescriptionZPX",
                          "MediaVideoSampleDescription(", "MediaSoundSampleDescription(", "MediaTextSampleDescription(",
                          "MediaThreeDeeSampleDescription(", "MediaFlashSampleDescription(",
@@ -96,14 +101,15 @@ TEST(QTMovieRegistration, RowsInOrder) {
                          "GetTrackIDZPX(id as integer) as QTTrackZPX",
                          "RateChangesPreservePitchZPX as Boolean  [flags 0, setter]",
                          "PitchZPX as double  [flags 0, setter]",
+                         "GenerateMovieApertureModeDimensionsZPX as integer",
+                         "RemoveMovieApertureModeDimensionsZPX as integer",
+                         "SetMovieApertureModeZPX(theApertureMode as string) as integer",
                          "AddTextTrackZPX(chapters() as QTChapterDataZPX, type as string, isChapterTrack as boolean) as QTChapterTrackZPX",
                          "RemoveTextTrackZPX(index as integer) as integer", "ChapterTrackZPX as QTChapterTrackZPX",
                          "HasQTChapterTrackZPX as Boolean",
                          "AddTimeCodeToMovieZPX(parameters as QTTimeCodeCreationParametersZPX) as integer",
                          "DeleteTimeCodeTracksZPX", "HasTimeCodeTrackZPX as boolean", "CurrentTimeCodeStringZPX as string",
                          "TimeCodeDisplayedZPX as boolean  [flags 0, setter]", "MetaDataZPX as QTMetaDataZPX"});
-    for (const char* later : {"TrackClipMask", "MediaSetGraphicsMode", "ApertureMode"})
-        EXPECT_EQ(text.find(later), std::string::npos) << later << " comes with a later stage";
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "core/MovieTimes.h"
+#include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/movies.h"
+#include "platform/gdi/dib.h"
 
 namespace qtmovies {
 namespace {
@@ -340,6 +342,88 @@ int32_t DeleteSelection(HostMovie self) {
     return GetMoviesError();
 }
 
+// --- drawing and frame pictures
+
+// The host's graphics values cannot be drawn into here.
+int32_t NoGraphics(HostMovie, HostGraphics) { return -1; }
+int32_t NoGraphicsRect(HostMovie, HostGraphics, int32_t, int32_t, int32_t, int32_t) { return -1; }
+
+// Draws the movie's current frame into a graphics world; Restore puts its
+// own graphics world back afterwards (the Draw methods), IntoRect draws
+// within a box given for the call and restores the box.
+template <bool Restore, bool IntoRect>
+int32_t DrawIntoWorld(HostMovie self, int32_t world, int32_t left, int32_t top, int32_t width, int32_t height) {
+    if (world == 0) return -1;
+    GrafPtr savedPort = 0;
+    GetPort(&savedPort);
+    const uint32_t m = Of(self);
+    if (!m) {
+        SetPort(savedPort);
+        return -2;
+    }
+    Rect savedBox{};
+    if (IntoRect) {
+        GetMovieBox(m, &savedBox);
+        const Rect box{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+        SetMovieBox(m, &box);
+    }
+    CGrafPtr savedWorld = 0;
+    GDHandle savedDevice = 0;
+    if (Restore) GetMovieGWorld(m, &savedWorld, &savedDevice);
+    SetMovieGWorld(m, CGrafPtr(world), 0);
+    const int32_t result = int16_t(UpdateMovie(m));
+    MoviesTask(m, 0);
+    if (IntoRect) SetMovieBox(m, &savedBox);
+    if (Restore) SetMovieGWorld(m, savedWorld, savedDevice);
+    SetPort(savedPort);
+    return result;
+}
+template <bool Restore>
+int32_t DrawWorld(HostMovie self, int32_t world) {
+    return DrawIntoWorld<Restore, false>(self, world, 0, 0, 0, 0);
+}
+
+// A frame's picture handle as a host picture (the handle is disposed in
+// every case); nil when no bitmap came of it or it has no size.
+HostPicture ToPicture(PicHandle pict) {
+    if (!pict) return nullptr;
+    CGrafPtr savedWorld = 0;
+    GDHandle savedDevice = 0;
+    GetGWorld(&savedWorld, &savedDevice);
+    const uint32_t bitmap = GetDIBFromPICT(pict);
+    HostPicture picture = nullptr;
+    if (bitmap) {
+        picture = bridge::REALBuildPictureFromDIB(bitmap, true);
+        if (!picture) platform::gdi::DeleteObject(bitmap);
+    }
+    KillPicture(pict);
+    SetGWorld(savedWorld, savedDevice);
+    if (!picture) return nullptr;
+    int32_t w = 0, h = 0;
+    if (!bridge::REALGetPropValueInt(picture, "Width", &w) || !bridge::REALGetPropValueInt(picture, "Height", &h) ||
+        w == 0 || h == 0) {
+        bridge::REALUnlockObject(picture);
+        return nullptr;
+    }
+    return picture;
+}
+HostPicture PosterPicture(HostMovie self) {
+    const uint32_t m = Of(self);
+    return m ? ToPicture(GetMoviePosterPict(m)) : nullptr;
+}
+HostPicture MoviePicture(HostMovie self, double position) {
+    const uint32_t m = Of(self);
+    if (!m) return nullptr;
+    return ToPicture(GetMoviePict(m, ToTime(position, GetMovieTimeScale(m))));
+}
+HostPicture MoviePictureFrames(HostMovie self, double frame) {
+    const uint32_t m = Of(self);
+    if (!m || !std::isfinite(frame)) return nullptr;
+    const double t = std::trunc(frame);
+    const TimeValue v = t >= 2147483647.0 ? 2147483647 : t <= -2147483648.0 ? INT32_MIN : TimeValue(t);
+    return ToPicture(GetMoviePict(m, v));
+}
+
 // --- play hints
 
 template <int32_t Hint>
@@ -375,9 +459,16 @@ MethodDefinition gMethods[] = {
     {Fn(&PreferredVolume), Fn(&SetPreferredVolume), "PreferredVolumeZPX as integer", 0},
     {Fn(&Rate), Fn(&SetRate), "RateZPX as integer", 0},
     {Fn(&PreferredRate), Fn(&SetPreferredRate), "PreferredRateZPX as integer", 0},
+    {Fn(&NoGraphics), nullptr, "DrawMovieZPX(g as graphics) as integer", 0},
+    {Fn(&NoGraphicsRect), nullptr, "DrawMovieIntoRectZPX(g as graphics, left as integer, top as integer, width as integer, height as integer) as integer", 0},
+    {Fn(&DrawWorld<true>), nullptr, "DrawMovieGWorldZPX(GWorldHandle as integer) as integer", 0},
+    {Fn(&DrawIntoWorld<true, true>), nullptr, "DrawMovieGWorldIntoRectZPX(GWorldHandle as integer, left as integer, top as integer, width as integer, height as integer) as integer", 0},
     {Fn(&Duration), nullptr, "DurationZPX as double", 0},
+    {Fn(&PosterPicture), nullptr, "PosterPictureZPX as picture", 0},
+    {Fn(&MoviePicture), nullptr, "MoviePictureZPX(position as double) as picture", 0},
     {Fn(&DurationFrames), nullptr, "DurationFramesZPX as double", 0},
     {Fn(&TimeScaleOf), nullptr, "TimeScaleZPX as integer", 0},
+    {Fn(&MoviePictureFrames), nullptr, "MoviePictureFramesZPX(frameposition as double) as picture", 0},
     {Fn(&Do<StartMovie>), nullptr, "PlayZPX", 0},
     {Fn(&AddSelection), nullptr, "AddMovieSelectionZPX(sourcemovie as movie) as integer", 0},
     {Fn(&DeleteSelection), nullptr, "DeleteMovieSelectionZPX as integer", 0},
@@ -385,6 +476,10 @@ MethodDefinition gMethods[] = {
     {Fn(&Do<GoToBeginningOfMovie>), nullptr, "GoToBeginningZPX", 0},
     {Fn(&Do<GoToEndOfMovie>), nullptr, "GoToEndZPX", 0},
     {Fn(&IsDone), nullptr, "IsMovieDoneZPX as boolean", 0},
+    {Fn(&NoGraphics), nullptr, "ShowMovieZPX(g as graphics) as integer", 0},
+    {Fn(&NoGraphicsRect), nullptr, "ShowMovieIntoRectZPX(g as graphics, left as integer, top as integer, width as integer, height as integer) as integer", 0},
+    {Fn(&DrawWorld<false>), nullptr, "ShowMovieGWorldZPX(GWorldHandle as integer) as integer", 0},
+    {Fn(&DrawIntoWorld<false, true>), nullptr, "ShowMovieGWorldIntoRectZPX(GWorldHandle as integer, left as integer, top as integer, width as integer, height as integer) as integer", 0},
     {Fn(&SetHint<hintsHighQuality>), nullptr, "SetHighQualityZPX(value as boolean)", 0},
     {Fn(&SetHint<hintsSingleField>), nullptr, "SetHintsSingleFieldZPX(value as boolean)", 0},
     {Fn(&SetHint<hintsDeinterlaceFields>), nullptr, "SetHintsDeinterlaceFieldsZPX(value as boolean)", 0},
@@ -401,7 +496,7 @@ MethodDefinition gMethods[] = {
     {Fn(&SelectionFrames<Half::Length>), Fn(&SetSelectionFrames<Half::Length>), "SelectionLengthFramesZPX as integer", 0},
     {Fn(&SelectionFrames<Half::Start>), Fn(&SetSelectionFrames<Half::Start>), "SelectionStartFramesZPX as integer", 0},
 };
-static_assert(std::size(gMethods) == 50);  // the drawing and picture methods come with the graphics stage
+static_assert(std::size(gMethods) == 61);
 
 ClassExtensionDefinition gExtension = bridge::MakeClassDefinition({
     .name = "movie",

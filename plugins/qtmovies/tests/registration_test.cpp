@@ -34,14 +34,24 @@ TEST(QTMoviesRegistration, MethodsInRecordOrder) {
         "FlattenMovieZPX(", "TimeZPX as integer", "PosterTimeZPX",
         "NextInterestingVideoTimeZPX(byref time as integer, byref duration as integer) as boolean",
         "NextInterestingVideoTimeZPX(byref time as integer, byref duration as integer, rate as double) as boolean",
-        "VolumeZPX", "PreferredVolumeZPX", "RateZPX", "PreferredRateZPX", "DurationZPX as double",
-        "DurationFramesZPX as double", "TimeScaleZPX", "PlayZPX", "AddMovieSelectionZPX(sourcemovie as movie) as integer",
-        "DeleteMovieSelectionZPX", "StopZPX", "GoToBeginningZPX", "GoToEndZPX", "IsMovieDoneZPX", "SetHighQualityZPX",
+        "VolumeZPX", "PreferredVolumeZPX", "RateZPX", "PreferredRateZPX", "DrawMovieZPX(g as graphics) as integer",
+        "DrawMovieIntoRectZPX(g as graphics, left as integer, top as integer, width as integer, height as integer) as integer",
+        "DrawMovieGWorldZPX(GWorldHandle as integer) as integer",
+        "DrawMovieGWorldIntoRectZPX(GWorldHandle as integer, left as integer, top as integer, width as integer, height as integer) as integer",
+        "DurationZPX as double", "PosterPictureZPX as picture", "MoviePictureZPX(position as double) as picture",
+        "DurationFramesZPX as double", "TimeScaleZPX", "MoviePictureFramesZPX(frameposition as double) as picture",
+        "PlayZPX", "AddMovieSelectionZPX(sourcemovie as movie) as integer",
+        "DeleteMovieSelectionZPX", "StopZPX", "GoToBeginningZPX", "GoToEndZPX", "IsMovieDoneZPX",
+        "ShowMovieZPX(g as graphics) as integer",
+        "ShowMovieIntoRectZPX(g as graphics, left as integer, top as integer, width as integer, height as integer) as integer",
+        "ShowMovieGWorldZPX(GWorldHandle as integer) as integer",
+        "ShowMovieGWorldIntoRectZPX(GWorldHandle as integer, left as integer, top as integer, width as integer, height as integer) as integer",
+        "SetHighQualityZPX",
         "SetHintsSingleFieldZPX", "SetHintsDeinterlaceFieldsZPX", "SetAllowBlackliningZPX", "SetAllowInterlaceZPX",
         "SetPlayingEveryFrameZPX", "LoadIntoRamFramesZPX", "LoadIntoRamZPX", "ActiveZPX", "HasMovieChangedZPX",
         "ClearMovieChangedZPX", "SelectionLengthZPX", "SelectionStartZPX", "SelectionLengthFramesZPX",
         "SelectionStartFramesZPX"};
-    ASSERT_EQ(order.size(), 50u);
+    ASSERT_EQ(order.size(), 61u);
     size_t at = text.find("movie");
     ASSERT_NE(at, std::string::npos) << text;
     for (const std::string& m : order) {
@@ -49,8 +59,6 @@ TEST(QTMoviesRegistration, MethodsInRecordOrder) {
         ASSERT_NE(next, std::string::npos) << m << " missing or out of order in\n" << text;
         at = next + m.size();
     }
-    for (const char* drawing : {"DrawMovieZPX", "ShowMovieZPX", "PosterPictureZPX", "MoviePictureZPX"})
-        EXPECT_EQ(text.find(drawing), std::string::npos) << drawing;
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ enum class Kind : uint8_t {
     MetaData,
     Region,
     WindowProcedure,
+    GWorld,
 };
 
 // The untyped table. IssueObject gives kNoHandle for a null object or when

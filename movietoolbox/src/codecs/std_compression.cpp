@@ -1,0 +1,71 @@
+// The standard image compression component over a scripted dialog.
+#include "movietoolbox/standard_compression.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/handles/handles.h"
+
+namespace {
+
+namespace handles = platform::handles;
+
+struct StdCompression {
+    SCSpatialSettings spatial{mtb::FourCC("rle "), 0, 32, codecNormalQuality};
+};
+
+std::optional<SCSpatialSettings>& Answer() {
+    static std::optional<SCSpatialSettings> answer;
+    return answer;
+}
+
+constexpr ComponentResult kBadSelector = ComponentResult(0x80008002);
+
+}  // namespace
+
+namespace mtb {
+bool CloseStandardCompression(ComponentInstance ci) {
+    return ci && handles::Close<StdCompression>(ci, handles::Kind::Component) != nullptr;
+}
+}  // namespace mtb
+
+extern "C" {
+
+ComponentInstance OpenDefaultComponent(OSType type, OSType subtype) {
+    if (type != StandardCompressionType || subtype != StandardCompressionSubType) return 0;
+    return handles::Issue(handles::Kind::Component, std::make_shared<StdCompression>());
+}
+
+ComponentResult SCSetInfo(ComponentInstance ci, OSType infoType, void* info) {
+    auto s = handles::Find<StdCompression>(ci, handles::Kind::Component);
+    if (!s) return invalidComponentID;
+    if (infoType != scSpatialSettingsType) return kBadSelector;
+    if (!info) return mtb::paramErr;
+    std::memcpy(&s->spatial, info, sizeof s->spatial);
+    return mtb::noErr;
+}
+
+ComponentResult SCGetInfo(ComponentInstance ci, OSType infoType, void* info) {
+    auto s = handles::Find<StdCompression>(ci, handles::Kind::Component);
+    if (!s) return invalidComponentID;
+    if (infoType != scSpatialSettingsType) return kBadSelector;
+    if (!info) return mtb::paramErr;
+    std::memcpy(info, &s->spatial, sizeof s->spatial);
+    return mtb::noErr;
+}
+
+ComponentResult SCRequestImageSettings(ComponentInstance ci) {
+    auto s = handles::Find<StdCompression>(ci, handles::Kind::Component);
+    if (!s) return invalidComponentID;
+    if (!Answer()) return mtb::userCanceledErr;
+    s->spatial = *Answer();
+    return mtb::noErr;
+}
+
+void SCSetDialogAnswerForTesting(const SCSpatialSettings* answer) {
+    if (answer) Answer() = *answer;
+    else Answer().reset();
+}
+
+}  // extern "C"

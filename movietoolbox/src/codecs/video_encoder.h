@@ -1,0 +1,25 @@
+// The engine's compressors: 'raw ', 'rle ' (Animation; every frame a key
+// frame with all lines, lossless at every quality) and 'jpeg' (TurboJPEG;
+// CodecQ q gives libjpeg quality round(q x 100 / 1023) within 1..100, 4:2:0
+// below high quality and 4:4:4 from it on). Input is A,R,G,B rows; the
+// depth decides what is stored (rle and raw: 8 bits through the standard
+// table for 1 to 8, 16, 24 or 32 bits; jpeg: 24).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "codecs/argb_frame.h"
+#include "movietoolbox/codec_errors.h"
+#include "movietoolbox/types.h"
+
+namespace mtb {
+
+/// The depth a compressor stores for a source of `depth` bits.
+int StoredDepth(OSType codec, int depth);
+/// The worst-case size of one compressed frame; 0 for an unknown codec.
+int64_t MaxCompressedSize(OSType codec, int width, int height, int depth, uint32_t quality);
+OSErr Compress(OSType codec, const ArgbFrame& image, int depth, uint32_t quality, std::vector<uint8_t>* out);
+/// The name a description carries ("None", "Animation", "Photo - JPEG").
+const char* CodecName(OSType codec);
+
+}  // namespace mtb

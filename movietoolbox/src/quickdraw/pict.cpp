@@ -1,0 +1,261 @@
+#include "quickdraw/pict.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/pixel_formats.h"
+
+namespace mtb::qd {
+namespace {
+
+void U16(std::vector<uint8_t>& o, uint32_t v) {
+    o.push_back(uint8_t(v >> 8));
+    o.push_back(uint8_t(v));
+}
+void U32(std::vector<uint8_t>& o, uint32_t v) {
+    U16(o, v >> 16);
+    U16(o, v & 0xFFFF);
+}
+void RectOf(std::vector<uint8_t>& o, int w, int h) {
+    U16(o, 0), U16(o, 0), U16(o, uint32_t(h)), U16(o, uint32_t(w));
+}
+
+void PackBits(const uint8_t* s, size_t n, std::vector<uint8_t>& o) {
+    size_t i = 0;
+    while (i < n) {
+        size_t run = 1;
+        while (i + run < n && run < 128 && s[i + run] == s[i]) ++run;
+        if (run >= 2) {
+            o.push_back(uint8_t(257 - run));
+            o.push_back(s[i]);
+            i += run;
+            continue;
+        }
+        size_t lit = 1;
+        while (i + lit < n && lit < 128 && !(i + lit + 1 < n && s[i + lit] == s[i + lit + 1])) ++lit;
+        o.push_back(uint8_t(lit - 1));
+        o.insert(o.end(), s + i, s + i + lit);
+        i += lit;
+    }
+}
+
+// Unpacks into exactly `n` bytes; false when the data runs short.
+bool UnpackBits(const uint8_t*& p, const uint8_t* end, uint8_t* out, size_t n) {
+    size_t at = 0;
+    while (at < n) {
+        if (p >= end) return false;
+        const int8_t c = int8_t(*p++);
+        if (c >= 0) {
+            const size_t k = size_t(c) + 1;
+            if (size_t(end - p) < k) return false;
+            const size_t take = std::min(k, n - at);
+            std::memcpy(out + at, p, take);
+            p += k;
+            at += take;
+        } else if (c != -128) {
+            const size_t k = size_t(1 - c);
+            if (p >= end) return false;
+            std::memset(out + at, *p++, std::min(k, n - at));
+            at += std::min(k, n - at);
+        }
+    }
+    return true;
+}
+
+class In {
+public:
+    In(const uint8_t* p, size_t n) : p_(p), end_(p + n) {}
+    bool Has(size_t n) const { return size_t(end_ - p_) >= n; }
+    uint32_t U16() {
+        if (!Has(2)) return bad_ = true, 0;
+        const uint32_t v = uint32_t(p_[0] << 8 | p_[1]);
+        p_ += 2;
+        return v;
+    }
+    uint32_t U32() {
+        const uint32_t hi = U16();
+        return hi << 16 | U16();
+    }
+    void Skip(size_t n) {
+        if (!Has(n)) bad_ = true, p_ = end_;
+        else p_ += n;
+    }
+    bool bad() const { return bad_; }
+    const uint8_t*& at() { return p_; }
+    const uint8_t* end() const { return end_; }
+    size_t offset(const uint8_t* base) const { return size_t(p_ - base); }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+    bool bad_ = false;
+};
+
+int16_t S16(uint32_t v) { return int16_t(uint16_t(v)); }
+
+}  // namespace
+
+std::vector<uint8_t> EncodePict(const ArgbFrame& image) {
+    const int w = image.width, h = image.height;
+    std::vector<uint8_t> o;
+    U16(o, 0);  // size, patched below
+    RectOf(o, w, h);
+    U16(o, 0x0011), U16(o, 0x02FF);  // version 2
+    U16(o, 0x0C00);                  // extended header
+    U16(o, 0xFFFE), U16(o, 0);
+    U32(o, 72u << 16), U32(o, 72u << 16);
+    RectOf(o, w, h);
+    U32(o, 0);
+    U16(o, 0x001E);  // default highlight
+    U16(o, 0x0001);  // clip: the frame
+    U16(o, 10);
+    RectOf(o, w, h);
+    U16(o, 0x009A);  // direct bits
+    U32(o, 0x000000FF);
+    const uint32_t rowBytes = uint32_t(w) * 4;
+    U16(o, 0x8000 | (rowBytes & 0x3FFF));
+    RectOf(o, w, h);
+    U16(o, 0), U16(o, 4), U32(o, 0);  // version, packType 4, packSize
+    U32(o, 72u << 16), U32(o, 72u << 16);
+    U16(o, 16), U16(o, 32), U16(o, 3), U16(o, 8);  // direct, 32 bits, 3 components of 8
+    U32(o, 0), U32(o, 0), U32(o, 0);
+    RectOf(o, w, h);
+    RectOf(o, w, h);
+    U16(o, 0);  // srcCopy
+    std::vector<uint8_t> planes(size_t(w) * 3), packed;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = image.Row(y);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) planes[size_t(c) * size_t(w) + size_t(x)] = s[4 * x + 1 + c];
+        if (rowBytes < 8) {
+            o.insert(o.end(), planes.begin(), planes.end());
+            continue;
+        }
+        packed.clear();
+        PackBits(planes.data(), planes.size(), packed);
+        if (rowBytes > 250) U16(o, uint32_t(packed.size()));
+        else o.push_back(uint8_t(packed.size()));
+        o.insert(o.end(), packed.begin(), packed.end());
+    }
+    if (o.size() & 1) o.push_back(0);
+    U16(o, 0x00FF);
+    o[0] = uint8_t(o.size() >> 8), o[1] = uint8_t(o.size());
+    return o;
+}
+
+bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image) {
+    In in(data, size);
+    in.Skip(2);
+    const int top = S16(in.U16()), left = S16(in.U16()), bottom = S16(in.U16()), right = S16(in.U16());
+    if (in.bad() || bottom <= top || right <= left) return false;
+    if (in.U16() != 0x0011 || in.U16() != 0x02FF) return false;  // version 2 only
+    image->Resize(right - left, bottom - top);
+    for (size_t i = 0; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF, image->pixels[i + 1] = image->pixels[i + 2] = image->pixels[i + 3] = 0xFF;
+    bool drew = false;
+    for (int ops = 0; ops < 100000 && !in.bad(); ++ops) {
+        if (in.offset(data) & 1) in.Skip(1);
+        const uint32_t op = in.U16();
+        switch (op) {
+        case 0x0000: case 0x001E: continue;
+        case 0x00FF: return drew;
+        case 0x0C00: in.Skip(24); continue;
+        case 0x0001: {
+            const uint32_t n = in.U16();
+            if (n < 2) return false;
+            in.Skip(n - 2);
+            continue;
+        }
+        case 0x00A0: in.Skip(2); continue;
+        case 0x00A1: {
+            in.Skip(2);
+            in.Skip(in.U16());
+            continue;
+        }
+        case 0x009A:
+        case 0x009B: {
+            in.Skip(4);  // base address
+            const uint32_t rowBytes = in.U16() & 0x3FFF;
+            const int bt = S16(in.U16()), bl = S16(in.U16()), bb = S16(in.U16()), br = S16(in.U16());
+            in.Skip(2);
+            const uint32_t packType = in.U16();
+            in.Skip(4 + 8 + 2);
+            const uint32_t pixelSize = in.U16(), cmpCount = in.U16();
+            in.Skip(2 + 12);
+            const int st = S16(in.U16()), sl = S16(in.U16()), sb = S16(in.U16()), sr = S16(in.U16());
+            const int dt = S16(in.U16()), dl = S16(in.U16()), db = S16(in.U16()), dr = S16(in.U16());
+            in.Skip(2);  // mode
+            if (op == 0x009B) {
+                const uint32_t n = in.U16();
+                if (n < 2) return false;
+                in.Skip(n - 2);
+            }
+            const int bw = br - bl, bh = bb - bt;
+            if (in.bad() || bw <= 0 || bh <= 0 || bw > 32767 || bh > 32767) return false;
+            if (!(pixelSize == 32 && (cmpCount == 3 || cmpCount == 4)) && pixelSize != 16) return false;
+            const size_t rowLen = pixelSize == 16 ? size_t(bw) * 2 : size_t(bw) * cmpCount;
+            std::vector<uint8_t> row(std::max<size_t>(rowLen, rowBytes));
+            ArgbFrame src;
+            src.Resize(bw, bh);
+            for (int y = 0; y < bh; ++y) {
+                const bool packed = rowBytes >= 8 && packType != 1 && !(packType == 2 && pixelSize == 32);
+                if (!packed) {
+                    const size_t n = packType == 2 ? size_t(bw) * 3 : std::max<size_t>(rowBytes, rowLen);
+                    if (!in.Has(n)) return false;
+                    std::memcpy(row.data(), in.at(), std::min(n, row.size()));
+                    in.Skip(n);
+                } else {
+                    const size_t n = rowBytes > 250 ? in.U16() : (in.Has(1) ? *in.at()++ : 0);
+                    if (!in.Has(n)) return false;
+                    const uint8_t* p = in.at();
+                    const uint8_t* end = p + n;
+                    if (pixelSize == 16 && packType == 3) {
+                        // PackBits over 16-bit words
+                        size_t at = 0;
+                        while (at < rowLen && p < end) {
+                            const int8_t c = int8_t(*p++);
+                            if (c >= 0) {
+                                for (int k = 0; k <= c && at < rowLen && end - p >= 2; ++k, at += 2) row[at] = p[0], row[at + 1] = p[1], p += 2;
+                            } else if (c != -128 && end - p >= 2) {
+                                for (int k = 0; k < 1 - c && at < rowLen; ++k, at += 2) row[at] = p[0], row[at + 1] = p[1];
+                                p += 2;
+                            }
+                        }
+                    } else if (!UnpackBits(p, end, row.data(), rowLen)) {
+                        return false;
+                    }
+                    in.Skip(n);
+                }
+                uint8_t* d = src.Row(y);
+                for (int x = 0; x < bw; ++x) {
+                    if (pixelSize == 16) {
+                        Put555(uint16_t(row[2 * x] << 8 | row[2 * x + 1]), d + 4 * x);
+                    } else if (packType == 2 || !packed) {
+                        const uint8_t* q = row.data() + (packType == 2 ? 3 * x : 4 * x);
+                        std::memcpy(d + 4 * x + 1, packType == 2 ? q : q + 1, 3);
+                        d[4 * x] = 0xFF;
+                    } else {
+                        const size_t c0 = cmpCount == 4 ? 1 : 0;
+                        d[4 * x] = 0xFF;
+                        for (int c = 0; c < 3; ++c) d[4 * x + 1 + c] = row[(c0 + size_t(c)) * size_t(bw) + size_t(x)];
+                    }
+                }
+            }
+            // Source rectangle (bounds coordinates) onto the destination (frame coordinates), nearest pixel.
+            const int sw = sr - sl, sh = sb - st, dw = dr - dl, dh = db - dt;
+            if (sw > 0 && sh > 0 && dw > 0 && dh > 0)
+                for (int y = std::max(dt, top); y < std::min(db, bottom); ++y)
+                    for (int x = std::max(dl, left); x < std::min(dr, right); ++x) {
+                        const int sx = sl + int(int64_t(x - dl) * sw / dw) - bl, sy = st + int(int64_t(y - dt) * sh / dh) - bt;
+                        if (sx < 0 || sy < 0 || sx >= bw || sy >= bh) continue;
+                        std::memcpy(image->Row(y - top) + 4 * (x - left), src.Row(sy) + 4 * sx, 4);
+                    }
+            drew = true;
+            continue;
+        }
+        default: return drew;  // an opcode this reader does not know
+        }
+    }
+    return drew;
+}
+
+}  // namespace mtb::qd

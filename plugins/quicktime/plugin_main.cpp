@@ -1,0 +1,19 @@
+// ZPXQuickTimePlugin: opening movies, the toolbox-wide services, picture
+// movie tracks, the status filter and component information (the movie
+// player extensions and the action filter come with the movie controllers).
+#include "bridge/host_entries.h"
+#include "bridge/registration.h"
+#include "glue/PictureMovieTrack.h"
+#include "glue/QuickTime.h"
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
+    bridge::BeginPluginEntry(resolver, 9);
+    quicktime::gQuickTimeAvailable = bridge::REALenterMovies();
+    quicktime::RegisterPictureMovieTrackClass();
+    quicktime::RegisterStatusFilterClass();
+    quicktime::RegisterComponentInformationClass();
+    quicktime::RegisterMovieExtension();
+    quicktime::RegisterFolderItemExtension();
+    quicktime::RegisterPictureExtension();
+    quicktime::RegisterGlobalMethods();
+}
