@@ -153,6 +153,38 @@ TEST_F(Drawing, FramePicturesThroughDibAndImageMagick) {
     EXPECT_EQ(GetDIBFromPICT(nullptr), 0u);
 }
 
+// ImageMagick's own PICT files (the 512-byte header dropped) read to its pixels.
+TEST(Pictures, ImageMagickPictsRead) {
+    TempDir dir;
+    for (const char* size : {"20x12", "300x7"}) {
+        SCOPED_TRACE(size);
+        const std::string pct = dir.Path("im.pct"), rgb = dir.Path("im.rgb");
+        ASSERT_TRUE(mtbtest::Run(std::string("/usr/bin/convert -size ") + size + " plasma:fractal -type TrueColor 'pict:" +
+                                 pct + "' && /usr/bin/convert 'pict:" + pct + "' -depth 8 'rgb:" + rgb + "'"));
+        auto bytes = ReadFileBytes(pct);
+        ASSERT_GT(bytes.size(), 512u);
+        Handle h = NewHandle(Size(bytes.size() - 512));
+        std::memcpy(*h, bytes.data() + 512, bytes.size() - 512);
+        const uint32_t bmp = GetDIBFromPICT(h);
+        ASSERT_NE(bmp, 0u);
+        platform::gdi::DIBSECTION ds{};
+        ASSERT_EQ(platform::gdi::GetObjectA(bmp, sizeof ds, &ds), int(sizeof ds));
+        const auto ref = ReadFileBytes(rgb);
+        ASSERT_EQ(ref.size(), size_t(ds.dsBm.bmWidth) * ds.dsBm.bmHeight * 3);
+        bool same = true;
+        for (int y = 0; y < ds.dsBm.bmHeight; ++y)
+            for (int x = 0; x < ds.dsBm.bmWidth; ++x) {
+                const uint8_t* p = static_cast<const uint8_t*>(ds.dsBm.bmBits) +
+                                   size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + 4 * x;
+                const uint8_t* q = ref.data() + (size_t(y) * ds.dsBm.bmWidth + x) * 3;
+                same &= p[2] == q[0] && p[1] == q[1] && p[0] == q[2];
+            }
+        EXPECT_TRUE(same);
+        platform::gdi::DeleteObject(bmp);
+        KillPicture(h);
+    }
+}
+
 // The movie box scales the frame (nearest pixel, centres sampled).
 TEST_F(Drawing, MovieBoxScales) {
     const Rect half{10, 20, 10 + kH / 2, 20 + kW / 2};

@@ -143,11 +143,12 @@ std::vector<uint8_t> EncodePict(const ArgbFrame& image) {
     return o;
 }
 
-bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image) {
+bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image, uint64_t maxPixels) {
     In in(data, size);
     in.Skip(2);
     const int top = S16(in.U16()), left = S16(in.U16()), bottom = S16(in.U16()), right = S16(in.U16());
     if (in.bad() || bottom <= top || right <= left) return false;
+    if (right - left > 32767 || bottom - top > 32767 || uint64_t(right - left) * uint64_t(bottom - top) > maxPixels) return false;
     if (in.U16() != 0x0011 || in.U16() != 0x02FF) return false;  // version 2 only
     image->Resize(right - left, bottom - top);
     for (size_t i = 0; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF, image->pixels[i + 1] = image->pixels[i + 2] = image->pixels[i + 3] = 0xFF;
@@ -190,25 +191,35 @@ bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image) {
                 in.Skip(n - 2);
             }
             const int bw = br - bl, bh = bb - bt;
-            if (in.bad() || bw <= 0 || bh <= 0 || bw > 32767 || bh > 32767) return false;
+            if (in.bad() || bw <= 0 || bh <= 0 || uint64_t(bw) * uint64_t(bh) > maxPixels) return false;
             if (!(pixelSize == 32 && (cmpCount == 3 || cmpCount == 4)) && pixelSize != 16) return false;
-            const size_t rowLen = pixelSize == 16 ? size_t(bw) * 2 : size_t(bw) * cmpCount;
-            std::vector<uint8_t> row(std::max<size_t>(rowLen, rowBytes));
+            // Row layouts: 16-bit words; or at 32 bits component planes
+            // (packType 4, packed unless rows are under 8 bytes), x,R,G,B
+            // pixels (packType 1, never packed) or R,G,B pixels (packType 2).
+            enum class Layout { Words, Planes, Xrgb, Rgb };
+            const Layout layout = pixelSize == 16 ? Layout::Words
+                                  : packType == 1 ? Layout::Xrgb
+                                  : packType == 2 ? Layout::Rgb
+                                                  : Layout::Planes;
+            const size_t rowLen = layout == Layout::Words  ? size_t(bw) * 2
+                                  : layout == Layout::Xrgb ? std::max<size_t>(size_t(bw) * 4, rowBytes)
+                                  : layout == Layout::Rgb  ? size_t(bw) * 3
+                                                           : size_t(bw) * cmpCount;
+            const bool packed = rowBytes >= 8 && (layout == Layout::Planes || (layout == Layout::Words && packType != 1));
+            std::vector<uint8_t> row(rowLen + 4);
             ArgbFrame src;
             src.Resize(bw, bh);
             for (int y = 0; y < bh; ++y) {
-                const bool packed = rowBytes >= 8 && packType != 1 && !(packType == 2 && pixelSize == 32);
                 if (!packed) {
-                    const size_t n = packType == 2 ? size_t(bw) * 3 : std::max<size_t>(rowBytes, rowLen);
-                    if (!in.Has(n)) return false;
-                    std::memcpy(row.data(), in.at(), std::min(n, row.size()));
-                    in.Skip(n);
+                    if (!in.Has(rowLen)) return false;
+                    std::memcpy(row.data(), in.at(), rowLen);
+                    in.Skip(rowLen);
                 } else {
                     const size_t n = rowBytes > 250 ? in.U16() : (in.Has(1) ? *in.at()++ : 0);
                     if (!in.Has(n)) return false;
                     const uint8_t* p = in.at();
                     const uint8_t* end = p + n;
-                    if (pixelSize == 16 && packType == 3) {
+                    if (layout == Layout::Words) {
                         // PackBits over 16-bit words
                         size_t at = 0;
                         while (at < rowLen && p < end) {
@@ -227,16 +238,16 @@ bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image) {
                 }
                 uint8_t* d = src.Row(y);
                 for (int x = 0; x < bw; ++x) {
-                    if (pixelSize == 16) {
-                        Put555(uint16_t(row[2 * x] << 8 | row[2 * x + 1]), d + 4 * x);
-                    } else if (packType == 2 || !packed) {
-                        const uint8_t* q = row.data() + (packType == 2 ? 3 * x : 4 * x);
-                        std::memcpy(d + 4 * x + 1, packType == 2 ? q : q + 1, 3);
-                        d[4 * x] = 0xFF;
-                    } else {
+                    uint8_t* o = d + 4 * x;
+                    o[0] = 0xFF;
+                    switch (layout) {
+                    case Layout::Words: Put555(uint16_t(row[2 * x] << 8 | row[2 * x + 1]), o); break;
+                    case Layout::Xrgb: std::memcpy(o + 1, row.data() + 4 * x + 1, 3); break;
+                    case Layout::Rgb: std::memcpy(o + 1, row.data() + 3 * x, 3); break;
+                    case Layout::Planes: {
                         const size_t c0 = cmpCount == 4 ? 1 : 0;
-                        d[4 * x] = 0xFF;
-                        for (int c = 0; c < 3; ++c) d[4 * x + 1 + c] = row[(c0 + size_t(c)) * size_t(bw) + size_t(x)];
+                        for (int c = 0; c < 3; ++c) o[1 + c] = row[(c0 + size_t(c)) * size_t(bw) + size_t(x)];
+                    }
                     }
                 }
             }
