@@ -266,6 +266,22 @@ TEST(DrawingModes, LayersGraphicsModesAndClipRegionsMatchNumpy) {
     UpdateMovie(movie);
     MoviesTask(movie, 0);
     WriteFileBytes(dir.Path("transparent.rgb"), RgbOf(g));
+    // One track's picture: the back track alone, whatever is in front of it.
+    PicHandle backPict = GetTrackPict(GetMovieIndTrack(movie, 1), 0);
+    ASSERT_NE(backPict, nullptr);
+    const uint32_t backBmp = GetDIBFromPICT(backPict);
+    platform::gdi::DIBSECTION ds{};
+    ASSERT_EQ(platform::gdi::GetObjectA(backBmp, sizeof ds, &ds), int(sizeof ds));
+    bool backOnly = true;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = static_cast<const uint8_t*>(ds.dsBm.bmBits) + size_t(kH - 1 - y) * ds.dsBm.bmWidthBytes + 4 * x;
+            const uint8_t* q = back[0].data() + (size_t(y) * kW + x) * 3;
+            backOnly &= p[2] == q[0] && p[1] == q[1] && p[0] == q[2];
+        }
+    EXPECT_TRUE(backOnly);
+    platform::gdi::DeleteObject(backBmp);
+    KillPicture(backPict);
     const std::string script = R"PY(
 import numpy as np, sys
 d = sys.argv[1]
