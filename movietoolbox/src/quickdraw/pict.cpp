@@ -34,7 +34,9 @@ void PackBits(const uint8_t* s, size_t n, std::vector<uint8_t>& o) {
         size_t lit = 1;
         while (i + lit < n && lit < 128 && !(i + lit + 1 < n && s[i + lit] == s[i + lit + 1])) ++lit;
         o.push_back(uint8_t(lit - 1));
-        o.insert(o.end(), s + i, s + i + lit);
+        const size_t at = o.size();
+        o.resize(at + lit);
+        std::memcpy(o.data() + at, s + i, lit);
         i += lit;
     }
 }
@@ -96,8 +98,12 @@ int16_t S16(uint32_t v) { return int16_t(uint16_t(v)); }
 }  // namespace
 
 std::vector<uint8_t> EncodePict(const ArgbFrame& image) {
-    const int w = image.width, h = image.height;
+    return EncodePict(image.pixels.data(), size_t(image.width) * 4, image.width, image.height);
+}
+
+std::vector<uint8_t> EncodePict(const uint8_t* rows, size_t rowStride, int w, int h) {
     std::vector<uint8_t> o;
+    o.reserve(size_t(w) * size_t(h) + 1024);
     U16(o, 0);  // size, patched below
     RectOf(o, w, h);
     U16(o, 0x0011), U16(o, 0x02FF);  // version 2
@@ -124,9 +130,11 @@ std::vector<uint8_t> EncodePict(const ArgbFrame& image) {
     U16(o, 0);  // srcCopy
     std::vector<uint8_t> planes(size_t(w) * 3), packed;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* s = image.Row(y);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) planes[size_t(c) * size_t(w) + size_t(x)] = s[4 * x + 1 + c];
+        const uint8_t* s = rows + size_t(y) * rowStride;
+        uint8_t* r = planes.data();
+        uint8_t* g = r + w;
+        uint8_t* b = g + w;
+        for (int x = 0; x < w; ++x) r[x] = s[4 * x + 1], g[x] = s[4 * x + 2], b[x] = s[4 * x + 3];
         if (rowBytes < 8) {
             o.insert(o.end(), planes.begin(), planes.end());
             continue;
@@ -253,7 +261,10 @@ bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image, uint64_t max
             }
             // Source rectangle (bounds coordinates) onto the destination (frame coordinates), nearest pixel.
             const int sw = sr - sl, sh = sb - st, dw = dr - dl, dh = db - dt;
-            if (sw > 0 && sh > 0 && dw > 0 && dh > 0)
+            if (sw == dw && sh == dh && sl == bl && st == bt && dl == left && dt == top && sw == bw && sh == bh &&
+                dw == image->width && dh == image->height) {
+                image->pixels.swap(src.pixels);  // the whole image onto the whole frame
+            } else if (sw > 0 && sh > 0 && dw > 0 && dh > 0)
                 for (int y = std::max(dt, top); y < std::min(db, bottom); ++y)
                     for (int x = std::max(dl, left); x < std::min(dr, right); ++x) {
                         const int sx = sl + int(int64_t(x - dl) * sw / dw) - bl, sy = st + int(int64_t(y - dt) * sh / dh) - bt;
