@@ -158,15 +158,19 @@ bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image, uint64_t max
     if (in.bad() || bottom <= top || right <= left) return false;
     if (right - left > 32767 || bottom - top > 32767 || uint64_t(right - left) * uint64_t(bottom - top) > maxPixels) return false;
     if (in.U16() != 0x0011 || in.U16() != 0x02FF) return false;  // version 2 only
-    image->Resize(right - left, bottom - top);
-    for (size_t i = 0; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF, image->pixels[i + 1] = image->pixels[i + 2] = image->pixels[i + 3] = 0xFF;
+    image->width = right - left;
+    image->height = bottom - top;
+    image->pixels.clear();  // white once something is drawn into part of it
     bool drew = false;
+    auto whiten = [&] {
+        if (image->pixels.empty()) image->pixels.assign(size_t(image->width) * size_t(image->height) * 4, 0xFF);
+    };
     for (int ops = 0; ops < 100000 && !in.bad(); ++ops) {
         if (in.offset(data) & 1) in.Skip(1);
         const uint32_t op = in.U16();
         switch (op) {
         case 0x0000: case 0x001E: continue;
-        case 0x00FF: return drew;
+        case 0x00FF: return drew && (whiten(), true);
         case 0x0C00: in.Skip(24); continue;
         case 0x0001: {
             const uint32_t n = in.U16();
@@ -245,26 +249,30 @@ bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image, uint64_t max
                     in.Skip(n);
                 }
                 uint8_t* d = src.Row(y);
-                for (int x = 0; x < bw; ++x) {
-                    uint8_t* o = d + 4 * x;
-                    o[0] = 0xFF;
-                    switch (layout) {
-                    case Layout::Words: Put555(uint16_t(row[2 * x] << 8 | row[2 * x + 1]), o); break;
-                    case Layout::Xrgb: std::memcpy(o + 1, row.data() + 4 * x + 1, 3); break;
-                    case Layout::Rgb: std::memcpy(o + 1, row.data() + 3 * x, 3); break;
-                    case Layout::Planes: {
-                        const size_t c0 = cmpCount == 4 ? 1 : 0;
-                        for (int c = 0; c < 3; ++c) o[1 + c] = row[(c0 + size_t(c)) * size_t(bw) + size_t(x)];
-                    }
-                    }
+                switch (layout) {
+                case Layout::Words:
+                    for (int x = 0; x < bw; ++x) Put555(uint16_t(row[2 * x] << 8 | row[2 * x + 1]), d + 4 * x);
+                    break;
+                case Layout::Xrgb:
+                    for (int x = 0; x < bw; ++x) std::memcpy(d + 4 * x, row.data() + 4 * x, 4), d[4 * x] = 0xFF;
+                    break;
+                case Layout::Rgb:
+                    for (int x = 0; x < bw; ++x) d[4 * x] = 0xFF, std::memcpy(d + 4 * x + 1, row.data() + 3 * x, 3);
+                    break;
+                case Layout::Planes: {
+                    const uint8_t* r = row.data() + (cmpCount == 4 ? size_t(bw) : 0);
+                    const uint8_t* g = r + bw;
+                    const uint8_t* b = g + bw;
+                    for (int x = 0; x < bw; ++x) d[4 * x] = 0xFF, d[4 * x + 1] = r[x], d[4 * x + 2] = g[x], d[4 * x + 3] = b[x];
+                }
                 }
             }
             // Source rectangle (bounds coordinates) onto the destination (frame coordinates), nearest pixel.
             const int sw = sr - sl, sh = sb - st, dw = dr - dl, dh = db - dt;
-            if (sw == dw && sh == dh && sl == bl && st == bt && dl == left && dt == top && sw == bw && sh == bh &&
+            if (!drew && sw == dw && sh == dh && sl == bl && st == bt && dl == left && dt == top && sw == bw && sh == bh &&
                 dw == image->width && dh == image->height) {
                 image->pixels.swap(src.pixels);  // the whole image onto the whole frame
-            } else if (sw > 0 && sh > 0 && dw > 0 && dh > 0)
+            } else if (whiten(), sw > 0 && sh > 0 && dw > 0 && dh > 0)
                 for (int y = std::max(dt, top); y < std::min(db, bottom); ++y)
                     for (int x = std::max(dl, left); x < std::min(dr, right); ++x) {
                         const int sx = sl + int(int64_t(x - dl) * sw / dw) - bl, sy = st + int(int64_t(y - dt) * sh / dh) - bt;
@@ -274,10 +282,10 @@ bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image, uint64_t max
             drew = true;
             continue;
         }
-        default: return drew;  // an opcode this reader does not know
+        default: return drew && (whiten(), true);  // an opcode this reader does not know
         }
     }
-    return drew;
+    return drew && (whiten(), true);
 }
 
 }  // namespace mtb::qd
