@@ -1,6 +1,7 @@
 // The movie engine's pictures beside ffmpeg: the contenders' inner loops,
 // each run as its own process by run.sh (see there for the table).
 //   bench_movie_pictures libav-random FILE T1 T2 ...   seek and decode with libavcodec alone
+//   bench_movie_pictures engine-random FILE T1 T2 ...  GetMoviePict and GetDIBFromPICT at each time
 //   bench_movie_pictures engine-all FILE                every frame in order, drawn into a graphics world
 //   bench_movie_pictures engine-rle-encode RAW W H N OUT  N A,R,G,B frames into an 'rle ' track, flattened
 //   bench_movie_pictures engine-rle-decode FILE         every frame of an 'rle ' movie, decoded
@@ -21,6 +22,7 @@ extern "C" {
 #include "movietoolbox/image_compression.h"
 #include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_files.h"
+#include "platform/gdi/dib.h"
 
 namespace {
 
@@ -88,6 +90,22 @@ int LibavRandom(const char* path, const std::vector<double>& times) {
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
     avformat_close_input(&fmt);
+    return 0;
+}
+
+// The engine's half of MoviePictureZPX: the frame as a picture, then a bitmap.
+int EngineRandom(const char* path, const std::vector<double>& times) {
+    Movie m = Open(path);
+    const TimeScale scale = GetMovieTimeScale(m);
+    for (double t : times) {
+        PicHandle pic = GetMoviePict(m, TimeValue(t * scale));
+        if (!pic) Fail("no picture");
+        const uint32_t bmp = GetDIBFromPICT(pic);
+        if (!bmp) Fail("no bitmap");
+        platform::gdi::DeleteObject(bmp);
+        KillPicture(pic);
+    }
+    DisposeMovie(m);
     return 0;
 }
 
@@ -173,6 +191,11 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int i = 3; i < argc; ++i) times.push_back(std::atof(argv[i]));
         return LibavRandom(argv[2], times);
+    }
+    if (mode == "engine-random" && argc > 3) {
+        std::vector<double> times;
+        for (int i = 3; i < argc; ++i) times.push_back(std::atof(argv[i]));
+        return EngineRandom(argv[2], times);
     }
     if (mode == "engine-all" && argc == 3) return EngineAll(argv[2]);
     if (mode == "engine-rle-encode" && argc == 7)
