@@ -185,6 +185,45 @@ TEST(Pictures, ImageMagickPictsRead) {
     }
 }
 
+// Pictures wider than 4095 pixels are written in strips (row bytes have 14
+// bits) that both readers put together again.
+TEST(Pictures, WidePicturesInStrips) {
+    TempDir dir;
+    constexpr int W = 5000, H = 3;
+    GWorldPtr g = 0;
+    const Rect r{0, 0, H, W};
+    ASSERT_EQ(NewGWorld(&g, 32, &r, nullptr, 0, 0), 0);
+    auto w = mtb::qd::Find(g);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) w->Put(x, y, 0xFF000000u | uint32_t(x * 7 + y) << 8 | uint32_t(x / 20), false);
+    PicHandle pic = PictureOfGWorld(g);
+    ASSERT_NE(pic, nullptr);
+    const uint32_t bmp = GetDIBFromPICT(pic);
+    ASSERT_NE(bmp, 0u);
+    platform::gdi::DIBSECTION ds{};
+    ASSERT_EQ(platform::gdi::GetObjectA(bmp, sizeof ds, &ds), int(sizeof ds));
+    ASSERT_EQ(ds.dsBm.bmWidth, W);
+    std::vector<uint8_t> file(512, 0);
+    file.insert(file.end(), reinterpret_cast<uint8_t*>(*pic), reinterpret_cast<uint8_t*>(*pic) + GetHandleSize(pic));
+    WriteFileBytes(dir.Path("wide.pct"), file);
+    ASSERT_TRUE(mtbtest::Run("/usr/bin/convert 'pict:" + dir.Path("wide.pct") + "' -depth 8 'rgb:" + dir.Path("wide.rgb") + "'"));
+    const auto im = ReadFileBytes(dir.Path("wide.rgb"));
+    ASSERT_EQ(im.size(), size_t(W) * H * 3);
+    bool same = true;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t p = w->Get(x, y);
+            const uint8_t* d = static_cast<const uint8_t*>(ds.dsBm.bmBits) + size_t(H - 1 - y) * ds.dsBm.bmWidthBytes + 4 * x;
+            const uint8_t* q = im.data() + (size_t(y) * W + x) * 3;
+            same &= d[2] == uint8_t(p >> 16) && d[1] == uint8_t(p >> 8) && d[0] == uint8_t(p);
+            same &= q[0] == uint8_t(p >> 16) && q[1] == uint8_t(p >> 8) && q[2] == uint8_t(p);
+        }
+    EXPECT_TRUE(same);
+    platform::gdi::DeleteObject(bmp);
+    KillPicture(pic);
+    DisposeGWorld(g);
+}
+
 // The movie box scales the frame (nearest pixel, centres sampled).
 TEST_F(Drawing, MovieBoxScales) {
     const Rect half{10, 20, 10 + kH / 2, 20 + kW / 2};

@@ -116,36 +116,43 @@ std::vector<uint8_t> EncodePict(const uint8_t* rows, size_t rowStride, int w, in
     U16(o, 0x0001);  // clip: the frame
     U16(o, 10);
     RectOf(o, w, h);
-    U16(o, 0x009A);  // direct bits
-    U32(o, 0x000000FF);
-    const uint32_t rowBytes = uint32_t(w) * 4;
-    U16(o, 0x8000 | (rowBytes & 0x3FFF));
-    RectOf(o, w, h);
-    U16(o, 0), U16(o, 4), U32(o, 0);  // version, packType 4, packSize
-    U32(o, 72u << 16), U32(o, 72u << 16);
-    U16(o, 16), U16(o, 32), U16(o, 3), U16(o, 8);  // direct, 32 bits, 3 components of 8
-    U32(o, 0), U32(o, 0), U32(o, 0);
-    RectOf(o, w, h);
-    RectOf(o, w, h);
-    U16(o, 0);  // srcCopy
-    std::vector<uint8_t> planes(size_t(w) * 3), packed;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* s = rows + size_t(y) * rowStride;
-        uint8_t* r = planes.data();
-        uint8_t* g = r + w;
-        uint8_t* b = g + w;
-        for (int x = 0; x < w; ++x) r[x] = s[4 * x + 1], g[x] = s[4 * x + 2], b[x] = s[4 * x + 3];
-        if (rowBytes < 8) {
-            o.insert(o.end(), planes.begin(), planes.end());
-            continue;
+    // Direct bits, in strips of at most 4095 columns: row bytes have 14 bits.
+    constexpr int kStrip = 4095;
+    std::vector<uint8_t> planes, packed;
+    for (int x0 = 0; x0 < w; x0 += kStrip) {
+        const int sw = std::min(kStrip, w - x0);
+        auto rect = [&] { U16(o, 0), U16(o, uint32_t(x0)), U16(o, uint32_t(h)), U16(o, uint32_t(x0 + sw)); };
+        U16(o, 0x009A);
+        U32(o, 0x000000FF);
+        const uint32_t rowBytes = uint32_t(sw) * 4;
+        U16(o, 0x8000 | rowBytes);
+        rect();
+        U16(o, 0), U16(o, 4), U32(o, 0);  // version, packType 4, packSize
+        U32(o, 72u << 16), U32(o, 72u << 16);
+        U16(o, 16), U16(o, 32), U16(o, 3), U16(o, 8);  // direct, 32 bits, 3 components of 8
+        U32(o, 0), U32(o, 0), U32(o, 0);
+        rect();
+        rect();
+        U16(o, 0);  // srcCopy
+        planes.resize(size_t(sw) * 3);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* s = rows + size_t(y) * rowStride + 4 * size_t(x0);
+            uint8_t* r = planes.data();
+            uint8_t* g = r + sw;
+            uint8_t* b = g + sw;
+            for (int x = 0; x < sw; ++x) r[x] = s[4 * x + 1], g[x] = s[4 * x + 2], b[x] = s[4 * x + 3];
+            if (rowBytes < 8) {
+                o.insert(o.end(), planes.begin(), planes.end());
+                continue;
+            }
+            packed.clear();
+            PackBits(planes.data(), planes.size(), packed);
+            if (rowBytes > 250) U16(o, uint32_t(packed.size()));
+            else o.push_back(uint8_t(packed.size()));
+            o.insert(o.end(), packed.begin(), packed.end());
         }
-        packed.clear();
-        PackBits(planes.data(), planes.size(), packed);
-        if (rowBytes > 250) U16(o, uint32_t(packed.size()));
-        else o.push_back(uint8_t(packed.size()));
-        o.insert(o.end(), packed.begin(), packed.end());
+        if (o.size() & 1) o.push_back(0);
     }
-    if (o.size() & 1) o.push_back(0);
     U16(o, 0x00FF);
     o[0] = uint8_t(o.size() >> 8), o[1] = uint8_t(o.size());
     return o;
