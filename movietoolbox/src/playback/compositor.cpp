@@ -288,6 +288,8 @@ void SetMovieWorld(::Movie movie, ::GWorldPtr world) {
     s.invalid = true;
 }
 
+void ForgetMovieDrawing(::Movie movie) { States().erase(movie); }
+
 void InvalidateMovie(::Movie movie) {
     auto it = States().find(movie);
     if (it != States().end()) it->second.invalid = true;
