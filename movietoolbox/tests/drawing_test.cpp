@@ -153,6 +153,77 @@ TEST_F(Drawing, FramePicturesThroughDibAndImageMagick) {
     EXPECT_EQ(GetDIBFromPICT(nullptr), 0u);
 }
 
+// ImageMagick's own PICT files (the 512-byte header dropped) read to its pixels.
+TEST(Pictures, ImageMagickPictsRead) {
+    TempDir dir;
+    for (const char* size : {"20x12", "300x7"}) {
+        SCOPED_TRACE(size);
+        const std::string pct = dir.Path("im.pct"), rgb = dir.Path("im.rgb");
+        ASSERT_TRUE(mtbtest::Run(std::string("/usr/bin/convert -size ") + size + " plasma:fractal -type TrueColor 'pict:" +
+                                 pct + "' && /usr/bin/convert 'pict:" + pct + "' -depth 8 'rgb:" + rgb + "'"));
+        auto bytes = ReadFileBytes(pct);
+        ASSERT_GT(bytes.size(), 512u);
+        Handle h = NewHandle(Size(bytes.size() - 512));
+        std::memcpy(*h, bytes.data() + 512, bytes.size() - 512);
+        const uint32_t bmp = GetDIBFromPICT(h);
+        ASSERT_NE(bmp, 0u);
+        platform::gdi::DIBSECTION ds{};
+        ASSERT_EQ(platform::gdi::GetObjectA(bmp, sizeof ds, &ds), int(sizeof ds));
+        const auto ref = ReadFileBytes(rgb);
+        ASSERT_EQ(ref.size(), size_t(ds.dsBm.bmWidth) * ds.dsBm.bmHeight * 3);
+        bool same = true;
+        for (int y = 0; y < ds.dsBm.bmHeight; ++y)
+            for (int x = 0; x < ds.dsBm.bmWidth; ++x) {
+                const uint8_t* p = static_cast<const uint8_t*>(ds.dsBm.bmBits) +
+                                   size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + 4 * x;
+                const uint8_t* q = ref.data() + (size_t(y) * ds.dsBm.bmWidth + x) * 3;
+                same &= p[2] == q[0] && p[1] == q[1] && p[0] == q[2];
+            }
+        EXPECT_TRUE(same);
+        platform::gdi::DeleteObject(bmp);
+        KillPicture(h);
+    }
+}
+
+// Pictures wider than 4095 pixels are written in strips (row bytes have 14
+// bits) that both readers put together again.
+TEST(Pictures, WidePicturesInStrips) {
+    TempDir dir;
+    constexpr int W = 5000, H = 3;
+    GWorldPtr g = 0;
+    const Rect r{0, 0, H, W};
+    ASSERT_EQ(NewGWorld(&g, 32, &r, nullptr, 0, 0), 0);
+    auto w = mtb::qd::Find(g);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) w->Put(x, y, 0xFF000000u | uint32_t(x * 7 + y) << 8 | uint32_t(x / 20), false);
+    PicHandle pic = PictureOfGWorld(g);
+    ASSERT_NE(pic, nullptr);
+    const uint32_t bmp = GetDIBFromPICT(pic);
+    ASSERT_NE(bmp, 0u);
+    platform::gdi::DIBSECTION ds{};
+    ASSERT_EQ(platform::gdi::GetObjectA(bmp, sizeof ds, &ds), int(sizeof ds));
+    ASSERT_EQ(ds.dsBm.bmWidth, W);
+    std::vector<uint8_t> file(512, 0);
+    file.insert(file.end(), reinterpret_cast<uint8_t*>(*pic), reinterpret_cast<uint8_t*>(*pic) + GetHandleSize(pic));
+    WriteFileBytes(dir.Path("wide.pct"), file);
+    ASSERT_TRUE(mtbtest::Run("/usr/bin/convert 'pict:" + dir.Path("wide.pct") + "' -depth 8 'rgb:" + dir.Path("wide.rgb") + "'"));
+    const auto im = ReadFileBytes(dir.Path("wide.rgb"));
+    ASSERT_EQ(im.size(), size_t(W) * H * 3);
+    bool same = true;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t p = w->Get(x, y);
+            const uint8_t* d = static_cast<const uint8_t*>(ds.dsBm.bmBits) + size_t(H - 1 - y) * ds.dsBm.bmWidthBytes + 4 * x;
+            const uint8_t* q = im.data() + (size_t(y) * W + x) * 3;
+            same &= d[2] == uint8_t(p >> 16) && d[1] == uint8_t(p >> 8) && d[0] == uint8_t(p);
+            same &= q[0] == uint8_t(p >> 16) && q[1] == uint8_t(p >> 8) && q[2] == uint8_t(p);
+        }
+    EXPECT_TRUE(same);
+    platform::gdi::DeleteObject(bmp);
+    KillPicture(pic);
+    DisposeGWorld(g);
+}
+
 // The movie box scales the frame (nearest pixel, centres sampled).
 TEST_F(Drawing, MovieBoxScales) {
     const Rect half{10, 20, 10 + kH / 2, 20 + kW / 2};
@@ -234,6 +305,22 @@ TEST(DrawingModes, LayersGraphicsModesAndClipRegionsMatchNumpy) {
     UpdateMovie(movie);
     MoviesTask(movie, 0);
     WriteFileBytes(dir.Path("transparent.rgb"), RgbOf(g));
+    // One track's picture: the back track alone, whatever is in front of it.
+    PicHandle backPict = GetTrackPict(GetMovieIndTrack(movie, 1), 0);
+    ASSERT_NE(backPict, nullptr);
+    const uint32_t backBmp = GetDIBFromPICT(backPict);
+    platform::gdi::DIBSECTION ds{};
+    ASSERT_EQ(platform::gdi::GetObjectA(backBmp, sizeof ds, &ds), int(sizeof ds));
+    bool backOnly = true;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = static_cast<const uint8_t*>(ds.dsBm.bmBits) + size_t(kH - 1 - y) * ds.dsBm.bmWidthBytes + 4 * x;
+            const uint8_t* q = back[0].data() + (size_t(y) * kW + x) * 3;
+            backOnly &= p[2] == q[0] && p[1] == q[1] && p[0] == q[2];
+        }
+    EXPECT_TRUE(backOnly);
+    platform::gdi::DeleteObject(backBmp);
+    KillPicture(backPict);
     const std::string script = R"PY(
 import numpy as np, sys
 d = sys.argv[1]

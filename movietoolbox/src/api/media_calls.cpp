@@ -11,6 +11,24 @@
 namespace mtb {
 namespace {
 
+// The bytes of samples added to a media, read where they are kept (they
+// only grow while the media is edited).
+class AddedBytes final : public DataSource {
+public:
+    explicit AddedBytes(std::shared_ptr<std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_->size(); }
+    size_t ReadAt(uint64_t offset, void* dst, size_t count) const override {
+        if (offset >= bytes_->size()) return 0;
+        if (count > bytes_->size() - offset) count = size_t(bytes_->size() - offset);
+        if (count) std::memcpy(dst, bytes_->data() + offset, count);
+        return count;
+    }
+    const std::vector<uint8_t>* bytes() const { return bytes_.get(); }
+
+private:
+    std::shared_ptr<std::vector<uint8_t>> bytes_;
+};
+
 OSErr Fail(OSErr err) {
     SetError(err);
     return err;
@@ -240,11 +258,15 @@ OSErr AddMediaSample(::Media media, Handle dataIn, int32_t inOffset, uint32_t si
     const bool sync = !(sampleFlags & 1);  // mediaSampleNotSync
     for (int32_t i = 0; i < numberOfSamples; ++i) {
         mtb::AppendSample(md.samples, uint32_t(durationPerSample), each, sync, description,
-                          m->added.size() + uint64_t(i) * each);
+                          m->added->size() + uint64_t(i) * each);
     }
     const auto* from = reinterpret_cast<const uint8_t*>(*dataIn) + inOffset;
-    m->added.insert(m->added.end(), from, from + size);
-    md.dataRefs[m->addedRef - 1].source = mtb::MakeMemorySource(m->added);
+    m->added->insert(m->added->end(), from, from + size);
+    // The reference reads the added bytes where they are: copying them for
+    // every sample made adding n samples cost n squared.
+    auto& source = md.dataRefs[m->addedRef - 1].source;
+    const auto* reading = dynamic_cast<const mtb::AddedBytes*>(source.get());
+    if (!reading || reading->bytes() != m->added.get()) source = std::make_shared<mtb::AddedBytes>(m->added);
     md.samples.Finish();
     md.duration = md.samples.duration();
     md.modificationTime = mtb::MacEpochNow();

@@ -34,15 +34,12 @@ PicHandle Picture(MovieObject& m, TimeValue64 time, const mtb::Track* only) {
     }
     auto w = qd::Find(tmp);
     const OSErr e = ComposeMovie(m, time, *w, box, only);
-    ArgbFrame image;
-    image.Resize(w->width, w->height);
-    for (int y = 0; y < w->height; ++y) std::memcpy(image.Row(y), w->Row(y), size_t(w->width) * 4);
+    PicHandle p = e ? nullptr : ToHandle(qd::EncodePict(w->pixels.data(), size_t(w->rowBytes), w->width, w->height));
     DisposeGWorld(tmp);
     if (e) {
         SetError(e);
         return nullptr;
     }
-    PicHandle p = ToHandle(qd::EncodePict(image));
     SetError(p ? noErr : memFullErr);
     return p;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/engine.h"
+#include "playback/compositor.h"
 #include "core/clock.h"
 #include "core/fixed_math.h"
 #include "movietoolbox/testing.h"
@@ -96,6 +97,7 @@ void DisposeMovie(::Movie movie) {
     if (obj->userDataHandle) handles::Close<UserDataObject>(obj->userDataHandle, handles::Kind::UserData);
     if (obj->timeBaseHandle) handles::Close<TimeBaseObject>(obj->timeBaseHandle, handles::Kind::TimeBase);
     std::erase(OpenMovies(), movie);
+    ForgetMovieDrawing(movie);  // its decoders hold the media and their files
     SetError(noErr);
 }
 

@@ -31,7 +31,8 @@ struct MediaObject {
     std::weak_ptr<Track> track;
     std::shared_ptr<Media> media;
     bool editing = false;
-    std::vector<uint8_t> added;   // bytes of the samples added here
+    // Bytes of the samples added here, shared with the data reference that reads them.
+    std::shared_ptr<std::vector<uint8_t>> added = std::make_shared<std::vector<uint8_t>>();
     uint16_t addedRef = 0;        // their data reference (from 1; 0: none yet)
     uint32_t addedDescription = 0;  // the description last added (from 1)
 };

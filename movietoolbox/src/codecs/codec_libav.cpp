@@ -19,6 +19,21 @@ extern "C" {
 namespace mtb {
 namespace {
 
+// libavcodec is not built with the thread sanitizer: its atomic reference
+// counts look like races to it, so under that sanitizer it decodes on the
+// calling thread alone (the pictures are the same).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kDecoderThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kDecoderThreads = 1;
+#else
+constexpr int kDecoderThreads = 0;  // as many as the machine has
+#endif
+#else
+constexpr int kDecoderThreads = 0;
+#endif
+
 uint32_t TagOf(OSType format) {  // libav's tags keep the first character in the low byte
     return (format >> 24) | (format >> 8 & 0xFF00) | (format << 8 & 0xFF0000) | (format << 24);
 }
@@ -116,7 +131,7 @@ public:
         ctx_->height = d.video.height;
         ctx_->codec_tag = TagOf(d.format);
         ctx_->bits_per_coded_sample = d.video.depth;
-        ctx_->thread_count = 0;
+        ctx_->thread_count = kDecoderThreads;
         ctx_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         const std::vector<uint8_t> extra = ExtradataOf(d.extensions);
         if (!extra.empty()) {

@@ -26,7 +26,14 @@ bool Extract(const qd::GWorld& w, const Rect& r, ArgbFrame* out) {
     const int top = std::max(r.top, w.bounds.top), left = std::max(r.left, w.bounds.left);
     const int bottom = std::min(r.bottom, w.bounds.bottom), right = std::min(r.right, w.bounds.right);
     if (bottom <= top || right <= left) return false;
-    out->Resize(right - left, bottom - top);
+    out->width = right - left;
+    out->height = bottom - top;
+    out->pixels.resize(size_t(out->width) * size_t(out->height) * 4);
+    if (w.depth == 32) {
+        for (int y = 0; y < out->height; ++y)
+            std::memcpy(out->Row(y), w.Row(top - w.bounds.top + y) + 4 * size_t(left - w.bounds.left), size_t(out->width) * 4);
+        return true;
+    }
     for (int y = 0; y < out->height; ++y) {
         uint8_t* d = out->Row(y);
         for (int x = 0; x < out->width; ++x) {
@@ -63,13 +70,13 @@ OSErr CompressImage(PixMapHandle src, const Rect* srcRect, CodecQ quality, Codec
     auto w = WorldOf(src);
     if (!w || !srcRect || !desc || !data || !IsLiveHandle(reinterpret_cast<Handle>(desc))) return paramErr;
     if (!Known(cType)) return noCodecErr;
-    ArgbFrame image;
+    static ArgbFrame image;  // main thread only: the buffer is kept between frames
     if (!Extract(*w, *srcRect, &image)) return paramErr;
-    std::vector<uint8_t> out;
-    if (OSErr e = Compress(cType, image, w->depth, quality, &out)) return e;
+    // The caller's buffer holds GetMaxCompressionSize bytes; codes go straight into it.
     const int64_t bound = MaxCompressedSize(cType, image.width, image.height, w->depth, quality);
-    if (int64_t(out.size()) > bound) return codecErr;  // never: the bound is the worst case
-    std::memcpy(data, out.data(), out.size());
+    size_t written = 0;
+    if (OSErr e = CompressInto(cType, image, w->depth, quality, reinterpret_cast<uint8_t*>(data), size_t(bound), &written))
+        return e;
     SetHandleSize(reinterpret_cast<Handle>(desc), sizeof(ImageDescription));
     if (GetHandleSize(reinterpret_cast<Handle>(desc)) != Size(sizeof(ImageDescription))) return memFullErr;
     ImageDescription& d = **desc;
@@ -82,7 +89,7 @@ OSErr CompressImage(PixMapHandle src, const Rect* srcRect, CodecQ quality, Codec
     d.width = int16_t(image.width);
     d.height = int16_t(image.height);
     d.hRes = d.vRes = 72 << 16;
-    d.dataSize = int32_t(out.size());
+    d.dataSize = int32_t(written);
     d.frameCount = 1;
     const char* name = CodecName(cType);
     d.name[0] = uint8_t(std::strlen(name));

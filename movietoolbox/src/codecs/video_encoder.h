@@ -19,6 +19,10 @@ int StoredDepth(OSType codec, int depth);
 /// The worst-case size of one compressed frame; 0 for an unknown codec.
 int64_t MaxCompressedSize(OSType codec, int width, int height, int depth, uint32_t quality);
 OSErr Compress(OSType codec, const ArgbFrame& image, int depth, uint32_t quality, std::vector<uint8_t>* out);
+/// The same into `dst` of `capacity` bytes (at least MaxCompressedSize);
+/// the size written in *written.
+OSErr CompressInto(OSType codec, const ArgbFrame& image, int depth, uint32_t quality, uint8_t* dst, size_t capacity,
+                   size_t* written);
 /// The name a description carries ("None", "Animation", "Photo - JPEG").
 const char* CodecName(OSType codec);
 

@@ -16,8 +16,13 @@ int Units(int width, int depth) { return depth == 8 ? (width + 3) / 4 : width; }
 // The stored bytes of one line at `depth`, padded to whole units.
 void StoreLine(const ArgbFrame& image, int y, int depth, std::vector<uint8_t>* line) {
     const int units = Units(image.width, depth), ub = UnitBytes(depth);
-    line->assign(size_t(units) * size_t(ub), 0);
+    line->resize(size_t(units) * size_t(ub));
     const uint8_t* s = image.Row(y);
+    if (depth == 32) {
+        std::memcpy(line->data(), s, size_t(image.width) * 4);
+        return;
+    }
+    std::fill(line->begin(), line->end(), 0);
     uint8_t* d = line->data();
     for (int x = 0; x < image.width; ++x, s += 4) {
         switch (depth) {
@@ -33,50 +38,52 @@ void StoreLine(const ArgbFrame& image, int y, int depth, std::vector<uint8_t>* l
     }
 }
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = uint8_t(v >> 24), out[at + 1] = uint8_t(v >> 16), out[at + 2] = uint8_t(v >> 8), out[at + 3] = uint8_t(v);
-}
-
-void EncodeRle(const ArgbFrame& image, int depth, std::vector<uint8_t>* out) {
-    out->assign(6, 0);  // chunk size, header 0: every line
+// Into `dst`, which holds the worst case; returns the size.
+size_t EncodeRle(const ArgbFrame& image, int depth, uint8_t* dst) {
     const int ub = UnitBytes(depth);
-    std::vector<uint8_t> line;
+    const int units = Units(image.width, depth);
+    uint8_t* o = dst + 6;  // after the chunk size and header 0: every line
+    std::memset(dst, 0, 6);
+    static std::vector<uint8_t> line;
     for (int y = 0; y < image.height; ++y) {
         StoreLine(image, y, depth, &line);
-        const int units = int(line.size()) / ub;
-        auto unit = [&](int i) { return line.data() + size_t(i) * size_t(ub); };
-        auto same = [&](int a, int b) { return std::memcmp(unit(a), unit(b), size_t(ub)) == 0; };
-        out->push_back(1);  // no skip
+        const uint8_t* u = line.data();
+        auto same = [&](int a, int b) { return std::memcmp(u + size_t(a) * ub, u + size_t(b) * ub, size_t(ub)) == 0; };
+        *o++ = 1;  // no skip
         int i = 0;
         while (i < units) {
             int run = 1;
             while (i + run < units && run < 128 && same(i, i + run)) ++run;
             if (run >= 2) {
-                out->push_back(uint8_t(int8_t(-run)));
-                out->insert(out->end(), unit(i), unit(i) + ub);
+                *o++ = uint8_t(int8_t(-run));
+                std::memcpy(o, u + size_t(i) * ub, size_t(ub));
+                o += ub;
                 i += run;
                 continue;
             }
             // Literal units up to the next run of two.
             int n = 1;
             while (i + n < units && n < 127 && !(i + n + 1 < units && same(i + n, i + n + 1))) ++n;
-            out->push_back(uint8_t(n));
-            out->insert(out->end(), unit(i), unit(i) + size_t(n) * size_t(ub));
+            *o++ = uint8_t(n);
+            std::memcpy(o, u + size_t(i) * ub, size_t(n) * size_t(ub));
+            o += size_t(n) * size_t(ub);
             i += n;
         }
-        out->push_back(0xFF);
+        *o++ = 0xFF;
     }
-    Put32(*out, 0, uint32_t(out->size()));
+    const size_t size = size_t(o - dst);
+    dst[0] = uint8_t(size >> 24), dst[1] = uint8_t(size >> 16), dst[2] = uint8_t(size >> 8), dst[3] = uint8_t(size);
+    return size;
 }
 
-void EncodeRaw(const ArgbFrame& image, int depth, std::vector<uint8_t>* out) {
-    out->clear();
-    std::vector<uint8_t> line;
+size_t EncodeRaw(const ArgbFrame& image, int depth, uint8_t* dst) {
+    static std::vector<uint8_t> line;
     const size_t rowBytes = (size_t(image.width) * size_t(depth) + 7) / 8;
     for (int y = 0; y < image.height; ++y) {
         StoreLine(image, y, depth, &line);
-        out->insert(out->end(), line.begin(), line.begin() + long(rowBytes));
+        std::memcpy(dst + size_t(y) * rowBytes, line.data(), rowBytes);
     }
+    return rowBytes * size_t(image.height);
 }
 
 int JpegQuality(uint32_t q) {
@@ -109,21 +116,34 @@ int64_t MaxCompressedSize(OSType codec, int width, int height, int depth, uint32
     return 0;
 }
 
-OSErr Compress(OSType codec, const ArgbFrame& image, int depth, uint32_t quality, std::vector<uint8_t>* out) {
+OSErr CompressInto(OSType codec, const ArgbFrame& image, int depth, uint32_t quality, uint8_t* dst, size_t capacity,
+                   size_t* written) {
     const int stored = StoredDepth(codec, depth);
-    if (codec == FourCC("rle ")) return EncodeRle(image, stored, out), noErr;
-    if (codec == FourCC("raw ")) return EncodeRaw(image, stored, out), noErr;
-    if (codec != FourCC("jpeg")) return noCodecErr;
+    const int64_t bound = MaxCompressedSize(codec, image.width, image.height, depth, quality);
+    if (bound <= 0) return noCodecErr;
+    if (capacity < size_t(bound)) return codecSizeErr;
+    if (codec == FourCC("rle ")) return *written = EncodeRle(image, stored, dst), noErr;
+    if (codec == FourCC("raw ")) return *written = EncodeRaw(image, stored, dst), noErr;
     tjhandle tj = tjInitCompress();
     if (!tj) return memFullErr;
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
+    unsigned char* buf = dst;
+    unsigned long size = static_cast<unsigned long>(capacity);
     const int r = tjCompress2(tj, image.pixels.data(), image.width, image.width * 4, image.height, TJPF_ARGB, &buf,
-                              &size, JpegSubsampling(quality), JpegQuality(quality), 0);
-    if (r == 0) out->assign(buf, buf + size);
-    tjFree(buf);
+                              &size, JpegSubsampling(quality), JpegQuality(quality), TJFLAG_NOREALLOC);
     tjDestroy(tj);
-    return r == 0 ? noErr : codecErr;
+    if (r != 0) return codecErr;
+    *written = size;
+    return noErr;
+}
+
+OSErr Compress(OSType codec, const ArgbFrame& image, int depth, uint32_t quality, std::vector<uint8_t>* out) {
+    const int64_t bound = MaxCompressedSize(codec, image.width, image.height, depth, quality);
+    if (bound <= 0) return noCodecErr;
+    out->resize(size_t(bound));
+    size_t n = 0;
+    const OSErr e = CompressInto(codec, image, depth, quality, out->data(), out->size(), &n);
+    out->resize(e ? 0 : n);
+    return e;
 }
 
 }  // namespace mtb

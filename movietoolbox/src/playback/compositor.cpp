@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -169,6 +170,31 @@ OSErr DrawTrack(MovieObject& movie, DrawState& state, const Track& t, TimeValue6
         }
     }
     const double ku = v.sw / v.dw, kv = v.sh / v.dh;
+    if (copy && !clipped && dst.depth == 32 && inverse.b == 0 && inverse.c == 0) {
+        // Axis-aligned: a source column per destination column, a row at a time.
+        std::vector<int> columns;
+        for (int x = left; x < right; ++x) {
+            const double X = inverse.a * (x + 0.5) + inverse.tx;
+            if (X < 0 || X >= v.dw) {
+                columns.push_back(-1);
+                continue;
+            }
+            columns.push_back(std::clamp(int(v.sx + X * ku), 0, f->width - 1));
+        }
+        for (int y = top; y < bottom; ++y) {
+            const double Y = inverse.d * (y + 0.5) + inverse.ty;
+            if (Y < 0 || Y >= v.dh) continue;
+            const uint8_t* srow = f->Row(std::clamp(int(v.sy + Y * kv), 0, f->height - 1));
+            uint8_t* drow = dst.Row(y - dst.bounds.top) + 4 * size_t(left - dst.bounds.left);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i] < 0) continue;
+                uint8_t* o = drow + 4 * i;
+                std::memcpy(o, srow + 4 * size_t(columns[i]), 4);
+                o[0] = 0xFF;
+            }
+        }
+        return noErr;
+    }
     for (int y = top; y < bottom; ++y) {
         const int dy = y - dst.bounds.top;
         double X, Y;
@@ -261,6 +287,8 @@ void SetMovieWorld(::Movie movie, ::GWorldPtr world) {
     s.world = world;
     s.invalid = true;
 }
+
+void ForgetMovieDrawing(::Movie movie) { States().erase(movie); }
 
 void InvalidateMovie(::Movie movie) {
     auto it = States().find(movie);

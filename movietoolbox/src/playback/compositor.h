@@ -20,6 +20,8 @@ OSErr ComposeMovie(MovieObject& movie, TimeValue64 time, qd::GWorld& dst, const 
 /// The graphics world a movie draws into (0: none).
 ::GWorldPtr MovieWorld(::Movie movie);
 void SetMovieWorld(::Movie movie, ::GWorldPtr world);
+/// DisposeMovie: drops the movie's graphics world and decoders.
+void ForgetMovieDrawing(::Movie movie);
 /// UpdateMovie: draw at the next MoviesTask.
 void InvalidateMovie(::Movie movie);
 /// MoviesTask: draws the current frame when it changed or was invalidated.

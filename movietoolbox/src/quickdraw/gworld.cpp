@@ -67,9 +67,14 @@ bool Allocate(GWorld& w, int depth, const Rect& bounds) {
     w.height = height;
     w.rowBytes = RowBytesFor(width, depth);
     w.pixels.assign(size_t(w.rowBytes) * size_t(height), 0);
-    // A fresh world is white, as QuickDraw erases a new port.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) w.Put(x, y, 0xFFFFFFFF, false);
+    // A fresh world is white, as QuickDraw erases a new port: every byte
+    // set at 24 and 32 bits, 0x7FFF at 16, index 0 below.
+    if (depth >= 24) {
+        std::memset(w.pixels.data(), 0xFF, w.pixels.size());
+    } else if (depth == 16) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) w.Row(y)[2 * x] = 0x7F, w.Row(y)[2 * x + 1] = 0xFF;
+    }
     return true;
 }
 

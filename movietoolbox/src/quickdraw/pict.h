@@ -12,8 +12,11 @@ namespace mtb::qd {
 
 /// The picture's bytes (what a PicHandle holds; a file adds 512 bytes before).
 std::vector<uint8_t> EncodePict(const ArgbFrame& image);
+/// The same from A,R,G,B rows `rowBytes` apart.
+std::vector<uint8_t> EncodePict(const uint8_t* rows, size_t rowBytes, int width, int height);
 /// The pixels of the picture's first direct-bits image, drawn into its
-/// frame; false for pictures it cannot read.
-bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image);
+/// frame; false for pictures it cannot read or whose frame or image holds
+/// more than `maxPixels` pixels.
+bool DecodePict(const uint8_t* data, size_t size, ArgbFrame* image, uint64_t maxPixels = uint64_t(1) << 26);
 
 }  // namespace mtb::qd

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_properties.h"
 #include "quickdraw/gworld.h"
@@ -25,8 +27,11 @@ class QtMoviePictures : public rbtest::HostTest {
 protected:
     QtMoviePictures() : HostTest({.plugins = {"ZPXQTMoviePlugin"}}) {}
     static void SetUpTestSuite() {
-        path_ = ::testing::TempDir() + "/qtmovie_pictures.mov";
-        const std::string frames = path_ + ".rgb";
+        std::string tmpl = ::testing::TempDir() + "/qtmovie_pictures.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);  // its own folder: builds may run this at once
+        dir_ = tmpl;
+        path_ = dir_ + "/in.mov";
+        const std::string frames = dir_ + "/in.rgb";
         ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=1 "
                                "-c:v rawvideo -pix_fmt rgb24 '" + path_ + "' && ffmpeg -nostdin -v error -y -i '" +
                                path_ + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + frames + "'")
@@ -36,6 +41,7 @@ protected:
         rgb_.assign(std::istreambuf_iterator<char>(in), {});
         ASSERT_EQ(rgb_.size(), size_t(kW) * kH * 3);
     }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     void SetUp() override {
         movie_ = rbtest::Call(rbtest::Global("GetFolderItem", {Value::Text(path_)}), "OpenAsMovie");
         ASSERT_FALSE(movie_.isNil());
@@ -48,10 +54,10 @@ protected:
         const uint8_t* p = reinterpret_cast<const uint8_t*>(rgb_.data()) + (size_t(y) * kW + x) * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
-    static std::string path_, rgb_;
+    static std::string dir_, path_, rgb_;
     Value movie_, track_;
 };
-std::string QtMoviePictures::path_, QtMoviePictures::rgb_;
+std::string QtMoviePictures::dir_, QtMoviePictures::path_, QtMoviePictures::rgb_;
 
 TEST_F(QtMoviePictures, ClipMaskRoundTripsAndClipsTheDrawing) {
     EXPECT_TRUE(rbtest::Get(track_, "TrackClipMask").isNil());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "movietoolbox/movie_drawing.h"
 #include "quickdraw/gworld.h"
 #include "rbtest/host_runtime.h"
@@ -23,9 +25,11 @@ class QtMoviesDrawing : public rbtest::HostTest {
 protected:
     QtMoviesDrawing() : HostTest({.plugins = {"ZPXQTMoviesPlugin"}}) {}
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "/qtmovies_drawing";
-        path_ = dir_ + ".mov";
-        const std::string frames = dir_ + ".rgb";
+        std::string tmpl = ::testing::TempDir() + "/qtmovies_drawing.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);  // its own folder: builds may run this at once
+        dir_ = tmpl;
+        path_ = dir_ + "/in.mov";
+        const std::string frames = dir_ + "/in.rgb";
         ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 "
                                "-c:v libx264 -bf 2 '" + path_ + "' && ffmpeg -nostdin -v error -y -i '" + path_ +
                                "' -f rawvideo -pix_fmt rgb24 '" + frames + "'")
@@ -35,6 +39,7 @@ protected:
         rgb_.assign(std::istreambuf_iterator<char>(in), {});
         ASSERT_EQ(rgb_.size(), size_t(kW) * kH * 3 * 50);
     }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     void SetUp() override {
         movie_ = rbtest::Call(rbtest::Global("GetFolderItem", {Value::Text(path_)}), "OpenAsMovie");
         ASSERT_FALSE(movie_.isNil());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "movietoolbox/image_compression.h"
 #include "movietoolbox/media.h"
@@ -42,17 +43,20 @@ class PictureTrack : public rbtest::HostTest {
 protected:
     PictureTrack() : HostTest({.plugins = {"ZPXQuickTimePlugin"}}) {}
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "/quicktime_picture_track";
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "' && cd '" + dir_ +
-                               "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=10 -frames:v 10 "
+        std::string tmpl = ::testing::TempDir() + "/quicktime_picture_track.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        ASSERT_EQ(std::system(("exec 2>'" + dir_ + "/setup.log'; cd '" + dir_ + "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=10 -frames:v 10 "
                                "p%02d.png && ffmpeg -nostdin -v error -y -i p%02d.png -f rawvideo -pix_fmt rgb24 src.rgb && "
                                "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=1 -frames:v 1 small.png && "
                                "ffmpeg -nostdin -v error -y -i small.png -f rawvideo -pix_fmt rgb24 small.rgb && "
                                "ffmpeg -nostdin -v error -y -f lavfi -i gradients=size=320x240:rate=10:seed=5 -frames:v 3 "
                                "g%02d.png && ffmpeg -nostdin -v error -y -i g%02d.png -f rawvideo -pix_fmt rgb24 g.rgb")
                                   .c_str()),
-                  0);
+                  0)
+            << ReadAll(dir_ + "/setup.log");
     }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     Value Picture(const std::string& file) {
         std::vector<Value> args = {rbtest::Global("GetFolderItem", {Value::Text(dir_ + "/" + file)})};
         return rt().callShared("Picture", "Open", args);
