@@ -158,27 +158,59 @@ private:
     std::vector<uint8_t> bytes_, direct_;
 };
 
-OSErr CopySamples(const Chunk& c, const Media& media, DataSink& sink, SourceWindow& window) {
+// Gathers the samples of the new file's chunks, in its order, into runs that
+// follow each other in their source, across chunk ends: where the new order
+// keeps the source's, a run spans many chunks and a file source's run is
+// copied by the kernel; where interleaving changes the order, the short runs
+// go through the window.
+class RunCopier {
+public:
+    explicit RunCopier(DataSink& sink) : sink_(sink) {}
+
+    OSErr Add(const DataSource& source, uint64_t offset, uint64_t size) {
+        // Runs from memory are bounded: the window reads them whole.
+        if (bytes_ && (&source != source_ || offset != start_ + bytes_ ||
+                       (source.Descriptor() < 0 && bytes_ + size > kCopyBlock)))
+            if (OSErr e = Flush()) return e;
+        if (bytes_ == 0) {
+            source_ = &source;
+            start_ = offset;
+        }
+        bytes_ += size;
+        return noErr;
+    }
+
+    OSErr Flush() {
+        if (bytes_ == 0) return noErr;
+        const uint64_t count = bytes_;
+        bytes_ = 0;
+        if (source_->Descriptor() < 0 || count < kKernelCopyMin) return window_.Copy(*source_, start_, count, sink_);
+        if (start_ > source_->Size() || count > source_->Size() - start_) return endOfDataReached;
+        return sink_.CopyFrom(*source_, start_, count);
+    }
+
+    /// Where the sink stands once the pending run is written.
+    uint64_t Position() const { return sink_.Position() + bytes_; }
+
+private:
+    // Shorter runs are cheaper through the window than a system call each.
+    static constexpr uint64_t kKernelCopyMin = 64u << 10;
+    DataSink& sink_;
+    SourceWindow window_;
+    const DataSource* source_ = nullptr;
+    uint64_t start_ = 0, bytes_ = 0;
+};
+
+OSErr CopySamples(const Chunk& c, const Media& media, RunCopier& runs) {
     OSErr err = noErr;
     const DataSource* source = media.SourceOf(c.description, &err);
     if (!source) return err;
     SampleInfo s;
-    uint64_t runStart = 0, runBytes = 0;
-    auto flush = [&]() -> OSErr {
-        if (runBytes == 0) return noErr;
-        const uint64_t bytes = runBytes;
-        runBytes = 0;
-        return window.Copy(*source, runStart, bytes, sink);
-    };
     for (uint32_t n = c.firstSample; n < c.firstSample + c.count; ++n) {
         media.samples.Info(n, &s);
-        // Samples that follow each other in the source are copied together.
-        if (runBytes && (s.offset != runStart + runBytes || runBytes + s.size > kCopyBlock))
-            if (OSErr e = flush()) return e;
-        if (runBytes == 0) runStart = s.offset;
-        runBytes += s.size;
+        if (OSErr e = runs.Add(*source, s.offset, s.size)) return e;
     }
-    return flush();
+    return noErr;
 }
 
 void WriteFileType(AtomWriter& w) {
@@ -284,11 +316,12 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
         if (OSErr e = mdat.Begin()) return e;
         if (options.leadingHoleForTesting)
             if (OSErr e = sink.Skip(options.leadingHoleForTesting)) return e;
-        SourceWindow window;
+        RunCopier runs(sink);
         for (const Chunk& c : order) {
-            if (sink.Position() != c.offset) return paramErr;
-            if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, window)) return e;
+            if (runs.Position() != c.offset) return paramErr;
+            if (OSErr e = CopySamples(c, *tracks[c.track].original->media, runs)) return e;
         }
+        if (OSErr e = runs.Flush()) return e;
         if (OSErr e = mdat.End()) return e;
     }
 
