@@ -100,10 +100,4 @@ for name in ["Write 64KiB", "Write 1MiB", "Read 64KiB", "Read 1MiB"]:
     peer, peer_mbs = peers[name]
     ratio = mbs / peer_mbs
     print(f"| {name} | {mbs:.0f} | {calls:.0f} | {peer} | {peer_mbs:.0f} | {ratio:.2f} | >= 0.90 {'met' if ratio >= 0.9 else 'missed'} |")
-for name, (peer, (peer_mbs, peer_calls)) in [("ReadLong", ("python read(4)+unpack", py_read)),
-                                              ("WriteLong", ("python read(4)+unpack", py_read)),
-                                              ("WriteLong ", ("python write(pack)", py_write))]:
-    mbs, calls = ours[name.strip()]
-    ratio = calls / peer_calls
-    goal = ">= 3 " + ("met" if ratio >= 3 else "missed") if name.strip() == name else "(for reference)"
-    print(f"| {name.strip()} | {mbs:.1f} | {calls:.0f} | {peer} | {peer_mbs:.1f} | {ratio:.2f} | {goal} |")
+print("ReadLong and WriteLong: from host programs, in bench_typed_calls.py's table")

@@ -1,8 +1,10 @@
 // Opening and indexing a long movie with the engine (open, then every
 // sample's time, size and offset) beside `ffprobe -show_packets`, and
-// flattening it beside `ffmpeg -c copy`. Every contender runs as its own
-// process, so start-up counts for all; prints a table of seconds (best of
-// several runs, alternating) and whether each goal is met.
+// flattening it beside `ffmpeg -c copy` and `cp` + fsync. Every contender
+// runs as its own process, so start-up counts for all; prints tables of
+// seconds (opening: best of several runs, alternating; flattening: median
+// and min-max of RB_BENCH_ROUNDS interleaved rounds, 5 by default) and
+// whether each goal is met.
 //   bench_movietoolbox run MOVIE WORKDIR   the table
 //   bench_movietoolbox open MOVIE          open + index, one line of totals
 //   bench_movietoolbox flatten MOVIE OUT   flatten (fast start, interleaved)
@@ -61,18 +63,71 @@ struct Row {
     double best = std::numeric_limits<double>::infinity();
 };
 
+// Flattening rows: every contender the same rounds, in turn within each
+// round (the first one rotating), each run after a sync so that no one
+// pays for another's dirty pages; median and min-max of each.
+struct FlattenRow {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string output;
+    std::vector<double> seconds;
+    double Median() const {
+        std::vector<double> s = seconds;
+        std::sort(s.begin(), s.end());
+        const size_t n = s.size();
+        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+    }
+};
+
+void Sync() {
+    if (std::system("sync") != 0) std::fprintf(stderr, "sync failed\n");
+}
+
+int FlattenTable(const std::string& self, const std::string& movie, const std::string& work, int rounds) {
+    const std::string ours = work + "/flat-ours.mov", ffmpeg = work + "/flat-ffmpeg.mov", copy = work + "/flat-cp.mov";
+    const std::string inOrder = work + "/flat-in-order.mov", again = work + "/flat-again.mov",
+                      againCopy = work + "/flat-again-cp.mov";
+    // A movie already in the engine's order: its runs all go to the kernel.
+    RunOnce({self, "flatten", movie, inOrder});
+    const std::string cpFsync = "cp \"$1\" \"$2\" && sync \"$2\"";
+    std::vector<FlattenRow> rows = {
+        {"engine: flatten (fast start, interleaved)", {self, "flatten", movie, ours}, ours, {}},
+        {"ffmpeg -map 0 -c copy", {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", movie, "-map", "0", "-c", "copy", ffmpeg},
+         ffmpeg, {}},
+        {"cp + fsync (sync FILE)", {"sh", "-c", cpFsync, "sh", movie, copy}, copy, {}},
+        {"engine: flatten of a movie in its order", {self, "flatten", inOrder, again}, again, {}},
+        {"cp + fsync of that movie", {"sh", "-c", cpFsync, "sh", inOrder, againCopy}, againCopy, {}},
+    };
+    for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < rows.size(); ++k) {
+            FlattenRow& r = rows[(k + size_t(round)) % rows.size()];
+            std::remove(r.output.c_str());
+            Sync();
+            r.seconds.push_back(RunOnce(r.argv));
+        }
+    std::printf("\nflattening %s: %d rounds, interleaved, a sync before each run; ffmpeg and cp at their "
+                "fastest settings (stream copy without fast start; cp's copy_file_range)\n",
+                movie.c_str(), rounds);
+    std::printf("| %-42s | %8s | %17s |\n|%s|%s|%s|\n", "contender (own process each)", "median s", "min - max s",
+                std::string(44, '-').c_str(), std::string(10, '-').c_str(), std::string(19, '-').c_str());
+    for (const FlattenRow& r : rows)
+        std::printf("| %-42s | %8.3f | %7.3f - %7.3f |\n", r.name.c_str(), r.Median(),
+                    *std::min_element(r.seconds.begin(), r.seconds.end()),
+                    *std::max_element(r.seconds.begin(), r.seconds.end()));
+    const double vsFfmpeg = rows[1].Median() / rows[0].Median(), vsCopy = rows[2].Median() / rows[0].Median(),
+                 inOrderVsCopy = rows[4].Median() / rows[3].Median();
+    std::printf("\nflatten vs ffmpeg -c copy: %.2fx (goal >= 1.50: %s)\n", vsFfmpeg, vsFfmpeg >= 1.5 ? "met" : "MISSED");
+    std::printf("flatten vs cp + fsync: %.2fx (goal >= 0.80: %s)\n", vsCopy, vsCopy >= 0.8 ? "met" : "MISSED");
+    std::printf("flatten of a movie in its order vs cp + fsync: %.2fx (for reference)\n", inOrderVsCopy);
+    for (const FlattenRow& r : rows) std::remove(r.output.c_str());
+    std::remove(inOrder.c_str());
+    return 0;
+}
+
 int Run(const std::string& self, const std::string& movie, const std::string& work) {
-    const std::string ours = work + "/ours.mov", theirs = work + "/ffmpeg.mov", faststart = work + "/ffmpeg-fs.mov";
     std::vector<Row> rows = {
         {"open + index: engine", {self, "open", movie}, ""},
         {"open + index: ffprobe -show_packets", {"ffprobe", "-v", "error", "-show_packets", movie}, ""},
-        {"flatten: engine (fast start, interleaved)", {self, "flatten", movie, ours}, ours},
-        {"flatten: ffmpeg -c copy", {"ffmpeg", "-v", "error", "-y", "-i", movie, "-map", "0", "-c", "copy", theirs},
-         theirs},
-        {"flatten: ffmpeg -c copy -movflags +faststart",
-         {"ffmpeg", "-v", "error", "-y", "-i", movie, "-map", "0", "-c", "copy", "-movflags", "+faststart",
-          faststart},
-         faststart},
     };
     for (int rep = 0; rep < kReps; ++rep)
         for (Row& r : rows) {
@@ -83,18 +138,15 @@ int Run(const std::string& self, const std::string& movie, const std::string& wo
     const std::string counted = FirstLine("'" + self + "' open '" + movie + "'");
     const std::string probed =
         FirstLine("ffprobe -v error -show_packets -of csv '" + movie + "' | grep -c '^packet'");
-    const std::string reopened = FirstLine("'" + self + "' open '" + ours + "'");
-    std::printf("movie: %s\nengine: %s\nffprobe: %s packets\nflattened, reopened: %s\n\n", movie.c_str(),
-                counted.c_str(), probed.c_str(), reopened.c_str());
+    std::printf("movie: %s\nengine: %s\nffprobe: %s packets\n\n", movie.c_str(), counted.c_str(), probed.c_str());
     std::printf("| %-46s | %9s |\n|%s|%s|\n", "contender (own process each)", "seconds", std::string(48, '-').c_str(),
                 std::string(11, '-').c_str());
     for (const Row& r : rows) std::printf("| %-46s | %9.3f |\n", r.name, r.best);
-    const bool openGoal = rows[0].best <= rows[1].best, flattenGoal = rows[2].best <= rows[3].best;
+    const bool openGoal = rows[0].best <= rows[1].best;
     std::printf("\nopening at least as fast as ffprobe: %s (%.1fx)\n", openGoal ? "met" : "MISSED",
                 rows[1].best / rows[0].best);
-    std::printf("flattening at least as fast as ffmpeg -c copy: %s (%.2fx)\n", flattenGoal ? "met" : "MISSED",
-                rows[3].best / rows[2].best);
-    return 0;
+    const char* r = std::getenv("RB_BENCH_ROUNDS");
+    return FlattenTable(self, movie, work, r && std::atoi(r) > 0 ? std::atoi(r) : 5);
 }
 
 }  // namespace
