@@ -5,6 +5,7 @@
 // the offsets it holds (32- or 64-bit tables), so it is sized until stable
 // and any slack is left as a 'free' atom.
 #include <algorithm>
+#include <future>
 #include <set>
 
 #include "core/fixed_math.h"
@@ -125,8 +126,12 @@ std::vector<uint8_t> MovieAtomBytes(const Movie& movie, bool compress) {
 // A window over the source the samples are read through: neighbouring
 // samples of the new file's chunks rarely touch in the original (its
 // chunking differs), but they lie close together, so one read serves many.
+// The new file's order moves through a file mostly forward, so the window
+// after this one is read on another thread while this one is copied out.
 class SourceWindow {
 public:
+    ~SourceWindow() { Settle(); }
+
     /// Writes `count` bytes of `source` at `offset` into `sink`.
     OSErr Copy(const DataSource& source, uint64_t offset, uint64_t count, DataSink& sink) {
         if (offset > source.Size() || count > source.Size() - offset) return endOfDataReached;
@@ -136,26 +141,64 @@ public:
             return sink.Write(direct_.data(), direct_.size());
         }
         if (&source != source_ || offset < start_ || offset + count > start_ + bytes_.size()) {
-            // Start a little before: the other tracks' samples of the same time are often just behind.
-            start_ = offset - std::min<uint64_t>(offset, kLookBehind);
-            bytes_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - start_)));
-            const size_t got = source.ReadAt(start_, bytes_.data(), bytes_.size());
-            bytes_.resize(got);
-            source_ = &source;
-            if (offset + count > start_ + got) {
-                source_ = nullptr;
-                return ioErr;
+            if (!TakeAhead(source, offset, count)) {
+                // Start a little before: the other tracks' samples of the same time are often just behind.
+                start_ = offset - std::min<uint64_t>(offset, kLookBehind);
+                bytes_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - start_)));
+                const size_t got = source.ReadAt(start_, bytes_.data(), bytes_.size());
+                bytes_.resize(got);
+                source_ = &source;
+                if (offset + count > start_ + got) {
+                    source_ = nullptr;
+                    return ioErr;
+                }
             }
+            ReadAhead(source);
         }
         return sink.Write(bytes_.data() + (offset - start_), size_t(count));
     }
 
 private:
+    // Waits for the window being read ahead, if any; its bytes stay in ahead_.
+    void Settle() {
+        if (!pending_.valid()) return;
+        ahead_.resize(pending_.get());
+    }
+
+    // Makes the window read ahead the current one when it holds the bytes asked for.
+    bool TakeAhead(const DataSource& source, uint64_t offset, uint64_t count) {
+        if (!pending_.valid()) return false;
+        Settle();
+        if (aheadSource_ != &source || offset < aheadStart_ || offset + count > aheadStart_ + ahead_.size())
+            return false;
+        bytes_.swap(ahead_);
+        start_ = aheadStart_;
+        source_ = &source;
+        return true;
+    }
+
+    // Starts reading the window that follows the current one (overlapping it
+    // by the look-behind), for a file; memory needs no help.
+    void ReadAhead(const DataSource& source) {
+        const uint64_t end = start_ + bytes_.size();
+        if (source.Descriptor() < 0 || end >= source.Size()) return;
+        aheadStart_ = end - std::min<uint64_t>(kLookBehind, bytes_.size() / 2);
+        aheadSource_ = &source;
+        ahead_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - aheadStart_)));
+        pending_ = std::async(std::launch::async, [&source, at = aheadStart_, into = ahead_.data(),
+                                                   n = ahead_.size()] { return source.ReadAt(at, into, n); });
+    }
+
     static constexpr uint64_t kWindowBytes = 4u << 20;
     static constexpr uint64_t kLookBehind = 256u << 10;
     const DataSource* source_ = nullptr;
     uint64_t start_ = 0;
     std::vector<uint8_t> bytes_, direct_;
+    // The next window, being read (pending_) or read (ahead_ holds what came).
+    std::future<size_t> pending_;
+    const DataSource* aheadSource_ = nullptr;
+    uint64_t aheadStart_ = 0;
+    std::vector<uint8_t> ahead_;
 };
 
 // Gathers the samples of the new file's chunks, in its order, into runs that
