@@ -128,7 +128,7 @@ public:
             auto in = off_t(offset);
             auto out = off_t(bufferStart_);
             while (count) {
-                const size_t n = size_t(std::min<uint64_t>(count, 1u << 30));
+                const size_t n = size_t(std::min<uint64_t>(count, kWritebackStep));
                 const ssize_t done = ::copy_file_range(from, &in, fd_, &out, n, 0);
                 if (done < 0 && errno == EINTR) continue;
                 if (done < 0 && KernelCannot(errno)) {
@@ -138,6 +138,7 @@ public:
                 if (done < 0) return Fail();
                 if (done == 0) return ioErr;  // the source was cut under us
                 count -= uint64_t(done);
+                StartWriteback(uint64_t(out));
             }
             offset = uint64_t(in);
             bufferStart_ = uint64_t(out);
@@ -203,7 +204,17 @@ private:
             if (n <= 0) return Fail();
             p += n, offset += uint64_t(n), count -= size_t(n);
         }
+        StartWriteback(offset);
         return noErr;
+    }
+
+    // Hands what was written so far to the disk every few MiB, without waiting,
+    // so the fsync of Commit finds little left to write (and a large file
+    // does not pile up in dirty pages).
+    void StartWriteback(uint64_t upTo) {
+        if (upTo < writebackFrom_ + kWritebackStep) return;
+        ::sync_file_range(fd_, off_t(writebackFrom_), off_t(upTo - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = upTo;
     }
 
     OSErr Flush() {
@@ -222,6 +233,8 @@ private:
     std::vector<uint8_t> buffer_;
     uint64_t bufferStart_ = 0;
     std::vector<uint8_t> copyPiece_;
+    static constexpr uint64_t kWritebackStep = 16u << 20;
+    uint64_t writebackFrom_ = 0;  // the bytes before it went to StartWriteback
     std::vector<int> refused_;  // sources the kernel would not copy from into this file
     bool failed_ = false;
     bool committed_ = false;
