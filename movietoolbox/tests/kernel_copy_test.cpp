@@ -98,6 +98,14 @@ TEST(KernelCopy, FileSinkCopiesFromFilesWithinAndAcrossFileSystems) {
         MemorySink memory;
         ASSERT_EQ(memory.CopyFrom(*source, 777, 1000), noErr);
         EXPECT_TRUE(std::string(memory.bytes().begin(), memory.bytes().end()) == bytes.substr(777, 1000));
+
+        // Cut by someone else after it was opened: the copy fails, whoever makes it.
+        ASSERT_EQ(::truncate(from.c_str(), 1000), 0);
+        auto cut = CreateFileSink(never, &err);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->CopyFrom(*source, 500, 1u << 20), ioErr);
+        cut.reset();
+        EXPECT_FALSE(std::filesystem::exists(never));
     }
 }
 

@@ -136,7 +136,7 @@ public:
                     break;
                 }
                 if (done < 0) return Fail();
-                if (done == 0) return ioErr;  // the source was cut under us
+                if (done == 0) break;  // cut under us, or a file system that copies nothing: the reads will tell
                 count -= uint64_t(done);
                 StartWriteback(uint64_t(out));
             }
