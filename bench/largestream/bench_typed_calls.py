@@ -6,8 +6,9 @@ contender once, in turn (the first one rotating from round to round), on
 the same files; the table gives the median and the min-max of the rounds.
 
 - ReadLong: readlong.rbs under rbhost against Python 3's f.read(4) and
-  struct.unpack on a buffered file (best form: a compiled Struct's bound
-  unpack and a bound read). Goal: at least 3x.
+  struct.unpack on a buffered file, in its best form (a compiled Struct's
+  bound unpack and a bound read; the goal row) and with the format given
+  each call. Goal: at least 3x.
 - WriteLong: writelong.rbs (write-through: every call's bytes are in the
   file at once) against a bare C loop of 4-byte write calls. Goal: at
   least 0.9x.
@@ -51,9 +52,19 @@ def python_read():
         return READS / (time.perf_counter() - start)
 
 
+def python_read_format():
+    with open(longs, "rb") as f:
+        read, unpack = f.read, struct.unpack
+        start = time.perf_counter()
+        for _ in range(READS):
+            unpack(">i", read(4))
+        return READS / (time.perf_counter() - start)
+
+
 contenders = {
     "ReadLong, host program": lambda: host("readlong.rbs", longs, READS),
     "Python f.read(4) + unpack": python_read,
+    "Python f.read(4) + struct.unpack(fmt, b)": python_read_format,
     "WriteLong, host program": lambda: host("writelong.rbs", os.path.join(work, "ours_w.bin"), WRITES),
     "C loop of write(fd, 4 bytes)": lambda: first_number([floors, "c-write4", os.path.join(work, "c_w.bin"), str(WRITES)]),
     "ReadLong, stream without host": lambda: first_number([floors, "core-readlong", longs, str(READS)]),
@@ -93,6 +104,7 @@ goals = [("ReadLong from a host program >= 3x Python read(4)+unpack", "ReadLong,
 for text, ours, peer, goal in goals:
     ratio = median(ours) / median(peer)
     print(f"| {text} | {ratio:.2f} | {'met' if ratio >= goal else 'MISSED'} |")
+print(f"| (reference) ReadLong from a host program vs struct.unpack with the format each call | {median('ReadLong, host program') / median('Python f.read(4) + struct.unpack(fmt, b)'):.2f} | |")
 print(f"| (reference) ReadLong without host vs Python | {median('ReadLong, stream without host') / median('Python f.read(4) + unpack'):.2f} | |")
 print(f"| (reference) WriteLong without host vs C write(4) | {median('WriteLong, stream without host') / median('C loop of write(fd, 4 bytes)'):.2f} | |")
 print()

@@ -16,7 +16,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Warm the cache: write the files once before anything is timed.
 dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
-dd if=/dev/zero of="$work/longs.bin" bs=1M count=64 status=none
+# Random longs: Python builds a new int for each, as for real data (zeros it would share).
+dd if=/dev/urandom of="$work/longs.bin" bs=1M count=64 status=none
 cat "$work/big.bin" "$work/longs.bin" > /dev/null
 RB_BUILD_DIR="$build" python3 "$root/bench/largestream/bench_peers.py" "$work" "$build/bin/bench_largestream" 3
 python3 "$root/bench/largestream/bench_typed_calls.py" "$work" "$build" "${RB_BENCH_ROUNDS:-7}"
