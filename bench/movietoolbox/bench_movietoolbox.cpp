@@ -101,9 +101,9 @@ int FlattenTable(const std::string& self, const std::string& movie, const std::s
     for (int round = 0; round < rounds; ++round)
         for (size_t k = 0; k < rows.size(); ++k) {
             FlattenRow& r = rows[(k + size_t(round)) % rows.size()];
-            std::remove(r.output.c_str());
             Sync();
             r.seconds.push_back(RunOnce(r.argv));
+            std::remove(r.output.c_str());  // at once: outputs left in the page cache would push the sources out
         }
     std::printf("\nflattening %s: %d rounds, interleaved, a sync before each run; ffmpeg and cp at their "
                 "fastest settings (stream copy without fast start; cp's copy_file_range)\n",
