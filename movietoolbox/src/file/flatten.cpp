@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <future>
 #include <set>
+#include <system_error>
 
 #include "core/fixed_math.h"
 #include "file/alias_record.h"
@@ -185,8 +186,12 @@ private:
         aheadStart_ = end - std::min<uint64_t>(kLookBehind, bytes_.size() / 2);
         aheadSource_ = &source;
         ahead_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - aheadStart_)));
-        pending_ = std::async(std::launch::async, [&source, at = aheadStart_, into = ahead_.data(),
-                                                   n = ahead_.size()] { return source.ReadAt(at, into, n); });
+        try {
+            pending_ = std::async(std::launch::async, [&source, at = aheadStart_, into = ahead_.data(),
+                                                       n = ahead_.size()] { return source.ReadAt(at, into, n); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the next window is read when it is needed.
+        }
     }
 
     static constexpr uint64_t kWindowBytes = 4u << 20;
