@@ -96,10 +96,11 @@ const CommandHelp kCommandHelp[] = {
      "included), properties and global methods it registered.\n"},
     {"doc",
      "usage: rbhost doc [--plugins DIR] NAME\n"
-     "       rbhost doc --page PLUGIN\n"
+     "       rbhost doc --page PLUGIN [--notes DIR]\n"
      "Loads every plug-in of the folder and prints what NAME is: a class with its members, Class.Member,\n"
      "or every member and global method of that name, with its declarations and its plug-in.\n"
-     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md).\n"},
+     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md), with the written\n"
+     "text of DIR/PLUGIN.md (docs/reference/notes) under its entries.\n"},
     {"repl",
      "usage: rbhost repl [--host-version V] [--plugins DIR] [--pictures-top-down] [--pictures-packed]\n"
      "                   [--no-movies] [--movie-clock manual|monotonic] [args]\n"
@@ -338,12 +339,17 @@ bool FolderPlugins(const rbhost::Runtime& rt, const char* command, std::vector<s
 
 int Doc(int argc, char** argv) {
     bool page = false;
+    std::string notesDir;
     std::vector<char*> rest(argv, argv + argc);
-    for (auto it = rest.begin() + 2; it != rest.end(); ++it)
+    for (auto it = rest.begin() + 2; it != rest.end();)
         if (!std::strcmp(*it, "--page")) {
             page = true;
-            rest.erase(it);
-            break;
+            it = rest.erase(it);
+        } else if (!std::strcmp(*it, "--notes") && it + 1 != rest.end()) {
+            notesDir = *(it + 1);
+            it = rest.erase(it, it + 2);
+        } else {
+            ++it;
         }
     CommonOptions o;
     std::string error;
@@ -354,7 +360,11 @@ int Doc(int argc, char** argv) {
     rbhost::Runtime rt(o.host);
     try {
         if (page) {
-            rbtool::PrintReferencePage(std::cout, rt.loadPlugin(o.rest[0]));
+            const auto& plugin = rt.loadPlugin(o.rest[0]);
+            const std::string notesFile = notesDir + "/" + plugin.name + ".md";
+            rbtool::ReferenceNotes notes;
+            if (!notesDir.empty() && std::filesystem::exists(notesFile)) notes = rbtool::ReadReferenceNotes(notesFile);
+            rbtool::PrintReferencePage(std::cout, plugin, &notes);
             return 0;
         }
     } catch (const std::exception& e) {
