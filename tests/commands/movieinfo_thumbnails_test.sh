@@ -43,6 +43,10 @@ json=$("$m" --json "$work/odd.mov")
 grep -qF "user data '${high}am'" <<<"$text" || fail "text of 0xDB 0xF0 is not Mac Roman's ${high}: $text"
 grep -qF "user data '\\x01s\\x5cr'" <<<"$text" || fail "text does not escape 0x01 and the backslash: $text"
 grep -qF "\"type\":\"${high}am\"" <<<"$json" || fail "JSON of 0xDB 0xF0 differs from the text"
+# A host program prints a plug-in's code string (Mac Roman bytes) the same way.
+printf 'Print DefineEncoding(ChrB(&hDB) + ChrB(&hF0) + "am", Encodings.MacRoman)\n' >"$work/code.rbs"
+host=$("$build/bin/rbhost" run "$work/code.rbs" 2>&1)
+grep -qF "user data '${host}'" <<<"$text" || fail "a host program prints the code as $host, movieinfo as: $text"
 grep -qF '"type":"\\x01s\\x5cr"' <<<"$json" || fail "JSON escapes differ from the text: $json"
 
 # The sheet: 4 x 3 pictures of 160 x 120, an 8-pixel margin, 16 pixels of time.
