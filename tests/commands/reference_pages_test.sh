@@ -51,6 +51,23 @@ printf '## EncodingToURLZPX\nEscapes bytes.\n' >"$work/ZPXStringPlugin.md"
 out=$("$rbhost" doc --plugins "$build/plugins" --page ZPXStringPlugin --notes "$work" 2>&1)
 grep -A3 -F -- "- \`EncodingToURLZPX(s as string, options as integer) as string\`" <<<"$out" | grep -qx "  Escapes bytes." ||
   fail "the note of EncodingToURLZPX is not under its second overload: $out"
+# Every example program of the notes runs (in a temporary folder of its own).
+mkdir -p "$work/tmp"
+for notes in "$source"/docs/reference/notes/*.md; do
+  /usr/bin/python3 - "$notes" "$work/example" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+for i, block in enumerate(re.findall(r"^```\n(#plugin .*?)^```", text, re.S | re.M)):
+    open(f"{sys.argv[2]}{i}.rbs", "w", encoding="utf-8").write(block)
+PY
+  for program in "$work"/example*.rbs; do
+    [ -f "$program" ] || continue
+    out=$(TMPDIR=$work/tmp "$rbhost" run --plugins "$build/plugins" "$program" 2>&1) ||
+      fail "the example of $(basename "$notes") does not run: $out"
+    rm -f "$program"
+  done
+done
+[ -z "$(ls -A "$work/tmp")" ] || fail "examples of the notes left files behind: $(ls "$work/tmp")"
 # expect STATUS TEXT NAME: `rbhost doc NAME`.
 expect() {
   local out status
