@@ -182,16 +182,19 @@ bool WriteContactSheet(const Movie& movie, const std::string& pngPath, const Con
         *why = "the video track shows nothing";
         return false;
     }
+    auto textWidth = [](const std::string& t) { return int(t.size()) * (kGlyphW + 1) * kScale - kScale; };
+    // A cell is as wide as its picture or its time, whichever is wider.
+    int cell = width;
+    for (double t : times) cell = std::max(cell, textWidth(SheetTimeText(t)));
     const int rows = (count + columns - 1) / columns;
-    Rgb sheet{kMargin + columns * (width + kMargin), kMargin + rows * (height + kLabelHeight + kMargin), {}};
+    Rgb sheet{kMargin + columns * (cell + kMargin), kMargin + rows * (height + kLabelHeight + kMargin), {}};
     sheet.px.assign(size_t(sheet.width) * size_t(sheet.height) * 3, kBackground);
     for (int i = 0; i < count; ++i) {
-        const int x = kMargin + (i % columns) * (width + kMargin);
+        const int x = kMargin + (i % columns) * (cell + kMargin);
         const int y = kMargin + (i / columns) * (height + kLabelHeight + kMargin);
-        if (shown[size_t(i)]) Shrink(pictures[size_t(i)], sheet, x, y, width, height);
+        if (shown[size_t(i)]) Shrink(pictures[size_t(i)], sheet, x + (cell - width) / 2, y, width, height);
         const std::string label = SheetTimeText(times[size_t(i)]);
-        const int textWidth = int(label.size()) * (kGlyphW + 1) * kScale - kScale;
-        Text(sheet, x + (width - textWidth) / 2, y + height + 4, label);
+        Text(sheet, x + (cell - textWidth(label)) / 2, y + height + 4, label);
     }
     png_image png;
     std::memset(&png, 0, sizeof png);

@@ -77,6 +77,14 @@ done
 d=$(mean_difference "$work/cell0.rgb" "$work/ref11.rgb")
 /usr/bin/python3 -c "import sys; sys.exit(0 if $d > 6 else 1)" || fail "pictures at 0 s and 5.5 s differ by only $d"
 
+# A movie a few pixels wide: its pictures decode within their rows, and each
+# cell is as wide as its time (6 characters of 8 pixels, less the last gap).
+ffmpeg -loglevel error -y -f lavfi -i testsrc=duration=0.5:size=8x6:rate=24 -c:v libx264 -pix_fmt yuv420p \
+  -f mov "$work/tiny.mov" || fail "ffmpeg could not make the tiny movie"
+out=$("$m" --thumbnails "$work/tiny.png" "$work/tiny.mov" 2>&1) || fail "--thumbnails of an 8 x 6 movie failed: $out"
+size=$(identify -format '%w %h' "$work/tiny.png" 2>&1)
+[ "$size" = "224 98" ] || fail "sheet of the 8 x 6 movie is $size, wanted 224 98"
+
 # expect STATUS TEXT ARGS...
 expect() {
   local want=$1 text=$2 out status
