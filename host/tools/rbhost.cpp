@@ -95,12 +95,13 @@ const CommandHelp kCommandHelp[] = {
      "number of classes, class extensions, methods (of classes and extensions, shared ones\n"
      "included), properties and global methods it registered.\n"},
     {"doc",
-     "usage: rbhost doc [--plugins DIR] NAME\n"
+     "usage: rbhost doc [--plugins DIR] [--notes DIR] NAME\n"
      "       rbhost doc --page PLUGIN [--notes DIR]\n"
      "Loads every plug-in of the folder and prints what NAME is: a class with its members, Class.Member,\n"
      "or every member and global method of that name, with its declarations and its plug-in.\n"
-     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md), with the written\n"
-     "text of DIR/PLUGIN.md (docs/reference/notes) under its entries.\n"},
+     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md). --notes DIR adds the\n"
+     "written text of DIR/PLUGIN.md (docs/reference/notes) under the entries; without it, NAME's\n"
+     "entries take the text of an installed tree (share/doc/rbhost/reference/notes) or the sources.\n"},
     {"repl",
      "usage: rbhost repl [--host-version V] [--plugins DIR] [--pictures-top-down] [--pictures-packed]\n"
      "                   [--no-movies] [--movie-clock manual|monotonic] [args]\n"
@@ -380,7 +381,12 @@ int Doc(int argc, char** argv) {
             std::cerr << "rbhost doc: skipping " << f.string() << ": " << e.what() << "\n";
         }
     }
-    if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0])) return 0;
+    try {
+        if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0], notesDir)) return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "rbhost doc: " << e.what() << "\n";
+        return kUsageError;
+    }
     std::cerr << "rbhost doc: no class, member or global method " << o.rest[0] << " in the plug-ins of "
               << rt.options().pluginDir << Suggest(o.rest[0].substr(o.rest[0].find('.') + 1), rbtool::DocNames(rt))
               << "\n";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -184,39 +185,69 @@ void PrintReferencePage(std::ostream& final, const rbhost::PluginInfo& plugin, c
     final << out.str();
 }
 
-bool PrintDocEntries(std::ostream& out, const rbhost::Runtime& rt, const std::string& name) {
+// The notes of an installed tree (share/doc/rbhost/reference/notes beside
+// bin/), else those of the sources the command was built from.
+std::string DefaultNotesDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto dir = exe.parent_path().parent_path() / "share/doc/rbhost/reference/notes";
+        if (std::filesystem::is_directory(dir, ec)) return dir.string();
+    }
+#ifdef RB_SOURCE_NOTES_DIR
+    if (std::filesystem::is_directory(RB_SOURCE_NOTES_DIR, ec)) return RB_SOURCE_NOTES_DIR;
+#endif
+    return "";
+}
+
+bool PrintDocEntries(std::ostream& out, const rbhost::Runtime& rt, const std::string& name,
+                     const std::string& givenNotesDir) {
+    const std::string notesDir = givenNotesDir.empty() ? DefaultNotesDir() : givenNotesDir;
     const size_t dot = name.find('.');
     const std::string owner = dot == std::string::npos ? "" : name.substr(0, dot);
     const std::string member = dot == std::string::npos ? name : name.substr(dot + 1);
     bool found = false;
-    const rbhost::PluginInfo* lastGlobals = nullptr;
     for (const auto& p : rt.plugins()) {
+        ReferenceNotes notes;
+        const std::string notesFile = notesDir + "/" + p->name + ".md";
+        if (!notesDir.empty()) {
+            std::ifstream probe(notesFile);
+            if (probe) notes = ReadReferenceNotes(notesFile);
+        }
+        NoteWriter writer{&notes, {}};
+        std::string global;  // the global method of this plug-in that matched
         for (const R& r : p->registrations) {
             if (r.kind == R::Global) {
                 if (owner.empty() && Same(GlobalName(r.declaration), member)) {
-                    // Overloads of one plug-in under one heading.
-                    if (lastGlobals != p.get())
+                    // Overloads of one plug-in under one heading, its note after them.
+                    if (global.empty())
                         out << (found ? "\n" : "") << "## Global method " << GlobalName(r.declaration) << " ("
                             << p->name << ")\n\n";
                     out << "- `" << r.declaration << "`\n";
-                    lastGlobals = p.get();
+                    global = GlobalName(r.declaration);
                     found = true;
                 }
                 continue;
+            }
+            if (!global.empty()) {
+                writer.Write(out, global, "  ");
+                global.clear();
             }
             const ClassInfo& c = *r.cls;
             const std::string cname = r.kind == R::Extension ? r.extendedClass : c.name;
             if (owner.empty() && r.kind == R::Class && Same(c.name, member)) {
                 out << (found ? "\n" : "") << "## " << Heading(r) << " (" << p->name << ")\n";
-                Members(out, c);
+                writer.Write(out, cname, "");
+                Members(out, c, "", &writer, cname);
                 found = true;
             } else if (const std::string named = MemberNamed(c, member);
                        !named.empty() && (owner.empty() || Same(cname, owner) || Same(c.name, owner))) {
                 out << (found ? "\n" : "") << "## " << Heading(r) << ", " << named << " (" << p->name << ")\n";
-                Members(out, c, member);
+                Members(out, c, member, &writer, cname);
                 found = true;
             }
         }
+        if (!global.empty()) writer.Write(out, global, "  ");
     }
     return found;
 }

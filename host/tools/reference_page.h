@@ -32,8 +32,11 @@ ReferenceNotes ReadReferenceNotes(const std::string& path);
 void PrintReferencePage(std::ostream& out, const rbhost::PluginInfo& plugin, const ReferenceNotes* notes = nullptr);
 
 // `rbhost doc NAME`: the entries of every loaded plug-in named NAME (a class,
-// Class.Member, or a member or global method name). False when none is.
-bool PrintDocEntries(std::ostream& out, const rbhost::Runtime& rt, const std::string& name);
+// Class.Member, or a member or global method name), with the written text
+// of notesDir/<Plug-in>.md (by default those of the installed tree,
+// share/doc/rbhost/reference/notes, else of the sources). False when none is.
+bool PrintDocEntries(std::ostream& out, const rbhost::Runtime& rt, const std::string& name,
+                     const std::string& notesDir = "");
 
 // Every name `doc` knows, for near-name messages.
 std::vector<std::string> DocNames(const rbhost::Runtime& rt);

@@ -81,4 +81,9 @@ expect 0 "- \`EncodingToHTMLZPX(s as string) as string\`" EncodingToHTMLZPX
 expect 0 "## Class QTTrackZPX, TrackEnabled (ZPXQTMoviePlugin)" QTTrackZPX.TrackEnabled
 expect 0 "- \`Threads As Integer\`" MPImageFilter
 expect 2 "(did you mean TrackCountZPX?)" TrackCountZP
+# The written text comes with an entry, after the declarations it belongs to.
+expect 0 "  As \`AES_ECB.Decrypt\`, chained" AES_CBC.Decrypt
+expect 0 "  The number of non-overlapping occurrences" CountOccurancesZPX
+out=$("$rbhost" doc --plugins "$build/plugins" --notes "$work" CountOccurancesZPX 2>&1)
+grep -q "non-overlapping" <<<"$out" && fail "rbhost doc --notes DIR took text from elsewhere: $out"
 exit "$failed"
