@@ -67,7 +67,8 @@ for i in 0 5 11; do
   ffmpeg -loglevel error -y -ss "$t" -i "$work/test.mov" -frames:v 1 -vf scale=160:120:flags=area \
     -pix_fmt rgb24 -f rawvideo "$work/ref$i.rgb"
   d=$(mean_difference "$work/cell$i.rgb" "$work/ref$i.rgb")
-  /usr/bin/python3 -c "import sys; sys.exit(0 if $d <= 6 else 1)" ||
+  echo "picture $i at $t s: mean difference $d from ffmpeg's"
+  /usr/bin/python3 -c "import sys; sys.exit(0 if $d <= 3 else 1)" ||
     fail "picture $i (at $t s) differs from ffmpeg's by $d on average"
   # Under it, its time in light ink on the dark ground.
   ink=$(convert "$work/sheet.png" -crop "160x16+$x+$((y + 120))" -threshold 50% -format '%[fx:mean]' info:)
@@ -75,7 +76,8 @@ for i in 0 5 11; do
 done
 # The comparison tells times apart: the first picture is not the last.
 d=$(mean_difference "$work/cell0.rgb" "$work/ref11.rgb")
-/usr/bin/python3 -c "import sys; sys.exit(0 if $d > 6 else 1)" || fail "pictures at 0 s and 5.5 s differ by only $d"
+echo "picture 0 against ffmpeg's at 5.5 s: $d"
+/usr/bin/python3 -c "import sys; sys.exit(0 if $d > 3 else 1)" || fail "pictures at 0 s and 5.5 s differ by only $d"
 
 # A movie a few pixels wide: its pictures decode within their rows, and each
 # cell is as wide as its time (6 characters of 8 pixels, less the last gap).
