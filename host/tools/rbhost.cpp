@@ -95,11 +95,13 @@ const CommandHelp kCommandHelp[] = {
      "number of classes, class extensions, methods (of classes and extensions, shared ones\n"
      "included), properties and global methods it registered.\n"},
     {"doc",
-     "usage: rbhost doc [--plugins DIR] NAME\n"
-     "       rbhost doc --page PLUGIN\n"
+     "usage: rbhost doc [--plugins DIR] [--notes DIR] NAME\n"
+     "       rbhost doc --page PLUGIN [--notes DIR]\n"
      "Loads every plug-in of the folder and prints what NAME is: a class with its members, Class.Member,\n"
      "or every member and global method of that name, with its declarations and its plug-in.\n"
-     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md).\n"},
+     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md). --notes DIR adds the\n"
+     "written text of DIR/PLUGIN.md (docs/reference/notes) under the entries; without it, NAME's\n"
+     "entries take the text of an installed tree (share/doc/rbhost/reference/notes) or the sources.\n"},
     {"repl",
      "usage: rbhost repl [--host-version V] [--plugins DIR] [--pictures-top-down] [--pictures-packed]\n"
      "                   [--no-movies] [--movie-clock manual|monotonic] [args]\n"
@@ -338,12 +340,17 @@ bool FolderPlugins(const rbhost::Runtime& rt, const char* command, std::vector<s
 
 int Doc(int argc, char** argv) {
     bool page = false;
+    std::string notesDir;
     std::vector<char*> rest(argv, argv + argc);
-    for (auto it = rest.begin() + 2; it != rest.end(); ++it)
+    for (auto it = rest.begin() + 2; it != rest.end();)
         if (!std::strcmp(*it, "--page")) {
             page = true;
-            rest.erase(it);
-            break;
+            it = rest.erase(it);
+        } else if (!std::strcmp(*it, "--notes") && it + 1 != rest.end()) {
+            notesDir = *(it + 1);
+            it = rest.erase(it, it + 2);
+        } else {
+            ++it;
         }
     CommonOptions o;
     std::string error;
@@ -354,7 +361,11 @@ int Doc(int argc, char** argv) {
     rbhost::Runtime rt(o.host);
     try {
         if (page) {
-            rbtool::PrintReferencePage(std::cout, rt.loadPlugin(o.rest[0]));
+            const auto& plugin = rt.loadPlugin(o.rest[0]);
+            const std::string notesFile = notesDir + "/" + plugin.name + ".md";
+            rbtool::ReferenceNotes notes;
+            if (!notesDir.empty() && std::filesystem::exists(notesFile)) notes = rbtool::ReadReferenceNotes(notesFile);
+            rbtool::PrintReferencePage(std::cout, plugin, &notes);
             return 0;
         }
     } catch (const std::exception& e) {
@@ -370,7 +381,12 @@ int Doc(int argc, char** argv) {
             std::cerr << "rbhost doc: skipping " << f.string() << ": " << e.what() << "\n";
         }
     }
-    if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0])) return 0;
+    try {
+        if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0], notesDir)) return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "rbhost doc: " << e.what() << "\n";
+        return kUsageError;
+    }
     std::cerr << "rbhost doc: no class, member or global method " << o.rest[0] << " in the plug-ins of "
               << rt.options().pluginDir << Suggest(o.rest[0].substr(o.rest[0].find('.') + 1), rbtool::DocNames(rt))
               << "\n";

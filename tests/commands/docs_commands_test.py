@@ -84,7 +84,8 @@ def main():
             f.write('Print "a program"\n')
         movie = os.path.join(build, "test_movies", "ffmpeg_small.mov")
         words = {"movie.mov": movie, "clip.mov": movie, "photo.jpg": photo, "saved.mov": os.path.join(work, "saved.mov"),
-                 "program.rbs": program, "p.rbs": program, "prog.rbs": program, "x.png": photo}
+                 "program.rbs": program, "p.rbs": program, "prog.rbs": program, "x.png": photo,
+                 "sheet.png": os.path.join(work, "sheet.png")}
         env = {k: v for k, v in os.environ.items() if not k.startswith("RB_")}
         env["PATH"] = os.path.join(prefix, "bin") + os.pathsep + env.get("PATH", "")
         # Temporary files and named objects of this run only: examples use fixed names.
