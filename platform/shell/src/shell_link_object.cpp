@@ -34,27 +34,8 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-class ShellLink final : public IShellLinkA, public IPersistFile {
+class ShellLink final : public detail::ComObject<IShellLinkA, IPersistFile> {
 public:
-    // IUnknown
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IShellLinkA) *out = static_cast<IShellLinkA*>(this);
-        else if (iid == IID_IPersistFile) *out = static_cast<IPersistFile*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        const ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
-
     // IShellLinkA
     HRESULT GetPath(char* file, int cch, files::WIN32_FIND_DATAA* found, DWORD) override {
         if (!file || cch <= 0) return E_INVALIDARG;
@@ -217,7 +198,6 @@ private:
         }
     }
 
-    detail::RefCount refs_;
     ShellLinkData link_;
     std::string target_;  // as set or read
     bool targetChanged_ = false;

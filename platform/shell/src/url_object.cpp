@@ -14,27 +14,8 @@ namespace {
 
 constexpr const char* kSection = kInternetShortcutSection;
 
-class InternetShortcut final : public IUniformResourceLocatorA, public IShellLinkA, public IPersistFile {
+class InternetShortcut final : public detail::ComObject<IUniformResourceLocatorA, IShellLinkA, IPersistFile> {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IUniformResourceLocatorA) *out = static_cast<IUniformResourceLocatorA*>(this);
-        else if (iid == IID_IShellLinkA) *out = static_cast<IShellLinkA*>(this);
-        else if (iid == IID_IPersistFile) *out = static_cast<IPersistFile*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        const ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
-
     // IUniformResourceLocatorA: the URL as given, no guessing of protocols.
     HRESULT SetURL(const char* url, DWORD) override {
         if (!url || !*url || !OneLine(url)) return E_INVALIDARG;
@@ -147,7 +128,6 @@ private:
         return S_OK;
     }
 
-    detail::RefCount refs_;
     IniFile ini_;
     std::string file_;
 };
