@@ -73,6 +73,13 @@ HRESULT CopyOut(const std::string& text, char* buffer, int cch);
 HRESULT ReadWholeFile(const std::string& path, std::string& bytes);
 HRESULT WriteWholeFile(const std::string& path, const std::string& bytes);
 
+// IPersistFile's common steps: the class ID written out; the file a Load
+// names, read whole; the path a Save writes (the name given, else the
+// current file; neither is E_INVALIDARG).
+HRESULT ClassIdOut(const GUID& clsid, GUID* out);
+HRESULT LoadNamedFile(const OLECHAR* name, std::string& path, std::string& bytes);
+HRESULT SavePath(const OLECHAR* name, const std::string& current, std::string& path);
+
 // A POSIX path as given, absolute; "C:\..." turned into its POSIX form.
 std::optional<std::string> PosixPath(const std::string& path);
 

@@ -123,17 +123,11 @@ public:
     }
 
     // IPersistFile
-    HRESULT GetClassID(GUID* clsid) override {
-        if (!clsid) return E_POINTER;
-        *clsid = CLSID_ShellLink;
-        return S_OK;
-    }
+    HRESULT GetClassID(GUID* clsid) override { return detail::ClassIdOut(CLSID_ShellLink, clsid); }
     HRESULT IsDirty() override { return S_FALSE; }
     HRESULT Load(const OLECHAR* name, DWORD) override {
-        if (!name) return E_INVALIDARG;
-        const std::string path = detail::Utf8(name);
-        std::string bytes;
-        if (const HRESULT hr = detail::ReadWholeFile(path, bytes); !Succeeded(hr)) return hr;
+        std::string path, bytes;
+        if (const HRESULT hr = detail::LoadNamedFile(name, path, bytes); !Succeeded(hr)) return hr;
         auto link = ReadShellLink(bytes);
         if (!link) return E_FAIL;
         link_ = std::move(*link);
@@ -143,8 +137,8 @@ public:
         return S_OK;
     }
     HRESULT Save(const OLECHAR* name, BOOL remember) override {
-        const std::string path = name ? detail::Utf8(name) : file_;
-        if (path.empty()) return E_INVALIDARG;
+        std::string path;
+        if (const HRESULT hr = detail::SavePath(name, file_, path); !Succeeded(hr)) return hr;
         if (targetChanged_) Describe();
         if (const HRESULT hr = detail::WriteWholeFile(path, WriteShellLink(link_)); !Succeeded(hr)) return hr;
         if (remember) file_ = path;

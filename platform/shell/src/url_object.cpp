@@ -80,24 +80,18 @@ public:
     HRESULT SetPath(const char*) override { return E_NOTIMPL; }
 
     // IPersistFile
-    HRESULT GetClassID(GUID* clsid) override {
-        if (!clsid) return E_POINTER;
-        *clsid = CLSID_InternetShortcut;
-        return S_OK;
-    }
+    HRESULT GetClassID(GUID* clsid) override { return detail::ClassIdOut(CLSID_InternetShortcut, clsid); }
     HRESULT IsDirty() override { return S_FALSE; }
     HRESULT Load(const OLECHAR* name, DWORD) override {
-        if (!name) return E_INVALIDARG;
-        const std::string path = detail::Utf8(name);
-        std::string bytes;
-        if (const HRESULT hr = detail::ReadWholeFile(path, bytes); !Succeeded(hr)) return hr;
+        std::string path, bytes;
+        if (const HRESULT hr = detail::LoadNamedFile(name, path, bytes); !Succeeded(hr)) return hr;
         ini_ = IniFile::Parse(bytes);
         file_ = path;
         return S_OK;
     }
     HRESULT Save(const OLECHAR* name, BOOL remember) override {
-        const std::string path = name ? detail::Utf8(name) : file_;
-        if (path.empty()) return E_INVALIDARG;
+        std::string path;
+        if (const HRESULT hr = detail::SavePath(name, file_, path); !Succeeded(hr)) return hr;
         if (!ini_.Get(kSection, "URL")) return E_FAIL;  // a shortcut without a URL is none
         if (const HRESULT hr = detail::WriteWholeFile(path, ini_.Text()); !Succeeded(hr)) return hr;
         if (remember) file_ = path;
