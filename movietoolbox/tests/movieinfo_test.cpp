@@ -29,8 +29,8 @@ TEST(MovieInfo, JsonAgreesWithFfprobe) {
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs(kSummary, f);
     std::fclose(f);
-    std::istringstream summary(
-        rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " --json --atoms '" + movie + "' | python3 '" + script + "'"));
+    std::istringstream summary(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " --json --atoms '" + movie +
+                                                     "' | python3 '" + script + "'"));
     std::string partial, first, second;
     size_t tracks = 0;
     summary >> partial >> tracks >> first >> second;
@@ -70,7 +70,8 @@ TEST(MovieInfo, ListsEveryExternalDataReference) {
     const std::string text = rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + holder + "'");
     EXPECT_NE(text.find("  data reference 1 'url ' " + url + ": reads " + samples + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  data reference 1 'url ' " + gone + ": not found\n"), std::string::npos) << text;
-    EXPECT_EQ(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + samples + "'").find("data reference"), std::string::npos);
+    EXPECT_EQ(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + samples + "'").find("data reference"),
+              std::string::npos);
 
     const std::string script = dir.Path("refs.py");
     std::FILE* f = std::fopen(script.c_str(), "w");

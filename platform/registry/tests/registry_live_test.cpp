@@ -87,8 +87,9 @@ std::vector<uint8_t> MultiString(const std::vector<std::string>& list) {
 }
 
 std::vector<uint8_t> NameServerValue() {
-    std::string servers = rbtest::CommandOutput("awk '$1 == \"nameserver\" && $2 ~ /^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$/ "
-                              "{ printf \"%s%s\", sep, $2; sep = \" \" }' /etc/resolv.conf 2>/dev/null");
+    std::string servers = rbtest::CommandOutput(
+        "awk '$1 == \"nameserver\" && $2 ~ /^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$/ "
+        "{ printf \"%s%s\", sep, $2; sep = \" \" }' /etc/resolv.conf 2>/dev/null");
     std::vector<uint8_t> bytes(servers.begin(), servers.end());
     bytes.push_back(0);
     return bytes;

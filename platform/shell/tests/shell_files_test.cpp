@@ -27,7 +27,8 @@ std::string TempFile(const std::string& bytes, const char* suffix) {
 }
 
 std::string Oracle(const char* script, const std::string& path) {
-    return rbtest::CommandLine(std::string("python3 ") + std::getenv("RB_SOURCE_DIR") + "/platform/shell/tests/" + script + " " + path);
+    return rbtest::CommandLine(std::string("python3 ") + std::getenv("RB_SOURCE_DIR") + "/platform/shell/tests/" +
+                               script + " " + path);
 }
 
 TEST(ShellLink, WhatWeWriteReadsBackWhole) {

@@ -35,7 +35,8 @@ struct Change {
 };
 
 std::vector<Change> ZdumpChanges(const std::string& zone, int year) {
-    std::istringstream in(rbtest::CommandOutput("zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) + " " + zone));
+    std::istringstream in(
+        rbtest::CommandOutput("zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) + " " + zone));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         if (line.find("isdst=") != std::string::npos) lines.push_back(line);

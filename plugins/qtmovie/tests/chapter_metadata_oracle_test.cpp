@@ -76,8 +76,8 @@ TEST_F(ChapterMetadataOracle, FfprobeListsTheChapters) {
 }
 
 TEST_F(ChapterMetadataOracle, FfprobeAndExiftoolReadTheMetadata) {
-    const std::string tags =
-        rbtest::CommandOutput("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 '" + out_ + "'");
+    const std::string tags = rbtest::CommandOutput(
+        "ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 '" + out_ + "'");
     for (const char* tag : {"TAG:com.apple.quicktime.title=Keyed title", "TAG:comment=User comment",
                             "TAG:artist=List artist"})
         EXPECT_NE(tags.find(tag), std::string::npos) << tag << " not in\n" << tags;

@@ -40,13 +40,14 @@ TEST_P(TimeCodeOracle, FfprobeAndMediainfoReadOurTrack) {
                                                         "/test_movies/ffmpeg_small.mov " + out);
     ASSERT_EQ(run.out, "0 0\n");
 
-    const std::string tags =
-        rbtest::CommandOutput("ffprobe -v error -select_streams d -show_entries stream_tags=timecode,reel_name -of compact=p=0 '" + out +
-                "'");
+    const std::string tags = rbtest::CommandOutput(
+        "ffprobe -v error -select_streams d -show_entries stream_tags=timecode,reel_name -of compact=p=0 '" + out +
+        "'");
     EXPECT_NE(tags.find(std::string("timecode=") + c.timecode), std::string::npos) << tags;
     EXPECT_NE(tags.find(std::string("reel_name=") + c.source), std::string::npos) << tags;
 
-    const std::string info = rbtest::CommandOutput("mediainfo --Inform='Other;%Type%|%TimeCode_FirstFrame%\\n' '" + out + "'");
+    const std::string info =
+        rbtest::CommandOutput("mediainfo --Inform='Other;%Type%|%TimeCode_FirstFrame%\\n' '" + out + "'");
     EXPECT_NE(info.find(std::string("Time code|") + c.timecode), std::string::npos) << info;
     std::remove(program.c_str());
     std::remove(out.c_str());

@@ -55,7 +55,9 @@ protected:
     static Value Item(const std::string& name) { return rbtest::Global("GetFolderItem", {Value::Text(dir_ + "/" + name)}); }
     static int32_t LastError() { return rbtest::Global("LastQuickTimeErrorZPX").asInteger(); }
     static double ProbedSeconds(const std::string& file) {
-        return std::atof(rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'").c_str());
+        const std::string seconds =
+            rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'");
+        return std::atof(seconds.c_str());
     }
     static double Seconds(const Value& movie) {
         return rbtest::Call(movie, "DurationFramesZPX").asDouble() / rbtest::Call(movie, "TimeScaleZPX").asInteger();

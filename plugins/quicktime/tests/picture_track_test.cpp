@@ -115,8 +115,10 @@ TEST_F(PictureTrack, DefaultsGiveAnAnimationTrackFfmpegDecodesExactly) {
     EXPECT_EQ(d.width, kW);
     DisposeHandle(desc);
     const std::string path = Flatten(pt, "defaults_flat.mov");
-    EXPECT_EQ(rbtest::CommandOutput("ffprobe -v error -select_streams v -show_entries stream=codec_name,codec_tag_string,width,height,"
-                      "nb_frames,time_base,duration_ts -of default=nw=1 '" + path + "'"),
+    EXPECT_EQ(rbtest::CommandOutput(
+                  "ffprobe -v error -select_streams v -show_entries stream=codec_name,codec_tag_string,width,height,"
+                  "nb_frames,time_base,duration_ts -of default=nw=1 '" +
+                  path + "'"),
               "codec_name=qtrle\ncodec_tag_string=rle \nwidth=320\nheight=240\ntime_base=1/600\nduration_ts=6000\n"
               "nb_frames=10\n");
     EXPECT_TRUE(Decode(path) == ReadAll(dir_ + "/src.rgb"));

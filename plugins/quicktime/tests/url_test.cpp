@@ -95,7 +95,9 @@ protected:
         servers_ = nullptr;
     }
     static double ProbedSeconds(const std::string& file) {
-        return std::atof(rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'").c_str());
+        const std::string seconds =
+            rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'");
+        return std::atof(seconds.c_str());
     }
     Value OpenUrl(const std::string& url, int32_t flags = 0) {
         return rbtest::Global("OpenMovieURLZPX", {Value::Text(url), Value::Integer(flags)});

@@ -137,8 +137,8 @@ TEST_F(DesktopOracles, AScreenshotShowsWindowsTheirRegionsTheTaskbarAndTheTrayIc
         {800, 700, "FFFFE1", "the balloon"},
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(rbtest::CommandOutput("convert " + shot + " -format '%[hex:p{" + std::to_string(p.x) + "," + std::to_string(p.y) +
-                          "}]' info:"),
+        EXPECT_EQ(rbtest::CommandOutput("convert " + shot + " -format '%[hex:p{" + std::to_string(p.x) + "," +
+                                        std::to_string(p.y) + "}]' info:"),
                   p.colour)
             << p.what;
 }

@@ -23,8 +23,8 @@ struct Outcome {
 std::string Command(const std::string& holdMs) {
     const std::string build = std::getenv("RB_BUILD_DIR");
     const std::string source = std::getenv("RB_SOURCE_DIR");
-    return build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
-           "/examples/single_instance.rbs " + holdMs + " 2>&1";
+    return build + "/bin/rbhost run --plugins " + build + "/plugins " + source + "/examples/single_instance.rbs " +
+           holdMs + " 2>&1";
 }
 
 Outcome RunExample(const std::string& holdMs) {
