@@ -200,8 +200,6 @@ private:
 
 }  // namespace
 
-namespace detail {
-IUnknown* NewShellLink() { return static_cast<IShellLinkA*>(new ShellLink); }
-}  // namespace detail
+IUnknown* detail::NewShellLink() { return static_cast<IShellLinkA*>(new ShellLink); }
 
 }  // namespace platform::shell

@@ -128,8 +128,6 @@ private:
 
 }  // namespace
 
-namespace detail {
-IUnknown* NewInternetShortcut() { return static_cast<IUniformResourceLocatorA*>(new InternetShortcut); }
-}  // namespace detail
+IUnknown* detail::NewInternetShortcut() { return static_cast<IUniformResourceLocatorA*>(new InternetShortcut); }
 
 }  // namespace platform::shell
