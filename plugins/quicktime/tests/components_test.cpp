@@ -16,6 +16,7 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/standard_compression.h"
 #include "rbtest/host_runtime.h"
+#include "rbtest/run_command.h"
 
 // libavcodec decodes on threads of its own whose synchronisation the thread
 // sanitizer cannot see (the libraries are not instrumented).
@@ -24,17 +25,6 @@ extern "C" const char* __tsan_default_suppressions() { return "race:libavcodec.s
 namespace {
 
 using rbhost::Value;
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 class Components : public rbtest::HostTest {
 protected:
@@ -122,7 +112,7 @@ TEST_F(Components, AssigningTheIdMovesTheWalk) {
 
 // Each libavcodec decompressor says which decoder it is; ffmpeg lists each as a video decoder.
 TEST_F(Components, EveryLibavDecompressorDecodes) {
-    const std::string decoders = Capture("ffmpeg -hide_banner -decoders");
+    const std::string decoders = rbtest::CommandOutput("ffmpeg -hide_banner -decoders");
     ASSERT_NE(decoders.find("h264"), std::string::npos);
     ComponentDescription lavc{kDecompressorComponentType, 0, kLibavManufacturer, 0, 0};
     int32_t n = 0;

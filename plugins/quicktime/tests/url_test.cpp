@@ -19,6 +19,7 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/network_data.h"
 #include "rbtest/host_runtime.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ using rbhost::Value;
 
 enum Mode { kRange, kWhole, kSlow, kDrop, k404, kMoved, kTls };
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -104,7 +95,9 @@ protected:
         servers_ = nullptr;
     }
     static double ProbedSeconds(const std::string& file) {
-        return std::atof(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'").c_str());
+        const std::string seconds =
+            rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'");
+        return std::atof(seconds.c_str());
     }
     Value OpenUrl(const std::string& url, int32_t flags = 0) {
         return rbtest::Global("OpenMovieURLZPX", {Value::Text(url), Value::Integer(flags)});
@@ -253,7 +246,7 @@ TEST_F(MovieUrls, DataReferencesOnAServerNeedItsMovieOrTheSetting) {
     EXPECT_GT(fetchedPlain(), before);
     // movieinfo names the reference it did not follow, and fetches nothing.
     const size_t was = servers_->requests().size();
-    const std::string info = Capture(std::string(MTB_MOVIEINFO) + " '" + dir_ + "/local.mov'");
+    const std::string info = rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + dir_ + "/local.mov'");
     EXPECT_NE(info.find("data reference 'url ' " + servers_->url(kRange, "plain.mov") + " (not resolved)"), std::string::npos)
         << info;
     EXPECT_EQ(servers_->requests().size(), was);
