@@ -3,6 +3,7 @@
 // and then starts again, counts agree with the walks, versions of open
 // components; every libavcodec decompressor named is a video decoder that
 // ffmpeg lists; the registry's own rules through the toolbox calls.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -142,7 +143,7 @@ TEST_F(Components, EveryLibavDecompressorDecodes) {
 // Movies ffmpeg writes with libavcodec formats: each format's decompressor
 // is listed under the code ffmpeg writes, and the frame decodes.
 TEST(ComponentRegistry, ListedDecompressorsDecodeFfmpegMovies) {
-    const std::string dir = ::testing::TempDir() + "/quicktime_decompressors";
+    const std::string dir = ::testing::TempDir() + "/quicktime_decompressors_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
     struct Case {
         const char* encoder;
@@ -170,6 +171,7 @@ TEST(ComponentRegistry, ListedDecompressorsDecodeFfmpegMovies) {
         if (pict) KillPicture(pict);
         DisposeMovie(m);
     }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ComponentRegistry, InstancesVersionsAndBadIds) {

@@ -4,6 +4,7 @@
 // private XDG_CONFIG_HOME, Gestalt, access keys, the movie and picture file
 // tests against files ffmpeg makes, and opening with properties on
 // toolboxes before and after version 7.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +36,7 @@ class Opening : public rbtest::HostTest {
 protected:
     Opening() : HostTest({.plugins = {"ZPXQuickTimePlugin", "ZPXQTMoviesPlugin"}}) {}
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "/quicktime_opening";
+        dir_ = ::testing::TempDir() + "/quicktime_opening_" + std::to_string(getpid());
         const std::string ff = "ffmpeg -nostdin -v error -y ";
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "/config' && cd '" + dir_ + "' && " + ff +
                                "-f lavfi -i testsrc=size=160x120:rate=10:duration=1 -c:v mjpeg movie.mov && " + ff +
@@ -52,6 +53,7 @@ protected:
                   0);
         setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     static Value Item(const std::string& name) { return rbtest::Global("GetFolderItem", {Value::Text(dir_ + "/" + name)}); }
     static int32_t LastError() { return rbtest::Global("LastQuickTimeErrorZPX").asInteger(); }
     static double ProbedSeconds(const std::string& file) {

@@ -5,6 +5,7 @@
 // reported, nothing is fetched from another address, and a movie's own
 // network data references are followed only from its own server or when
 // the program allows it.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,7 +75,7 @@ class MovieUrls : public rbtest::HostTest {
 protected:
     MovieUrls() : HostTest({.plugins = {"ZPXQuickTimePlugin", "ZPXQTMoviesPlugin"}}) {}
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "/quicktime_urls";
+        dir_ = ::testing::TempDir() + "/quicktime_urls_" + std::to_string(getpid());
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "' && cd '" + dir_ +
                                "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=4 "
                                "-c:v mjpeg -q:v 3 -movflags faststart fast.mov && ffmpeg -nostdin -v error -y -i fast.mov "
@@ -93,6 +94,7 @@ protected:
     static void TearDownTestSuite() {
         delete servers_;
         servers_ = nullptr;
+        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static double ProbedSeconds(const std::string& file) {
         const std::string seconds =
