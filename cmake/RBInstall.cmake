@@ -44,7 +44,7 @@ foreach(p ${rb_plugins})
   endif()
 endforeach()
 
-install(FILES README.md docs/language.md DESTINATION ${RB_INSTALL_DOCDIR})
+install(FILES README.md docs/language.md docs/design.md DESTINATION ${RB_INSTALL_DOCDIR})
 install(DIRECTORY docs/reference DESTINATION ${RB_INSTALL_DOCDIR} OPTIONAL)
 install(DIRECTORY examples/ DESTINATION ${RB_INSTALL_DOCDIR}/examples FILES_MATCHING PATTERN "*.rbs" PATTERN "*.md")
 install(FILES plugins/windows/examples/single_instance.rbs DESTINATION ${RB_INSTALL_DOCDIR}/examples)
