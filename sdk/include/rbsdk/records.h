@@ -93,8 +93,7 @@ constexpr int32_t kClassRecordVersion = 9;
 constexpr int32_t kShortClassRecordVersion = 8;
 
 // What REALPluginMain announces through RegisterPluginVersion: the full
-// interface, or the short one of the deliverables whose classes use the
-// version-8 record.
+// interface, or the short one PellumRotation and PellumFilters announce.
 constexpr int32_t kPluginInterfaceVersion = 9;
 constexpr int32_t kShortPluginInterfaceVersion = 8;
 
