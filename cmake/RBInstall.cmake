@@ -44,7 +44,7 @@ foreach(p ${rb_plugins})
   endif()
 endforeach()
 
-install(FILES README.md docs/language.md DESTINATION ${RB_INSTALL_DOCDIR})
+install(FILES README.md docs/language.md docs/design.md DESTINATION ${RB_INSTALL_DOCDIR})
 install(DIRECTORY docs/reference DESTINATION ${RB_INSTALL_DOCDIR} OPTIONAL)
 install(DIRECTORY examples/ DESTINATION ${RB_INSTALL_DOCDIR}/examples FILES_MATCHING PATTERN "*.rbs" PATTERN "*.md")
 file(GLOB rb_library_notes RELATIVE ${CMAKE_SOURCE_DIR}/plugins ${CMAKE_SOURCE_DIR}/plugins/*/README.md)

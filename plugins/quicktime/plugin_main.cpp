@@ -7,7 +7,7 @@
 #include "glue/QuickTime.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     quicktime::gQuickTimeAvailable = bridge::REALenterMovies();
     quicktime::RegisterPictureMovieTrackClass();
     quicktime::RegisterStatusFilterClass();
