@@ -1,0 +1,137 @@
+// Output frame k of a movie lies at movie time k * scale / rate; a pass
+// plays the frames whose times lie in [last time, now), so passes of any
+// length join without gaps or repeats.
+#include "sound/sound_playback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "api/track_lookup.h"
+#include "sound/sound_decode.h"
+#include "sound/sound_output.h"
+
+namespace mtb {
+
+struct DecodedMedia {
+    std::weak_ptr<Media> media;
+    uint32_t sampleCount = 0;
+    std::vector<float> lr;
+    std::vector<float> lastBlock;
+};
+
+struct SoundPlayback {
+    TimeValue64 cursor = -1;  // the movie time played up to; -1 while stopped
+    std::map<const Media*, DecodedMedia> decoded;
+};
+
+namespace {
+
+constexpr size_t kMeterFrames = 2048;
+
+DecodedMedia* DecodedOf(SoundPlayback& p, const std::shared_ptr<Media>& media) {
+    DecodedMedia& d = p.decoded[media.get()];
+    if (d.media.lock() != media || d.sampleCount != media->samples.sampleCount()) {
+        d = DecodedMedia{};
+        d.media = media;
+        d.sampleCount = media->samples.sampleCount();
+        if (DecodeSoundMedia(*media, &d.lr) != noErr) d.lr.clear();
+    }
+    return &d;
+}
+
+// Left and right gains of a volume (8.8) and balance (-128 left .. 127 right).
+void Gains(int32_t volume, int16_t balance, float* left, float* right) {
+    const float v = std::max(0, volume) / 256.0f;
+    const float b = std::clamp(balance / 128.0f, -1.0f, 1.0f);
+    *left = v * (b > 0 ? 1.0f - b : 1.0f);
+    *right = v * (b < 0 ? 1.0f + b : 1.0f);
+}
+
+// The movie's frames [first, end) of one track, added into `mix`.
+void RenderTrack(MovieObject& m, SoundPlayback& p, const std::shared_ptr<Track>& track, int64_t first, int64_t end,
+                 std::vector<float>& mix) {
+    const std::shared_ptr<Media>& media = track->media;
+    if (!media || !media->valid || media->handlerType != FourCC("soun") || !(track->flags & kTrackEnabled)) return;
+    DecodedMedia* d = DecodedOf(p, media);
+    const TimeScale movieScale = m.model->timeScale;
+    const TimeScale mediaScale = media->timeScale;
+    int16_t balance = 0;
+    for (const auto& [mp, handle] : m.handlerHandles)  // a handler exists once host code asked for it
+        if (mp == media.get())
+            if (auto h = handles::Find<MediaHandlerObject>(handle, handles::Kind::MediaHandler)) balance = h->state.balance;
+    float gl = 0, gr = 0;
+    Gains(int32_t(track->volume) * m.volume / kFullVolume, balance, &gl, &gr);
+    const int64_t available = int64_t(d->lr.size() / 2);
+    const size_t frames = size_t(end - first);
+    d->lastBlock.assign(std::min(frames, kMeterFrames) * 2, 0.0f);
+    const size_t keepFrom = frames - d->lastBlock.size() / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        const int64_t k = first + int64_t(i);
+        // The movie time of frame k, as a whole tick and the rest in output frames.
+        const __int128 scaled = __int128(k) * movieScale;
+        const TimeValue64 tick = TimeValue64(scaled / kOutputRate);
+        size_t edit = 0;
+        TimeValue64 editStart = 0;
+        const TimeValue64 mt = track->edits.TrackToMediaTime(tick, movieScale, mediaScale, &edit, &editStart);
+        if (mt < 0 || edit >= track->edits.edits.size()) continue;
+        const Edit& e = track->edits.edits[edit];
+        // Media frame (in output frames) = edit media time + time into the edit.
+        const __int128 intoEdit = __int128(k) * movieScale - __int128(editStart) * kOutputRate;  // x 1/(rate*scale) s
+        const int64_t at = int64_t((__int128(e.mediaTime) * kOutputRate) / mediaScale +
+                                   (e.rate ? intoEdit / movieScale : 0));
+        if (at < 0 || at >= available) continue;
+        const float l = d->lr[size_t(at) * 2] * gl, r = d->lr[size_t(at) * 2 + 1] * gr;
+        mix[i * 2] += l;
+        mix[i * 2 + 1] += r;
+        if (i >= keepFrom) {
+            d->lastBlock[(i - keepFrom) * 2] = l;
+            d->lastBlock[(i - keepFrom) * 2 + 1] = r;
+        }
+    }
+}
+
+void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) {
+    if (to <= from) return;
+    const TimeScale scale = m.model->timeScale;
+    if (scale <= 0) return;
+    auto frameAt = [&](TimeValue64 t) {  // the first frame at or after t
+        const __int128 n = __int128(t) * kOutputRate;
+        return int64_t(n >= 0 ? (n + scale - 1) / scale : n / scale);
+    };
+    const int64_t first = frameAt(from), end = frameAt(to);
+    if (end <= first || end - first > int64_t(kOutputRate) * 3600) return;
+    std::vector<float> mix(size_t(end - first) * 2, 0.0f);
+    for (const auto& t : std::vector<std::shared_ptr<Track>>(m.model->tracks)) RenderTrack(m, p, t, first, end, mix);
+    MixIntoOutput(mix.data(), size_t(end - first));
+}
+
+}  // namespace
+
+void SyncMovieSound(MovieObject& m) {
+    if (!m.model || (!m.sound && !SoundOutputOpen())) return;
+    if (!m.sound) m.sound = std::make_shared<SoundPlayback>();
+    SoundPlayback& p = *m.sound;
+    const TimeValue64 now = m.timeBase.Time();
+    const Fixed rate = m.timeBase.Rate();
+    if (p.cursor >= 0 && SoundOutputOpen()) {
+        if (now >= p.cursor) Render(m, p, p.cursor, now);
+        else if (rate > 0 || m.timeBase.flags() & TimeBaseState::kLoop) {  // wrapped round a loop
+            Render(m, p, p.cursor, m.timeBase.stop());
+            Render(m, p, m.timeBase.start(), now);
+        }
+    }
+    p.cursor = rate > 0 ? now : -1;  // backwards play is silent
+    if (p.cursor < 0)
+        for (auto& [media, d] : p.decoded) d.lastBlock.clear();
+}
+
+void FlushMovieSound() { FlushSoundOutput(); }
+
+const std::vector<float>* LastPlayedBlock(const MovieObject& m, const Media* media) {
+    if (!m.sound) return nullptr;
+    auto it = m.sound->decoded.find(media);
+    return it == m.sound->decoded.end() || it->second.lastBlock.empty() ? nullptr : &it->second.lastBlock;
+}
+
+}  // namespace mtb
