@@ -51,12 +51,17 @@ ComponentResult MCGetControllerBoundsRect(MovieController mc, Rect* bounds);
 ComponentResult MCMovieChanged(MovieController mc, Movie movie);
 ComponentResult MCIdle(MovieController mc);
 ComponentResult MCEnableEditing(MovieController mc, Boolean enabled);
+// 1 when editing is on, 0 when off.
+ComponentResult MCIsEditingEnabled(MovieController mc);
 // Cut and copy give a new movie the caller disposes; 0 when nothing is selected.
 Movie MCCut(MovieController mc);
 Movie MCCopy(MovieController mc);
 ComponentResult MCPaste(MovieController mc, Movie source);
 ComponentResult MCClear(MovieController mc);
 ComponentResult MCUndo(MovieController mc);
+// Whether an action's parameter points at memory (a time record, a flag to
+// fill, a status record) rather than being a value itself (not QuickTime API).
+Boolean MTBActionTakesPointer(int16_t action);
 // The last status string shown (not QuickTime API): "" when none.
 const char* MTBControllerStatusString(MovieController mc);
 

@@ -275,6 +275,11 @@ ComponentResult MCEnableEditing(MovieController mc, Boolean enabled) {
     return noErr;
 }
 
+ComponentResult MCIsEditingEnabled(MovieController mc) {
+    Controller* c = Find(mc);
+    return c ? ComponentResult(c->editing) : 0;
+}
+
 ::Movie MCCopy(MovieController mc) {
     Controller* c = Find(mc);
     MovieObject* m = c ? MovieOf(*c) : nullptr;
@@ -360,6 +365,20 @@ ComponentResult MCUndo(MovieController mc) {
     *c->undo = std::move(now);
     Edited(*m);
     return noErr;
+}
+
+Boolean MTBActionTakesPointer(int16_t action) {
+    switch (action) {
+    case mcActionGoToTime:
+    case mcActionSetSelectionBegin:
+    case mcActionSetSelectionDuration:
+    case mcActionGetKeysEnabled:
+    case mcActionGetPlaySelection:
+    case mcActionGetPlayEveryFrame:
+    case mcActionGetLooping:
+    case mcActionShowStatusString: return true;
+    default: return false;  // values (steps, rates, flags) or nothing
+    }
 }
 
 const char* MTBControllerStatusString(MovieController mc) {
