@@ -109,12 +109,16 @@ void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) 
 }  // namespace
 
 void SyncMovieSound(MovieObject& m) {
-    if (!m.model || (!m.sound && !SoundOutputOpen())) return;
+    if (!m.model) return;
+    if (!SoundOutputOpen()) {  // nothing to hear: the time is left to its own callers
+        if (m.sound) m.sound->cursor = -1;
+        return;
+    }
     if (!m.sound) m.sound = std::make_shared<SoundPlayback>();
     SoundPlayback& p = *m.sound;
     const TimeValue64 now = m.timeBase.Time();
     const Fixed rate = m.timeBase.Rate();
-    if (p.cursor >= 0 && SoundOutputOpen()) {
+    if (p.cursor >= 0) {
         if (now >= p.cursor) Render(m, p, p.cursor, now);
         else if (rate > 0 || m.timeBase.flags() & TimeBaseState::kLoop) {  // wrapped round a loop
             Render(m, p, p.cursor, m.timeBase.stop());
