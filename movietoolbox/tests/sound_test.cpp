@@ -149,6 +149,35 @@ TEST_F(Sound, VolumeScalesAndBalanceMovesTheSound) {
     }
 }
 
+TEST_F(Sound, BassAndTrebleShapeTheirBands) {
+    struct Case {
+        int hz;
+        int16_t bass, treble;
+        double ratio;  // of the RMS unchanged
+        double tolerance;
+    } cases[] = {
+        {100, -256, 0, 0.25, 0.05},  // -12 dB well below the bass corner
+        {100, 0, 256, 1.0, 0.03},    // treble leaves low notes alone
+        {10000, 0, -256, 0.25, 0.05},
+        {10000, 256, 0, 1.0, 0.03},
+        {100, 128, 0, 2.0, 0.2},     // +6 dB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hz) + " Hz bass " + std::to_string(c.bass) + " treble " + std::to_string(c.treble));
+        const std::string path = dir.Path("tone" + std::to_string(c.hz) + std::to_string(made.size()) + ".mov");
+        ASSERT_TRUE(MakeMovie(path, "-f lavfi -i sine=frequency=" + std::to_string(c.hz) +
+                                        ":sample_rate=44100:duration=2 -c:a pcm_s16le"));
+        made.push_back(Open(path));
+        const Movie m = made.back();
+        ASSERT_NE(m, 0u);
+        const double plain = SoxStat(Play(m, 0, 1000, "plain"), 1).rms;
+        const MediaHandler mh = GetMediaHandler(GetTrackMedia(GetMovieIndTrack(m, 1)));
+        ASSERT_EQ(MediaSetSoundBassAndTreble(mh, c.bass, c.treble), 0);
+        const double shaped = SoxStat(Play(m, 0, 1000, "shaped"), 1).rms;
+        EXPECT_NEAR(shaped / plain, c.ratio, c.tolerance);
+    }
+}
+
 TEST_F(Sound, MetersAndBandLevelsFollowWhatPlays) {
     const Movie m = Tone("pcm_s16le");
     ASSERT_NE(m, 0u);

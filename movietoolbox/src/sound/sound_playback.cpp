@@ -13,8 +13,45 @@
 
 namespace mtb {
 
+// A shelving filter (RBJ's cookbook) for one side; its state carries over
+// between passes.
+struct Shelf {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    int16_t setting = 0;
+    void Design(bool high, double hz, double db) {
+        const double A = std::pow(10.0, db / 40), w = 2 * M_PI * hz / kOutputRate;
+        const double cw = std::cos(w), alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * alpha;
+        const double s = high ? -1 : 1;
+        const double a0 = (A + 1) + s * (A - 1) * cw + sa;
+        b0 = A * ((A + 1) - s * (A - 1) * cw + sa) / a0;
+        b1 = s * 2 * A * ((A - 1) - s * (A + 1) * cw) / a0;
+        b2 = A * ((A + 1) - s * (A - 1) * cw - sa) / a0;
+        a1 = -s * 2 * ((A - 1) + s * (A + 1) * cw) / a0;
+        a2 = ((A + 1) + s * (A - 1) * cw - sa) / a0;
+    }
+    float Run(float x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return float(y);
+    }
+};
+
+// Bass and treble (-256 .. 256: -12 .. +12 dB) below 250 Hz and above 4 kHz.
+struct ToneControls {
+    Shelf bass[2], treble[2];
+    bool Set(int16_t b, int16_t t) {
+        for (int side = 0; side < 2; ++side) {
+            if (bass[side].setting != b) bass[side] = Shelf{}, bass[side].setting = b, bass[side].Design(false, 250, b * 12.0 / 256);
+            if (treble[side].setting != t) treble[side] = Shelf{}, treble[side].setting = t, treble[side].Design(true, 4000, t * 12.0 / 256);
+        }
+        return b != 0 || t != 0;
+    }
+};
+
 struct DecodedMedia {
     std::weak_ptr<Media> media;
+    ToneControls tone;
     uint32_t sampleCount = 0;
     std::vector<float> lr;
     std::vector<float> lastBlock;
@@ -56,10 +93,15 @@ void RenderTrack(MovieObject& m, SoundPlayback& p, const std::shared_ptr<Track>&
     DecodedMedia* d = DecodedOf(p, media);
     const TimeScale movieScale = m.model->timeScale;
     const TimeScale mediaScale = media->timeScale;
-    int16_t balance = 0;
+    int16_t balance = 0, bass = 0, treble = 0;
     for (const auto& [mp, handle] : m.handlerHandles)  // a handler exists once host code asked for it
         if (mp == media.get())
-            if (auto h = handles::Find<MediaHandlerObject>(handle, handles::Kind::MediaHandler)) balance = h->state.balance;
+            if (auto h = handles::Find<MediaHandlerObject>(handle, handles::Kind::MediaHandler)) {
+                balance = h->state.balance;
+                bass = std::clamp<int16_t>(h->state.bass, -256, 256);
+                treble = std::clamp<int16_t>(h->state.treble, -256, 256);
+            }
+    const bool shaped = d->tone.Set(bass, treble);
     float gl = 0, gr = 0;
     Gains(int32_t(track->volume) * m.volume / kFullVolume, balance, &gl, &gr);
     const int64_t available = int64_t(d->lr.size() / 2);
@@ -68,20 +110,24 @@ void RenderTrack(MovieObject& m, SoundPlayback& p, const std::shared_ptr<Track>&
     const size_t keepFrom = frames - d->lastBlock.size() / 2;
     for (size_t i = 0; i < frames; ++i) {
         const int64_t k = first + int64_t(i);
-        // The movie time of frame k, as a whole tick and the rest in output frames.
+        // The movie tick frame k falls in.
         const __int128 scaled = __int128(k) * movieScale;
         const TimeValue64 tick = TimeValue64(scaled / kOutputRate);
         size_t edit = 0;
         TimeValue64 editStart = 0;
         const TimeValue64 mt = track->edits.TrackToMediaTime(tick, movieScale, mediaScale, &edit, &editStart);
-        if (mt < 0 || edit >= track->edits.edits.size()) continue;
-        const Edit& e = track->edits.edits[edit];
-        // Media frame (in output frames) = edit media time + time into the edit.
-        const __int128 intoEdit = __int128(k) * movieScale - __int128(editStart) * kOutputRate;  // x 1/(rate*scale) s
-        const int64_t at = int64_t((__int128(e.mediaTime) * kOutputRate) / mediaScale +
-                                   (e.rate ? intoEdit / movieScale : 0));
-        if (at < 0 || at >= available) continue;
-        const float l = d->lr[size_t(at) * 2] * gl, r = d->lr[size_t(at) * 2 + 1] * gr;
+        int64_t at = -1;  // the media frame (in output frames): edit media time + time into the edit
+        if (mt >= 0 && edit < track->edits.edits.size()) {
+            const Edit& e = track->edits.edits[edit];
+            const __int128 intoEdit = __int128(k) * movieScale - __int128(editStart) * kOutputRate;
+            at = int64_t((__int128(e.mediaTime) * kOutputRate) / mediaScale + (e.rate ? intoEdit / movieScale : 0));
+        }
+        float l = 0, r = 0;
+        if (at >= 0 && at < available) l = d->lr[size_t(at) * 2] * gl, r = d->lr[size_t(at) * 2 + 1] * gr;
+        if (shaped) {  // silence runs through the filters too, so they ring down
+            l = d->tone.treble[0].Run(d->tone.bass[0].Run(l));
+            r = d->tone.treble[1].Run(d->tone.bass[1].Run(r));
+        }
         mix[i * 2] += l;
         mix[i * 2 + 1] += r;
         if (i >= keepFrom) {
