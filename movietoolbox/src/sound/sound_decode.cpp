@@ -3,6 +3,7 @@
 // tables whose samples are whole packets (ima4 blocks, AAC frames).
 #include "sound/sound_decode.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -75,6 +76,9 @@ uint32_t BytesPerFrame(const SoundDescription& s) {
     return ChannelsOf(s) * (((s.version == 2 ? s.bitsPerChannel : s.sampleSize) + 7) / 8);
 }
 
+// The whole media is held decoded: 10 minutes (212 MB) at most, the rest is silent.
+constexpr size_t kMaxFrames = size_t(kOutputRate) * 600;
+
 struct Decoder {
     AVCodecContext* ctx = nullptr;
     AVPacket* packet = nullptr;
@@ -143,6 +147,7 @@ struct Decoder {
     }
 
     void Append(size_t n) {
+        n = std::min(n, kMaxFrames - std::min(kMaxFrames, out->size() / 2));
         for (size_t i = 0; i < n; ++i) {
             const float* f = &scratch[i * channels];
             out->push_back(f[0]);
