@@ -1,5 +1,8 @@
 // MoviePlayer: a control that shows one host Movie with the engine's
 // standard controller; assigning a movie makes the controller over it.
+#include <set>
+#include <vector>
+
 #include "builtin_classes.h"
 #include "builtin_movie.h"
 #include "movietoolbox/movie_controller.h"
@@ -7,10 +10,20 @@
 namespace rbhost {
 namespace {
 
+struct PlayerState;
+std::set<PlayerState*>& LivePlayers() {
+    static auto* live = new std::set<PlayerState*>;
+    return *live;
+}
+
 struct PlayerState : BuiltinState {
     Value movie;  // keeps the host movie alive while shown
     uint32_t controller = 0;
-    ~PlayerState() override { Drop(); }
+    PlayerState() { LivePlayers().insert(this); }
+    ~PlayerState() override {
+        LivePlayers().erase(this);
+        Drop();
+    }
     void Drop() {
         if (controller) DisposeMovieController(controller);
         controller = 0;
@@ -20,6 +33,18 @@ struct PlayerState : BuiltinState {
 PlayerState* StateOf(const Value& self) { return BuiltinOf<PlayerState>(self.object()); }
 
 }  // namespace
+
+void IdleMoviePlayers() {
+    // Host code in a filter may close players: each controller is looked up again.
+    std::vector<uint32_t> controllers;
+    for (PlayerState* p : LivePlayers())
+        if (p->controller) controllers.push_back(p->controller);
+    for (uint32_t mc : controllers) {
+        bool live = false;
+        for (PlayerState* p : LivePlayers()) live = live || p->controller == mc;
+        if (live) MCIdle(mc);
+    }
+}
 
 uint32_t PlayerControllerOf(HostObject player) {
     auto* st = BuiltinOf<PlayerState>(player);
