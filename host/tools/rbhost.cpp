@@ -18,6 +18,7 @@
 #include "literals.h"
 #include "rbhost/runtime.h"
 #include "rblang/run.h"
+#include "movietoolbox/sound_output.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ const CommandHelp kCommandHelp[] = {
      "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
      "                  [--no-movies] [--movie-clock manual|monotonic]\n"
      "                  [--screen WxH] [--taskbar EDGE:SIZE[,autohide][,ontop]] [--shell-version N]\n"
-     "                  [--no-entry LIB!NAME] [--desktop-control PATH] program.rbs|- [args]\n"
+     "                  [--no-entry LIB!NAME] [--desktop-control PATH] [--audio-out FILE] program.rbs|- [args]\n"
      "Runs a host program; - reads it from standard input. Its #plugin \"Name\" lines load plug-ins.\n"
      "  --plugins DIR        the plug-in folder (default: the one beside rbhost)\n"
      "  --all                load every plug-in of the folder first\n"
@@ -68,6 +69,7 @@ const CommandHelp kCommandHelp[] = {
      "  --screen WxH         the desktop's screen size (default 1024x768)\n"
      "  --taskbar EDGE:SIZE[,autohide][,ontop]  the taskbar's edge and thickness (default bottom:30)\n"
      "  --shell-version N    the shell's version the notification area answers to\n"
+     "  --audio-out FILE     playing movies' sound goes into FILE, a WAV file (16-bit stereo, 44100 Hz)\n"
      "  --no-entry LIB!NAME  a system entry that LoadSystemEntry does not find\n"
      "  --desktop-control PATH  a socket on which `rbhost desktop PATH VERB` drives the desktop\n"
      "Exit status: the program's Quit status, 0 at its end, 1 for an uncaught exception, 2 for errors.\n"
@@ -474,6 +476,35 @@ int Repl(int argc, char** argv) {
     return rbtool::RunRepl(options, std::vector<std::string>(argv + i, argv + argc));
 }
 
+// `--audio-out FILE` (before the program) opens the movie engine's WAV sink.
+bool TakeAudioOut(std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--audio-out") {
+            if (i + 1 >= args.size()) {
+                error = "--audio-out needs a file";
+                return false;
+            }
+            const std::string file = args[i + 1];
+            if (MTBSetSoundOutputFile(file.c_str()) != 0) {
+                error = "cannot write the sound file " + file;
+                return false;
+            }
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            return true;
+        }
+        if (a == "-" || a.rfind("-", 0) != 0) {
+            // Options with a value keep it beside them; the program ends the options.
+            if (i > 0 && (args[i - 1] == "--host-version" || args[i - 1] == "--plugins" || args[i - 1] == "--movie-clock" ||
+                          args[i - 1] == "--screen" || args[i - 1] == "--taskbar" || args[i - 1] == "--shell-version" ||
+                          args[i - 1] == "--no-entry" || args[i - 1] == "--desktop-control"))
+                continue;
+            return true;
+        }
+    }
+    return true;
+}
+
 bool AsksHelp(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--")) return false;
@@ -517,6 +548,10 @@ int main(int argc, char** argv) {
         // The desktop's options act on the platform before plug-ins load.
         std::vector<std::string> args(argv + 2, argv + argc);
         std::string error;
+        if (!TakeAudioOut(args, error)) {
+            std::cerr << "rbhost run: " << error << "\n";
+            return kUsageError;
+        }
         if (!rbtool::ApplyDesktopOptions(args, error)) {
             std::cerr << "rbhost run: " << error << "\n";
             return kUsageError;

@@ -11,8 +11,10 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolv
     quicktime::gQuickTimeAvailable = bridge::REALenterMovies();
     quicktime::RegisterPictureMovieTrackClass();
     quicktime::RegisterStatusFilterClass();
+    quicktime::RegisterActionFilterClass();
     quicktime::RegisterComponentInformationClass();
     quicktime::RegisterMovieExtension();
+    quicktime::RegisterMoviePlayerExtension();
     quicktime::RegisterFolderItemExtension();
     quicktime::RegisterPictureExtension();
     quicktime::RegisterGlobalMethods();
