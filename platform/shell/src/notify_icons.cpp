@@ -36,6 +36,9 @@ struct Area {
     std::vector<NotifyCall> calls;
     uint32_t shellVersion = 6;
     uint64_t nextOrder = 1;
+    // Balloons shown and ended, for the listener (a real notification server).
+    std::vector<BalloonEvent> events;
+    std::function<void(const BalloonEvent&)> listener;
 };
 
 Area& State() {
@@ -70,8 +73,24 @@ void Queue(std::vector<Out>& out, const TrayIconInfo& icon, uint32_t code, bool 
     }
 }
 
+// Tells the listener what balloons were shown or ended; outside the lock, so
+// it may call back into the area.
+void FlushEvents() {
+    Area& a = State();
+    std::vector<BalloonEvent> events;
+    std::function<void(const BalloonEvent&)> listener;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        events.swap(a.events);
+        listener = a.listener;
+    }
+    if (listener)
+        for (const auto& e : events) listener(e);
+}
+
 void Post(const std::vector<Out>& out) {
     for (const Out& o : out) desktop::PostMessageA(o.hwnd, o.msg, o.wParam, o.lParam);
+    FlushEvents();
 }
 
 // Icons are laid out right to left from the clock's 60 pixels, 24 apart,
@@ -204,6 +223,7 @@ void EndShown(Area& a, uint32_t code, std::vector<Out>& out) {
     if (!a.balloonShown) return;
     StopTimer(a);
     a.balloonShown = false;
+    if (a.listener) a.events.push_back(BalloonEvent{false, a.shown.first, a.shown.second, code, {}});
     if (Icon* icon = FindIcon(a, a.shown.first, a.shown.second)) {
         icon->info.hasBalloon = false;
         icon->info.balloon = BalloonInfo{};
@@ -221,6 +241,7 @@ void ShowNext(Area& a, std::vector<Out>& out) {
         a.balloonShown = true;
         a.shown = key;
         icon->info.balloon.shown = true;
+        if (a.listener) a.events.push_back(BalloonEvent{true, key.first, key.second, NIN_BALLOONSHOW, icon->info.balloon});
         Queue(out, icon->info, NIN_BALLOONSHOW, true);
         if (auto* loop = desktop::AttachedLoop())
             a.timer = loop->addTimer(icon->info.balloon.timeoutMs, 0, [] {
@@ -404,13 +425,16 @@ bool EndBalloon(uint32_t code) {
 void DropIconsOf(HWND hwnd) {
     Area& a = State();
     std::vector<Out> none;
-    std::lock_guard<std::mutex> guard(a.lock);
-    for (size_t k = a.icons.size(); k-- > 0;)
-        if (a.icons[k].info.hwnd == hwnd) {
-            DropBalloon(a, a.icons[k], none);
-            a.icons.erase(a.icons.begin() + k);
-        }
-    Layout(a);
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        for (size_t k = a.icons.size(); k-- > 0;)
+            if (a.icons[k].info.hwnd == hwnd) {
+                DropBalloon(a, a.icons[k], none);
+                a.icons.erase(a.icons.begin() + k);
+            }
+        Layout(a);
+    }
+    FlushEvents();
 }
 
 void EnterEntries() {
@@ -486,6 +510,25 @@ bool ClickTrayIcon(HWND hwnd, uint32_t id, int button, bool doubleClick) {
 bool HoverTrayIcon(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::Hover, 0); }
 bool KeySelectTrayIcon(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::Key, 0); }
 bool ContextMenuKey(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::MenuKey, 0); }
+bool EndBalloonOf(HWND hwnd, uint32_t id, uint32_t code) {
+    Area& a = State();
+    std::vector<Out> out;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (!a.balloonShown || a.shown != std::make_pair(hwnd, id)) return false;
+        EndShown(a, code, out);
+    }
+    Post(out);
+    return true;
+}
+
+void SetBalloonListener(std::function<void(const BalloonEvent&)> listener) {
+    Area& a = State();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.listener = std::move(listener);
+    a.events.clear();
+}
+
 bool ClickBalloon() { return EndBalloon(NIN_BALLOONUSERCLICK); }
 bool CloseBalloon() { return EndBalloon(NIN_BALLOONTIMEOUT); }
 bool TimeOutBalloon() { return EndBalloon(NIN_BALLOONTIMEOUT); }
@@ -500,6 +543,7 @@ void ResetNotificationAreaForTesting() {
         a.balloonShown = false;
         a.showScheduled = false;
         a.calls.clear();
+        a.events.clear();
         a.shellVersion = 6;
     }
     EnterEntries();

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,22 @@ bool ContextMenuKey(HWND hwnd, uint32_t id);
 bool ClickBalloon();
 bool CloseBalloon();
 bool TimeOutBalloon();
+
+// A real notification server follows the balloons: the listener hears each
+// balloon shown (with its texts) and each one ended (code: NIN_BALLOONHIDE,
+// _TIMEOUT or _USERCLICK), on the host thread, after the notifications were
+// posted. One listener; an empty one removes it.
+struct BalloonEvent {
+    bool shown;
+    HWND hwnd;
+    uint32_t id;
+    uint32_t code;
+    BalloonInfo balloon;  // when shown
+};
+void SetBalloonListener(std::function<void(const BalloonEvent&)> listener);
+// Ends the balloon of icon (hwnd, id) with `code`, as the server reports it;
+// false when that balloon is not the one shown.
+bool EndBalloonOf(HWND hwnd, uint32_t id, uint32_t code);
 
 // Every icon, balloon and record of calls gone; version 6; entries restored.
 void ResetNotificationAreaForTesting();
