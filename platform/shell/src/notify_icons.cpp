@@ -39,6 +39,7 @@ struct Area {
     // Balloons shown and ended, for the listener (a real notification server).
     std::vector<BalloonEvent> events;
     std::function<void(const BalloonEvent&)> listener;
+    std::function<void()> trayListener;
 };
 
 Area& State() {
@@ -60,11 +61,14 @@ struct Out {
     LPARAM lParam;
 };
 
-void Queue(std::vector<Out>& out, const TrayIconInfo& icon, uint32_t code, bool ninCode) {
+// Version 4 notifications carry the pointer: `at`, else the icon's centre.
+void Queue(std::vector<Out>& out, const TrayIconInfo& icon, uint32_t code, bool ninCode,
+           const desktop::POINT* at = nullptr) {
     if (!icon.callback || !icon.hwnd) return;
     if (ninCode && icon.version < NOTIFYICON_VERSION) return;
     if (icon.version >= NOTIFYICON_VERSION_4) {
-        const int32_t x = (icon.rect.left + icon.rect.right) / 2, y = (icon.rect.top + icon.rect.bottom) / 2;
+        const int32_t x = at ? at->x : (icon.rect.left + icon.rect.right) / 2;
+        const int32_t y = at ? at->y : (icon.rect.top + icon.rect.bottom) / 2;
         out.push_back(Out{icon.hwnd, icon.callback,
                           static_cast<WPARAM>(static_cast<uint16_t>(x)) | (static_cast<WPARAM>(static_cast<uint16_t>(y)) << 16),
                           static_cast<LPARAM>(code) | (static_cast<LPARAM>(icon.id & 0xFFFF) << 16)});
@@ -86,6 +90,16 @@ void FlushEvents() {
     }
     if (listener)
         for (const auto& e : events) listener(e);
+}
+
+void TrayChanged() {
+    Area& a = State();
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        listener = a.trayListener;
+    }
+    if (listener) listener();
 }
 
 void Post(const std::vector<Out>& out) {
@@ -345,6 +359,7 @@ int32_t Notify(uint32_t action, const Fields& f) {
         Layout(a);
     }
     Post(out);
+    TrayChanged();
     return result;
 }
 
@@ -364,7 +379,7 @@ void Log(uint32_t action, bool wide, const Record* data, int32_t result) {
 
 enum class Input { Click, Double, Hover, Key, MenuKey };
 
-bool SendInput(HWND hwnd, uint32_t id, Input kind, int button) {
+bool SendInput(HWND hwnd, uint32_t id, Input kind, int button, const desktop::POINT* at = nullptr) {
     Area& a = State();
     std::vector<Out> out;
     {
@@ -373,7 +388,10 @@ bool SendInput(HWND hwnd, uint32_t id, Input kind, int button) {
         Icon* icon = FindIcon(a, hwnd, id);
         if (!icon || icon->info.hidden) return false;
         const TrayIconInfo& i = icon->info;
-        desktop::SetCursorPos((i.rect.left + i.rect.right) / 2, (i.rect.top + i.rect.bottom) / 2);
+        if (at)
+            desktop::SetCursorPos(at->x, at->y);
+        else
+            desktop::SetCursorPos((i.rect.left + i.rect.right) / 2, (i.rect.top + i.rect.bottom) / 2);
         if (!i.hwnd) {
             // Nobody can hear it: the shell drops the icon.
             std::vector<Out> none;
@@ -386,23 +404,23 @@ bool SendInput(HWND hwnd, uint32_t id, Input kind, int button) {
                                                                                   : desktop::WM_LBUTTONDOWN;
         switch (kind) {
             case Input::Click:
-                Queue(out, i, base, false);
-                Queue(out, i, base + 1, false);
-                if (button == 0) Queue(out, i, NIN_SELECT, true);
-                if (button == 1) Queue(out, i, desktop::WM_CONTEXTMENU, true);
+                Queue(out, i, base, false, at);
+                Queue(out, i, base + 1, false, at);
+                if (button == 0) Queue(out, i, NIN_SELECT, true, at);
+                if (button == 1) Queue(out, i, desktop::WM_CONTEXTMENU, true, at);
                 break;
             case Input::Double:
-                Queue(out, i, base, false);
-                Queue(out, i, base + 1, false);
-                Queue(out, i, base + 2, false);
-                Queue(out, i, base + 1, false);
+                Queue(out, i, base, false, at);
+                Queue(out, i, base + 1, false, at);
+                Queue(out, i, base + 2, false, at);
+                Queue(out, i, base + 1, false, at);
                 break;
             case Input::Hover:
-                Queue(out, i, desktop::WM_MOUSEMOVE, false);
-                if (i.version >= NOTIFYICON_VERSION_4) Queue(out, i, NIN_POPUPOPEN, true);
+                Queue(out, i, desktop::WM_MOUSEMOVE, false, at);
+                if (i.version >= NOTIFYICON_VERSION_4) Queue(out, i, NIN_POPUPOPEN, true, at);
                 break;
-            case Input::Key: Queue(out, i, NIN_KEYSELECT, true); break;
-            case Input::MenuKey: Queue(out, i, desktop::WM_CONTEXTMENU, true); break;
+            case Input::Key: Queue(out, i, NIN_KEYSELECT, true, at); break;
+            case Input::MenuKey: Queue(out, i, desktop::WM_CONTEXTMENU, true, at); break;
         }
     }
     Post(out);
@@ -435,6 +453,7 @@ void DropIconsOf(HWND hwnd) {
         Layout(a);
     }
     FlushEvents();
+    TrayChanged();
 }
 
 void EnterEntries() {
@@ -508,6 +527,20 @@ bool ClickTrayIcon(HWND hwnd, uint32_t id, int button, bool doubleClick) {
     return SendInput(hwnd, id, doubleClick ? Input::Double : Input::Click, button);
 }
 bool HoverTrayIcon(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::Hover, 0); }
+bool ClickTrayIconAt(HWND hwnd, uint32_t id, int button, int32_t x, int32_t y) {
+    if (button < 0 || button > 2) return false;
+    const desktop::POINT at{x, y};
+    return SendInput(hwnd, id, Input::Click, button, &at);
+}
+bool HoverTrayIconAt(HWND hwnd, uint32_t id, int32_t x, int32_t y) {
+    const desktop::POINT at{x, y};
+    return SendInput(hwnd, id, Input::Hover, 0, &at);
+}
+void SetTrayListener(std::function<void()> listener) {
+    Area& a = State();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.trayListener = std::move(listener);
+}
 bool KeySelectTrayIcon(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::Key, 0); }
 bool ContextMenuKey(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::MenuKey, 0); }
 bool EndBalloonOf(HWND hwnd, uint32_t id, uint32_t code) {

@@ -113,16 +113,12 @@ sd_bus* PrivateBus::Client() {
     return client_;
 }
 
-std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::string& templ, const std::string& busName,
-                      const std::string& parameters) {
+namespace {
+
+std::string SpawnMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::vector<std::string>& argv,
+                      const std::string& busName, const std::string& what) {
     if (!HaveExecutable("/usr/bin/python3") || system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
         return "python3-dbusmock is missing";
-    std::vector<std::string> argv{"/usr/bin/python3", "-m", "dbusmock", "--template", templ};
-    if (systemBus) argv.insert(argv.begin() + 3, "--system");
-    if (!parameters.empty()) {
-        argv.push_back("--parameters");
-        argv.push_back(parameters);
-    }
     const std::string var = systemBus ? "DBUS_SYSTEM_BUS_ADDRESS=" : "DBUS_SESSION_BUS_ADDRESS=";
     if (!peer.Spawn(argv, {var + bus.address()})) return "cannot start dbusmock";
     sd_bus* c = bus.Client();
@@ -140,8 +136,47 @@ std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::st
             return has != 0 || waitpid(peer.pid(), nullptr, WNOHANG) != 0;
         },
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-    if (!up || waitpid(peer.pid(), nullptr, WNOHANG) != 0) return "dbusmock " + templ + " did not come up";
+    if (!up || waitpid(peer.pid(), nullptr, WNOHANG) != 0) return "dbusmock " + what + " did not come up";
     return "";
+}
+
+}  // namespace
+
+std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::string& templ, const std::string& busName,
+                      const std::string& parameters) {
+    std::vector<std::string> argv{"/usr/bin/python3", "-m", "dbusmock", "--template", templ};
+    if (systemBus) argv.insert(argv.begin() + 3, "--system");
+    if (!parameters.empty()) {
+        argv.push_back("--parameters");
+        argv.push_back(parameters);
+    }
+    return SpawnMock(peer, bus, systemBus, argv, busName, templ);
+}
+
+std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busName, const std::string& path,
+                            const std::string& iface) {
+    return SpawnMock(peer, bus, false, {"/usr/bin/python3", "-m", "dbusmock", busName, path, iface}, busName, busName);
+}
+
+std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::function<void()>& step) {
+    Peer tool;
+    int out = -1;
+    if (!tool.Spawn(argv, env, &out)) return "\x01";
+    fcntl(out, F_SETFL, O_NONBLOCK);
+    std::string text;
+    bool eof = false;
+    const bool ended = WaitFor(
+        [&] {
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+            if (n == 0) eof = true;
+            return eof;
+        },
+        step);
+    close(out);
+    return ended ? text : "\x01";
 }
 
 bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step) {

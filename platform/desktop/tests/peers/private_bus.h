@@ -49,6 +49,17 @@ private:
 std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::string& templ, const std::string& busName,
                       const std::string& parameters = "");
 
+// A bare dbusmock object (`python3 -m dbusmock NAME PATH INTERFACE`) on the
+// session-style bus, for peers without a template; methods are added through
+// org.freedesktop.DBus.Mock.AddMethod.
+std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busName, const std::string& path,
+                            const std::string& iface);
+
+// Runs argv to its end while `step()` turns (the tool may call back into
+// us); its standard output, or nullopt-like "\x01" when it did not end.
+std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::function<void()>& step);
+
 // True once `done()` holds, calling `step()` between checks, within 20 s.
 bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step);
 

@@ -144,6 +144,13 @@ bool ClickTrayIcon(HWND hwnd, uint32_t id, int button, bool doubleClick);
 bool HoverTrayIcon(HWND hwnd, uint32_t id);
 bool KeySelectTrayIcon(HWND hwnd, uint32_t id);
 bool ContextMenuKey(HWND hwnd, uint32_t id);
+// A panel's click or hover at screen point (x, y): the cursor goes there and
+// version 4 notifications carry it.
+bool ClickTrayIconAt(HWND hwnd, uint32_t id, int button, int32_t x, int32_t y);
+bool HoverTrayIconAt(HWND hwnd, uint32_t id, int32_t x, int32_t y);
+// Runs after every Shell_NotifyIcon call and icon removal (a panel backend
+// follows TrayIcons() this way); host thread, outside the area's lock.
+void SetTrayListener(std::function<void()> listener);
 // The balloon being shown: clicked, closed by its button, or timed out.
 bool ClickBalloon();
 bool CloseBalloon();
