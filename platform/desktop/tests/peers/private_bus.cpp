@@ -179,8 +179,8 @@ std::string RunTool(const std::vector<std::string>& argv, const std::vector<std:
     return ended ? text : "\x01";
 }
 
-bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         step();

@@ -60,8 +60,8 @@ std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busN
 std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::function<void()>& step);
 
-// True once `done()` holds, calling `step()` between checks, within 20 s.
-bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step);
+// True once `done()` holds, calling `step()` between checks, within `seconds`.
+bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step, int seconds = 20);
 
 bool HaveExecutable(const char* path);
 
