@@ -7,7 +7,7 @@ bool DisplayReachable(std::string* why) {
     if (why) *why = "built without libxcb";
     return false;
 }
-bool Start(platform::loop::Loop*, std::string* why) { return DisplayReachable(why); }
+bool Start(platform::loop::Loop*, std::string* why, bool) { return DisplayReachable(why); }
 void Stop() {}
 bool Running() { return false; }
 void Sync() {}

@@ -41,6 +41,7 @@ struct Server {
     std::map<xcb_window_t, HWND> byXid;
     xcb_atom_t netWmName = 0, utf8 = 0, netWmIcon = 0, protocols = 0, deleteWindow = 0, workArea = 0;
     bool shape = false;
+    bool followScreen = true;
     uint32_t buttons = 0;  // MK_ flags held
 
     ~Server() {
@@ -330,7 +331,7 @@ void HandleEvent(Server& s, xcb_generic_event_t* e) {
         }
         case XCB_PROPERTY_NOTIFY: {
             auto* ev = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            if (ev->window == s.screen->root && ev->atom == s.workArea) ReadScreen(s);
+            if (s.followScreen && ev->window == s.screen->root && ev->atom == s.workArea) ReadScreen(s);
             break;
         }
         default: break;
@@ -359,7 +360,7 @@ bool DisplayReachable(std::string* why) {
     return ok;
 }
 
-bool Start(platform::loop::Loop* loop, std::string* why) {
+bool Start(platform::loop::Loop* loop, std::string* why, bool followScreen) {
     Stop();
     int screenNumber = 0;
     auto s = std::make_unique<Server>();
@@ -384,7 +385,8 @@ bool Start(platform::loop::Loop* loop, std::string* why) {
     xcb_create_gc(s->c, s->gc, s->screen->root, 0, nullptr);
     const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(s->c, s->screen->root, XCB_CW_EVENT_MASK, &rootEvents);
-    ReadScreen(*s);
+    s->followScreen = followScreen;
+    if (followScreen) ReadScreen(*s);
     gServer = s.release();
     if (loop) {
         gServer->watch = loop->addWatch(xcb_get_file_descriptor(gServer->c), platform::loop::kReadable, [](uint32_t) {

@@ -18,8 +18,9 @@ namespace platform::desktop::x11 {
 bool DisplayReachable(std::string* why);
 
 // Connects to $DISPLAY and mirrors the model on `loop` (every 20 ms and on
-// each X event). False, with the reason, without a server or libxcb.
-bool Start(platform::loop::Loop* loop, std::string* why);
+// each X event). With followScreen false the model keeps the screen and
+// taskbar it was given. False, with the reason, without a server or libxcb.
+bool Start(platform::loop::Loop* loop, std::string* why, bool followScreen = true);
 void Stop();
 bool Running();
 
