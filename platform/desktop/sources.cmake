@@ -22,9 +22,9 @@ if(RB_SDBUS_FOUND)
   list(APPEND RB_PLATFORM_LIBS PkgConfig::RB_SDBUS)
 endif()
 
-# The X11 mirror of the model (libxcb with SHAPE).
+# The X11 mirror of the model (libxcb with SHAPE and MIT-SHM).
 if(PKG_CONFIG_FOUND)
-  pkg_check_modules(RB_XCB QUIET IMPORTED_TARGET GLOBAL xcb xcb-shape)
+  pkg_check_modules(RB_XCB QUIET IMPORTED_TARGET GLOBAL xcb xcb-shape xcb-shm)
 endif()
 if(RB_XCB_FOUND)
   list(APPEND RB_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/x11/x11_windows.cpp)

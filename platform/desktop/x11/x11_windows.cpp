@@ -1,7 +1,10 @@
 // The model's top-level windows as X windows. The model is the truth: each
 // sync compares it with what the server was last told and sends the
 // differences; X input goes back as posted messages.
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/shape.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -27,8 +30,23 @@ struct Mirror {
     std::vector<RECT> region;
     HICON smallIcon = 0, bigIcon = 0;
     uint32_t surface = 0;
-    uint64_t pixelsHash = 0;
+    bool pushed = false;   // the server has the pixels last shown
     bool exposed = false;  // the server asked for the contents again
+    // The MIT-SHM segment holding the frame last shown (compared with the
+    // surface to see a change), else `last` holds it.
+    xcb_shm_seg_t seg = 0;
+    uint8_t* shm = nullptr;
+    size_t shmSize = 0;
+    bool inFlight = false;  // the server may still read the segment
+    std::vector<uint8_t> last;
+
+    void DropShm(xcb_connection_t* c) {
+        if (seg) xcb_shm_detach(c, seg);
+        if (shm) shmdt(shm);
+        seg = 0;
+        shm = nullptr;
+        shmSize = 0;
+    }
 };
 
 struct Server {
@@ -41,6 +59,7 @@ struct Server {
     std::map<xcb_window_t, HWND> byXid;
     xcb_atom_t netWmName = 0, utf8 = 0, netWmIcon = 0, protocols = 0, deleteWindow = 0, workArea = 0;
     bool shape = false;
+    bool haveShm = false;
     bool followScreen = true;
     uint32_t buttons = 0;  // MK_ flags held
 
@@ -58,48 +77,105 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-uint64_t Hash(const uint8_t* p, size_t n) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
+struct Surface {
+    const uint8_t* bits = nullptr;
+    int32_t width = 0, height = 0;
+    size_t stride = 0;
+    bool bottomUp = false;
+    const uint8_t* Row(int32_t y) const { return bits + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y); }
+};
 
-// The surface's rows top-down as 32-bit BGRX (the server's little-endian
-// 24-bit visual takes the DIB's bytes as they are).
-bool SurfacePixels(uint32_t bitmap, int32_t* w, int32_t* h, std::vector<uint8_t>* out) {
+// The surface: a 32-bit DIB section whose BGRX bytes the server's
+// little-endian 24-bit visual takes as they are.
+bool SurfaceOf(uint32_t bitmap, Surface* out) {
     gdi::DIBSECTION ds{};
     if (!bitmap || gdi::GetObjectA(bitmap, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits ||
         ds.dsBm.bmBitsPixel != 32)
         return false;
-    *w = ds.dsBm.bmWidth;
-    *h = ds.dsBm.bmHeight;
-    const size_t stride = static_cast<size_t>(ds.dsBm.bmWidthBytes);
-    const bool bottomUp = ds.dsBmih.biHeight > 0;
-    out->resize(stride * static_cast<size_t>(*h));
-    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-    for (int32_t y = 0; y < *h; ++y) {
-        const int32_t from = bottomUp ? *h - 1 - y : y;
-        std::memcpy(out->data() + stride * static_cast<size_t>(y), bits + stride * static_cast<size_t>(from), stride);
+    out->bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    out->width = ds.dsBm.bmWidth;
+    out->height = ds.dsBm.bmHeight;
+    out->stride = static_cast<size_t>(ds.dsBm.bmWidthBytes);
+    out->bottomUp = ds.dsBmih.biHeight > 0;
+    return true;
+}
+
+// Copies the surface top-down into `frame`; false when it held these pixels already.
+bool CopyFrame(const Surface& f, uint8_t* frame) {
+    bool changed = false;
+    for (int32_t y = 0; y < f.height; ++y) {
+        uint8_t* to = frame + f.stride * static_cast<size_t>(y);
+        const uint8_t* from = f.Row(y);
+        if (!changed && std::memcmp(to, from, f.stride) == 0) continue;
+        changed = true;
+        std::memcpy(to, from, f.stride);
     }
+    return changed;
+}
+
+void RoundTrip(Server& s) { free(xcb_get_input_focus_reply(s.c, xcb_get_input_focus(s.c), nullptr)); }
+
+bool ShmFor(Server& s, Mirror& m, size_t size) {
+    if (!s.haveShm) return false;
+    if (m.shm && m.shmSize == size) return true;
+    m.DropShm(s.c);
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* addr = shmat(id, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    m.seg = xcb_generate_id(s.c);
+    xcb_generic_error_t* err = xcb_request_check(s.c, xcb_shm_attach_checked(s.c, m.seg, static_cast<uint32_t>(id), 1));
+    shmctl(id, IPC_RMID, nullptr);  // gone once both sides detach
+    m.shm = static_cast<uint8_t*>(addr);
+    m.shmSize = size;
+    if (err) {
+        free(err);
+        m.seg = 0;
+        m.DropShm(s.c);
+        s.haveShm = false;
+        return false;
+    }
+    std::memset(m.shm, 0, size);
+    m.pushed = false;
     return true;
 }
 
 void PutPixels(Server& s, Mirror& m, bool force) {
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> px;
-    if (!SurfacePixels(m.surface, &w, &h, &px)) return;
-    const uint64_t hash = Hash(px.data(), px.size());
-    if (!force && hash == m.pixelsHash) return;
-    m.pixelsHash = hash;
-    const size_t stride = static_cast<size_t>(w) * 4;
+    Surface f;
+    if (!SurfaceOf(m.surface, &f)) return;
+    const size_t size = f.stride * static_cast<size_t>(f.height);
+    if (ShmFor(s, m, size)) {
+        if (m.inFlight) {
+            RoundTrip(s);  // the server is done reading the last frame
+            m.inFlight = false;
+        }
+        const bool changed = CopyFrame(f, m.shm);
+        if (!changed && m.pushed && !force) return;
+        xcb_shm_put_image(s.c, m.xid, s.gc, static_cast<uint16_t>(f.stride / 4), static_cast<uint16_t>(f.height), 0, 0,
+                          static_cast<uint16_t>(f.width), static_cast<uint16_t>(f.height), 0, 0, s.screen->root_depth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m.seg, 0);
+        m.inFlight = true;
+        m.pushed = true;
+        return;
+    }
+    if (m.last.size() != size) {
+        m.last.assign(size, 0);
+        m.pushed = false;
+    }
+    const bool changed = CopyFrame(f, m.last.data());
+    if (!changed && m.pushed && !force) return;
+    m.pushed = true;
     // Whole rows per request, under the server's request limit.
     const size_t maxBytes = static_cast<size_t>(xcb_get_maximum_request_length(s.c)) * 4 - 64;
-    const int32_t rowsPer = std::max<int32_t>(1, static_cast<int32_t>(maxBytes / stride));
-    for (int32_t y = 0; y < h; y += rowsPer) {
-        const int32_t n = std::min(rowsPer, h - y);
-        xcb_put_image(s.c, XCB_IMAGE_FORMAT_Z_PIXMAP, m.xid, s.gc, static_cast<uint16_t>(w), static_cast<uint16_t>(n), 0,
-                      static_cast<int16_t>(y), 0, s.screen->root_depth, static_cast<uint32_t>(stride * n),
-                      px.data() + stride * static_cast<size_t>(y));
+    const int32_t rowsPer = std::max<int32_t>(1, static_cast<int32_t>(maxBytes / f.stride));
+    for (int32_t y = 0; y < f.height; y += rowsPer) {
+        const int32_t n = std::min(rowsPer, f.height - y);
+        xcb_put_image(s.c, XCB_IMAGE_FORMAT_Z_PIXMAP, m.xid, s.gc, static_cast<uint16_t>(f.stride / 4),
+                      static_cast<uint16_t>(n), 0, static_cast<int16_t>(y), 0, s.screen->root_depth,
+                      static_cast<uint32_t>(f.stride * static_cast<size_t>(n)), m.last.data() + f.stride * static_cast<size_t>(y));
     }
 }
 
@@ -185,7 +261,7 @@ void Update(Server& s, Mirror& m, const WindowInfo& w) {
         xcb_configure_window(s.c, m.xid,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, v);
         SetPlacementHints(s, m);
-        m.pixelsHash = 0;
+        m.pushed = false;
     }
     if (w.hasRegion != m.hasRegion || w.region.size() != m.region.size() ||
         !std::equal(w.region.begin(), w.region.end(), m.region.begin(),
@@ -208,7 +284,7 @@ void Update(Server& s, Mirror& m, const WindowInfo& w) {
     }
     if (w.surface != m.surface) {
         m.surface = w.surface;
-        m.pixelsHash = 0;
+        m.pushed = false;
     }
     if (m.visible) {
         PutPixels(s, m, m.exposed);
@@ -230,6 +306,7 @@ void Reconcile(Server& s) {
             continue;
         }
         xcb_destroy_window(s.c, it->second.xid);
+        it->second.DropShm(s.c);
         s.byXid.erase(it->second.xid);
         it = s.windows.erase(it);
     }
@@ -381,6 +458,8 @@ bool Start(platform::loop::Loop* loop, std::string* why, bool followScreen) {
     s->workArea = Atom(s->c, "_NET_WORKAREA");
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(s->c, &xcb_shape_id);
     s->shape = shape && shape->present;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(s->c, &xcb_shm_id);
+    s->haveShm = shm && shm->present && !std::getenv("RB_X11_NO_SHM");
     s->gc = xcb_generate_id(s->c);
     xcb_create_gc(s->c, s->gc, s->screen->root, 0, nullptr);
     const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -410,7 +489,10 @@ void Stop() {
         gServer->loop->remove(gServer->watch);
         gServer->loop->remove(gServer->timer);
     }
-    for (auto& [hwnd, m] : gServer->windows) xcb_destroy_window(gServer->c, m.xid);
+    for (auto& [hwnd, m] : gServer->windows) {
+        xcb_destroy_window(gServer->c, m.xid);
+        m.DropShm(gServer->c);
+    }
     xcb_flush(gServer->c);
     delete gServer;
     gServer = nullptr;
