@@ -11,6 +11,7 @@ bool Start(platform::loop::Loop*, std::string* why, bool) { return DisplayReacha
 void Stop() {}
 bool Running() { return false; }
 void Sync() {}
+void Refresh() {}
 uint32_t XWindowOf(HWND) { return 0; }
 
 }  // namespace platform::desktop::x11

@@ -512,6 +512,13 @@ void Sync() {
     Pump(*gServer);
 }
 
+void Refresh() {
+    if (!gServer) return;
+    Pump(*gServer);
+    Reconcile(*gServer);
+    RoundTrip(*gServer);
+}
+
 uint32_t XWindowOf(HWND hwnd) {
     if (!gServer) return 0;
     auto it = gServer->windows.find(hwnd);

@@ -27,6 +27,9 @@ bool Running();
 // Pushes every window's state and pixels now and waits until the server has
 // them (tests; the loop does the same by itself).
 void Sync();
+// One sync pass (what the loop's timer does) and a round trip: the server
+// has what the model shows now.
+void Refresh();
 // The X window of a model window, 0 when none.
 uint32_t XWindowOf(HWND hwnd);
 
