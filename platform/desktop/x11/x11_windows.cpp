@@ -62,6 +62,7 @@ struct Server {
     bool haveShm = false;
     bool followScreen = true;
     uint32_t buttons = 0;  // MK_ flags held
+    bool exposed = false;  // some window awaits its pixels
 
     ~Server() {
         if (c) xcb_disconnect(c);
@@ -293,6 +294,7 @@ void Update(Server& s, Mirror& m, const WindowInfo& w) {
 }
 
 void Reconcile(Server& s) {
+    s.exposed = false;
     std::map<HWND, bool> seen;
     for (const WindowInfo& w : Windows()) {
         if (!w.topLevel || w.messageOnly) continue;
@@ -353,7 +355,10 @@ void HandleEvent(Server& s, xcb_generic_event_t* e) {
     switch (type) {
         case XCB_EXPOSE: {
             auto* ev = reinterpret_cast<xcb_expose_event_t*>(e);
-            if (HWND h = find(ev->window)) s.windows[h].exposed = true;
+            if (HWND h = find(ev->window)) {
+                s.windows[h].exposed = true;
+                s.exposed = true;
+            }
             break;
         }
         case XCB_BUTTON_PRESS:
@@ -468,10 +473,12 @@ bool Start(platform::loop::Loop* loop, std::string* why, bool followScreen) {
     if (followScreen) ReadScreen(*s);
     gServer = s.release();
     if (loop) {
+        // Input is handled as it comes; the model is compared with the
+        // server on the timer, or at once when the server asked for pixels.
         gServer->watch = loop->addWatch(xcb_get_file_descriptor(gServer->c), platform::loop::kReadable, [](uint32_t) {
             if (!gServer) return;
             Pump(*gServer);
-            Reconcile(*gServer);
+            if (gServer->exposed) Reconcile(*gServer);
         });
         gServer->timer = loop->addTimer(20, 20, [] {
             if (!gServer) return;
