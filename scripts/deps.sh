@@ -11,7 +11,7 @@ packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks, te
 packages+=(dpkg-dev man-db)  # the Debian package (dpkg-shlibdeps) and the installed manual pages
 packages+=(libedit-dev)  # line editing in rbhost repl
 packages+=(python3-numpy)  # the window-mask benchmark's peer
-packages+=(libsystemd-dev dbus python3-dbusmock)  # sd-bus backends and their private-bus peers
+packages+=(libsystemd-dev dbus python3-dbusmock systemd)  # sd-bus backends, their private-bus peers, busctl
 packages+=(xvfb openbox xdotool x11-utils libxcb1-dev libxcb-shape0-dev libxcb-shm0-dev)  # the X11 backend and its peers
 missing=()
 for p in "${packages[@]}"; do
