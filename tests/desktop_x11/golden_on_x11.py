@@ -8,10 +8,12 @@ daemon, a StatusNotifierWatcher object) and a private bus standing in for the
 system bus (dbusmock's logind and upower), then runs each desktop golden
 program of tests/lang with DISPLAY and the bus addresses set, so `rbhost run`
 (default --desktop auto) mirrors it on X11: the same output must come out.
-One more program shows its window and is looked for by xdotool and xprop.
+One more program shows its window, another opens a console, and xdotool looks
+for the window and for the terminal showing the console under their titles.
 Every peer is killed at the end.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,7 +22,8 @@ import time
 PROGRAMS = ["desktop_basics", "windows_window_events", "windows_tray_icon", "windows_tray_installation",
             "windows_tray_old_shell", "windows_tray_no_shell", "windows_power_aware", "windows_shaped_window",
             "windows_system", "windows_system_functions"]
-TOOLS = ["/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xprop", "/usr/bin/dbus-daemon"]
+TOOLS = ["/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xprop", "/usr/bin/dbus-daemon",
+         "/usr/bin/xterm", "/usr/bin/busctl"]
 
 
 def wait_for(check, seconds=20):
@@ -113,6 +116,7 @@ def main():
                         "/StatusNotifierWatcher", "org.freedesktop.DBus.Mock", "AddMethod", "sssss", "",
                         "RegisterStatusNotifierItem", "s", "", ""], env=env, check=True, stdout=subprocess.DEVNULL)
         env["RB_BUILD_DIR"], env["RB_SOURCE_DIR"] = build, source
+        env["TMPDIR"] = folder  # the consoles' relay folders go in ours
         failed = []
         for name in PROGRAMS:
             run = subprocess.run([sys.executable, os.path.join(source, "tests", "lang", "run_golden.py"),
@@ -133,16 +137,28 @@ def main():
             failed.append("a shown window on the X server")
         host.terminate()
         host.wait()
+        # A console opened is shown in a terminal (xterm), titled as the console.
+        program = os.path.join(folder, "console.rbs")
+        with open(program, "w") as f:
+            f.write('#plugin "ZPXWinPlugin"\nDim c As New WindowsConsoleZPX\nc.Title = "Relayed console"\n'
+                    'Print "opened: " + Str(c.GotConsole)\n'
+                    'For i As Integer = 1 To 100000\nApp.DoEvents(20)\nNext\n')
+        host = peers.start([os.path.join(build, "bin", "rbhost"), "run", "--plugins", os.path.join(build, "plugins"),
+                            program], env=env)
+        found = wait_for(lambda: subprocess.run(["/usr/bin/xdotool", "search", "--name", "^Relayed console$"], env=env,
+                                                capture_output=True).returncode == 0)
+        if not found:
+            failed.append("the console in a terminal")
+        host.terminate()
+        host.wait()
         if failed:
             print("failed on X11: " + ", ".join(failed))
             return 1
-        print("%d golden programs and a shown window pass on X11" % len(PROGRAMS))
+        print("%d golden programs, a shown window and a console in a terminal pass on X11" % len(PROGRAMS))
         return 0
     finally:
         peers.stop()
-        for n in os.listdir(folder):
-            os.unlink(os.path.join(folder, n))
-        os.rmdir(folder)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
