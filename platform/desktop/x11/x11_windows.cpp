@@ -73,7 +73,7 @@ Server* gServer = nullptr;  // the host thread's
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     free(r);
     return a;
 }
@@ -251,7 +251,7 @@ void Update(Server& s, Mirror& m, const WindowInfo& w) {
                             static_cast<uint32_t>(w.title.size()), w.title.data());
         // WM_NAME is Latin-1 text; titles beyond ASCII go there as UTF8_STRING.
         const bool ascii = std::all_of(w.title.begin(), w.title.end(), [](char ch) { return (ch & 0x80) == 0; });
-        xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, m.xid, XCB_ATOM_WM_NAME, ascii ? XCB_ATOM_STRING : s.utf8, 8,
+        xcb_change_property(s.c, XCB_PROP_MODE_REPLACE, m.xid, XCB_ATOM_WM_NAME, ascii ? static_cast<xcb_atom_t>(XCB_ATOM_STRING) : s.utf8, 8,
                             static_cast<uint32_t>(w.title.size()), w.title.data());
     }
     if (std::memcmp(&w.rect, &m.rect, sizeof(RECT)) != 0) {
