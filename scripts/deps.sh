@@ -12,7 +12,7 @@ packages+=(dpkg-dev man-db)  # the Debian package (dpkg-shlibdeps) and the insta
 packages+=(libedit-dev)  # line editing in rbhost repl
 packages+=(python3-numpy)  # the window-mask benchmark's peer
 packages+=(libsystemd-dev dbus python3-dbusmock systemd)  # sd-bus backends, their private-bus peers, busctl
-packages+=(xvfb openbox xdotool x11-utils xterm libxcb1-dev libxcb-shape0-dev libxcb-shm0-dev)  # the X11 backend and its peers
+packages+=(xvfb openbox xdotool x11-utils xterm trayer libxcb1-dev libxcb-shape0-dev libxcb-shm0-dev)  # the X11 backend and its peers
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

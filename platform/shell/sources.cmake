@@ -24,6 +24,13 @@ endif()
 if(RB_SDBUS_FOUND)
   list(APPEND RB_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notifications/balloon_notifications.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sni/status_notifier_items.cpp)
+  # Docking in an X system tray when no watcher runs (libxcb, linked by platform/desktop).
+  pkg_check_modules(RB_XCB QUIET IMPORTED_TARGET GLOBAL xcb xcb-shape xcb-shm)
+  if(RB_XCB_FOUND)
+    list(APPEND RB_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sni/xembed_icons.cpp)
+  else()
+    list(APPEND RB_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sni/xembed_none.cpp)
+  endif()
 else()
   list(APPEND RB_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/notifications/balloon_notifications_none.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sni/status_notifier_none.cpp)

@@ -217,6 +217,17 @@ bool Start(platform::loop::Loop* loop, std::string* why) {
     // The session bus must be there; each item opens its own connection.
     auto probe = desktop::BusOnLoop::Open(desktop::BusOnLoop::Which::Session, nullptr, why);
     if (!probe) return false;
+    // No watcher but an X system tray: icons dock there instead.
+    int watcher = 0;
+    sd_bus_error e = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    sd_bus* b = probe->bus();
+    if (sd_bus_call_method(b, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", &e,
+                           &reply, "s", "org.kde.StatusNotifierWatcher") >= 0)
+        sd_bus_message_read(reply, "b", &watcher);
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&e);
+    if (!watcher && xembed::Available() && xembed::Start(loop)) return true;
     gBackend = new Backend();
     gBackend->loop = loop;
     SetTrayListener([] { Follow(); });
@@ -225,13 +236,14 @@ bool Start(platform::loop::Loop* loop, std::string* why) {
 }
 
 void Stop() {
+    xembed::Stop();
     if (!gBackend) return;
     SetTrayListener(nullptr);
     delete gBackend;
     gBackend = nullptr;
 }
 
-bool Running() { return gBackend != nullptr; }
+bool Running() { return gBackend != nullptr || xembed::Running(); }
 
 std::vector<Item> Items() {
     std::vector<Item> out;

@@ -31,3 +31,17 @@ std::vector<Item> Items();
 std::vector<uint8_t> NetworkOrderPixels(const gdi::IconImage& image);
 
 }  // namespace platform::shell::sni
+
+// The fallback without a watcher: icons docked in an X system tray
+// (_NET_SYSTEM_TRAY_S<screen>) by XEmbed. sni::Start uses it by itself.
+namespace platform::shell::xembed {
+
+bool Available();  // $DISPLAY has a system tray
+bool Start(platform::loop::Loop* loop);
+void Stop();
+bool Running();
+// The icon's docked window, 0 when none; Sync: handle the server's events now.
+uint32_t IconWindow(HWND hwnd, uint32_t id);
+void Sync();
+
+}  // namespace platform::shell::xembed
