@@ -56,7 +56,8 @@ const CommandHelp kCommandHelp[] = {
      "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
      "                  [--no-movies] [--movie-clock manual|monotonic]\n"
      "                  [--screen WxH] [--taskbar EDGE:SIZE[,autohide][,ontop]] [--shell-version N]\n"
-     "                  [--no-entry LIB!NAME] [--desktop-control PATH] [--audio-out FILE] program.rbs|- [args]\n"
+     "                  [--no-entry LIB!NAME] [--desktop-control PATH] [--desktop model|x11|auto]\n"
+     "                  [--audio-out FILE] program.rbs|- [args]\n"
      "Runs a host program; - reads it from standard input. Its #plugin \"Name\" lines load plug-ins.\n"
      "  --plugins DIR        the plug-in folder (default: the one beside rbhost)\n"
      "  --all                load every plug-in of the folder first\n"
@@ -72,6 +73,9 @@ const CommandHelp kCommandHelp[] = {
      "  --audio-out FILE     playing movies' sound goes into FILE, a WAV file (16-bit stereo, 44100 Hz)\n"
      "  --no-entry LIB!NAME  a system entry that LoadSystemEntry does not find\n"
      "  --desktop-control PATH  a socket on which `rbhost desktop PATH VERB` drives the desktop\n"
+     "  --desktop model|x11|auto  model: the desktop model alone; x11: mirrored on $DISPLAY, with tray\n"
+     "                       icons, balloons and power events over D-Bus where the buses answer;\n"
+     "                       auto (the default): x11 when $DISPLAY names a reachable server\n"
      "Exit status: the program's Quit status, 0 at its end, 1 for an uncaught exception, 2 for errors.\n"
      "The language: docs/language.md (share/doc/rbhost/language.md when installed).\n"},
     {"inspect",
