@@ -891,8 +891,19 @@ CodePtr Binder::arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* 
         {"removerowat", {ArrayOpCode::Remove, 1}}, {"lastrowindex", {ArrayOpCode::UBound, 0}},
         {"resizeto", {ArrayOpCode::Resize, 1}}, {"removeallrows", {ArrayOpCode::Resize, 0}},
     };
+    if (m.lower == "sort" || m.lower == "sortwith") {
+        bool with = m.lower == "sortwith";
+        if (with ? n == 0 : n != 0) fail(m.pos, m.name + (with ? " takes one or more arrays, found none" : " takes no arguments, found " + std::to_string(n)));
+        auto c = std::make_unique<ArrayOpCode>(m.pos, ArrayOpCode::Sort);
+        c->noValue = true;
+        c->array = std::move(array);
+        if (args) {
+            for (auto& a : *args) c->args.push_back(arrayArg(*a, "SortWith"));
+        }
+        return c;
+    }
     auto it = ops.find(m.lower);
-    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append (AddRow), Insert (AddRowAt), Remove (RemoveRowAt), IndexOf, Pop, Ubound (LastRowIndex), ResizeTo, RemoveAllRows or Count");
+    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append (AddRow), Insert (AddRowAt), Remove (RemoveRowAt), IndexOf, Pop, Ubound (LastRowIndex), ResizeTo, RemoveAllRows, Count, Sort or SortWith");
     if (n != it->second.second)
         fail(m.pos, m.name + " takes " + std::to_string(it->second.second) + " argument" + (it->second.second == 1 ? "" : "s") + ", found " + std::to_string(n));
     auto c = std::make_unique<ArrayOpCode>(m.pos, it->second.first);

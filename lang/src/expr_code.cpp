@@ -1,5 +1,7 @@
 #include "expr_code.h"
 
+#include <algorithm>
+
 #include "rbhost/fast_fields.h"
 
 #include "interp.h"
@@ -579,6 +581,38 @@ ArrayRef NonNil(Interp& in, ArrayRef a) {
     return a;
 }
 
+// Ascending and stable. The order is worked out on indexes first, so a comparison
+// that raises leaves every array as it was; the arrays then take that order.
+void SortArray(Interp& in, ArrayData& a, const std::vector<ArrayRef>& with) {
+    const std::vector<Value>& items = *a.items;
+    std::vector<uint32_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    bool ints = a.element.kind != IntKind::UInt64;
+    for (const Value& v : items) ints = ints && (v.type() == Type::Integer || v.type() == Type::Int64);
+    if (ints) {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return items[x].asInt64() < items[y].asInt64(); });
+    } else if (a.element.kind == IntKind::UInt64) {
+        auto bits = [&](uint32_t i) { return static_cast<uint64_t>(items[i].asInt64()); };
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return bits(x) < bits(y); });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return Compare(in, Op::Lt, items[x], items[y]); });
+    }
+    auto apply = [&](std::vector<Value>& v) {
+        std::vector<Value> sorted;
+        sorted.reserve(v.size());
+        for (uint32_t i : order) sorted.push_back(std::move(v[i]));
+        v.swap(sorted);
+    };
+    // An array named twice (or the sorted one again) takes the order once.
+    std::vector<const std::vector<Value>*> done{a.items};
+    apply(*a.items);
+    for (const ArrayRef& w : with) {
+        if (std::find(done.begin(), done.end(), w->items) != done.end()) continue;
+        done.push_back(w->items);
+        apply(*w->items);
+    }
+}
+
 }  // namespace
 
 Value ArrayOpCode::eval(Interp& in) {
@@ -639,6 +673,19 @@ Value ArrayOpCode::eval(Interp& in) {
             return Value();
         }
         case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()));
+        case Sort: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            std::vector<ArrayRef> with;
+            for (const CodePtr& c : args) {
+                ArrayRef w = NonNil(in, c->evalArray(in));
+                if (w->items->size() != a->items->size())
+                    in.raise(kOutOfBounds, "SortWith: an array of " + std::to_string(w->items->size()) +
+                                               " elements cannot follow one of " + std::to_string(a->items->size()));
+                with.push_back(std::move(w));
+            }
+            SortArray(in, *a, with);
+            return Value();
+        }
         case Join: {
             ArrayRef a = NonNil(in, array->evalArray(in));
             Value sep = args.empty() ? MakeText(" ") : args[0]->eval(in);

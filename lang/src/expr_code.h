@@ -197,11 +197,11 @@ struct NewCode : Code {
 
 // a.Append x, a.Insert i, x, a.Remove i, a.IndexOf(x), a.Ubound, UBound(a), Join, Split, Array, Args
 struct ArrayOpCode : Code {
-    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop, Resize };
+    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop, Resize, Sort };
     ArrayOpCode(Pos p, Kind k) : Code(p), kind(k) {}
     Kind kind;
     CodePtr array;
-    std::vector<CodePtr> args;
+    std::vector<CodePtr> args;  // Sort: the arrays reordered with `array` (SortWith)
     TypeSpec element;  // Make, Split
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
