@@ -11,6 +11,7 @@ packages+=(libfreetype-dev fonts-dejavu-core)  # font metrics of text tracks, te
 packages+=(dpkg-dev man-db)  # the Debian package (dpkg-shlibdeps) and the installed manual pages
 packages+=(libedit-dev)  # line editing in rbhost repl
 packages+=(python3-numpy)  # the window-mask benchmark's peer
+packages+=(lua5.4)  # the interpreter benchmark's second peer
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
