@@ -396,6 +396,21 @@ Value MemberCode::eval(Interp& in) {
 }
 
 void MemberCode::assign(Interp& in, Value v) {
+    // The value is already made: a variable's object can be borrowed for the store.
+    if (mode != Method) {
+        if (const Value* p = object->peek(in); p && p->type() == Type::Object) {
+            if (int f = fieldOf(*p); f >= 0) {
+                Value& slot = rbhost::fast::MutableField(*p, f);
+                Type have = slot.type(), give = v.type();
+                bool objects = (have == Type::Object || have == Type::Nil) && (give == Type::Object || give == Type::Nil);
+                if (have == give ? have != Type::Nil : objects && have == Type::Object) {
+                    mode = Property;
+                    slot = std::move(v);
+                    return;
+                }
+            }
+        }
+    }
     Value o = object->eval(in);
     if (o.type() == Type::Nil) in.raise(kNilObject, "cannot set '" + name + "' of a Nil object");
     if (o.type() != Type::Object) in.raise(kTypeMismatch, "cannot set '" + name + "' of " + TypeNameOf(in, o));
@@ -764,7 +779,7 @@ Value DispatchCode::call(Interp& in) {
         else frame[i].v = args[i]->eval(in);
     }
     FunctionCode* f = PickOverload(in, cached, frame, args.size());
-    Value r = in.invoke(*f, o, frame, args.size());
+    Value r = in.invoke(*f, std::move(o), frame, args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
         if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));

@@ -205,7 +205,7 @@ Flow Interp::run(const Actions& actions) {
     return Flow::Normal;
 }
 
-Value Interp::invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given) {
+Value Interp::invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size_t given) {
     for (size_t i = 0; i < f.params.size(); ++i) {
         const ParamInfo& p = f.params[i];
         if (i >= given) {
@@ -231,7 +231,7 @@ Value Interp::invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame,
     } restore{*this, locals, std::move(self)};
     ++depth;
     locals = frame.data();
-    self = me;
+    self = std::move(me);
     Flow flow = run(f.body);
     if (flow == Flow::Return) {
         Value r = std::move(ret);
