@@ -72,7 +72,7 @@ bool Value::isNumber() const {
            type_ == Type::Double || type_ == Type::Color;
 }
 
-int32_t Value::asInteger() const {
+int32_t Value::asIntegerOther() const {
     // A Double saturates at the Integer's limits, as at Int64's; whole
     // numbers keep their low 32 bits.
     if (type_ == Type::Double || type_ == Type::Single) {
@@ -84,7 +84,7 @@ int32_t Value::asInteger() const {
     return static_cast<int32_t>(asInt64());
 }
 
-int64_t Value::asInt64() const {
+int64_t Value::asInt64Other() const {
     switch (type_) {
         case Type::Single:
         case Type::Double:

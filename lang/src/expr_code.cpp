@@ -104,6 +104,13 @@ Value BinaryCode::eval(Interp& in) {
             case Op::Add: return wrap(int64_t{x} + y);
             case Op::Sub: return wrap(int64_t{x} - y);
             case Op::Mul: return wrap(int64_t{x} * y);
+            // 0 and -1 take the general path (the error, and the one quotient that wraps).
+            case Op::Mod:
+                if (y != 0 && y != -1) return Value::Integer(x % y);
+                break;
+            case Op::IntDiv:
+                if (y != 0 && y != -1) return Value::Integer(x / y);
+                break;
             case Op::Eq: return Value::Boolean(x == y);
             case Op::Ne: return Value::Boolean(x != y);
             case Op::Lt: return Value::Boolean(x < y);

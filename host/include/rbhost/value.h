@@ -78,8 +78,9 @@ public:
     bool isNumber() const;
 
     // Numeric views (conversions between numeric types; 0 for others).
-    int32_t asInteger() const;
-    int64_t asInt64() const;
+    // Integers read inline: the interpreter's loops read little else.
+    int32_t asInteger() const { return type_ == Type::Integer ? static_cast<int32_t>(i_) : asIntegerOther(); }
+    int64_t asInt64() const { return type_ == Type::Integer || type_ == Type::Int64 ? i_ : asInt64Other(); }
     double asDouble() const;
     bool asBoolean() const { return i_ != 0; }
     uint32_t asColor() const { return static_cast<uint32_t>(i_); }
@@ -89,6 +90,8 @@ public:
     HostObject object() const { return o_.get(); }
 
 private:
+    int32_t asIntegerOther() const;
+    int64_t asInt64Other() const;
     Type type_ = Type::Nil;
     int64_t i_ = 0;
     double d_ = 0;
