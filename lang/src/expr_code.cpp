@@ -55,12 +55,22 @@ ArrayRef WrapArray(Interp& in, const Value& host) {
 
 Value LocalCode::eval(Interp& in) { return in.locals[slot].v; }
 ArrayRef LocalCode::evalArray(Interp& in) { return in.locals[slot].arr; }
-void LocalCode::assign(Interp& in, Value v) { in.locals[slot].v = in.coerce(std::move(v), type); }
+// A value of the declared type (no sized integer, no object to check) is stored as it is.
+static bool Fits(const Value& v, const TypeSpec& t) {
+    return v.type() == t.type && t.kind == IntKind::None && v.type() != Type::Object;
+}
+void LocalCode::assign(Interp& in, Value v) {
+    Value& to = in.locals[slot].v;
+    to = Fits(v, type) ? std::move(v) : in.coerce(std::move(v), type);
+}
 void LocalCode::assignArray(Interp& in, ArrayRef a) { in.locals[slot].arr = std::move(a); }
 
 Value GlobalCode::eval(Interp& in) { return in.globals[slot].v; }
 ArrayRef GlobalCode::evalArray(Interp& in) { return in.globals[slot].arr; }
-void GlobalCode::assign(Interp& in, Value v) { in.globals[slot].v = in.coerce(std::move(v), type); }
+void GlobalCode::assign(Interp& in, Value v) {
+    Value& to = in.globals[slot].v;
+    to = Fits(v, type) ? std::move(v) : in.coerce(std::move(v), type);
+}
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
 Value MeCode::eval(Interp& in) { return in.self; }
