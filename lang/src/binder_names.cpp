@@ -18,7 +18,8 @@ namespace binding {
 
 CodePtr Binder::asArray(CodePtr c) {
     if (c->isArray) return c;
-    if (dynamic_cast<ConstCode*>(c.get()) || dynamic_cast<BinaryCode*>(c.get()) || dynamic_cast<UnaryCode*>(c.get()))
+    if (dynamic_cast<ConstCode*>(c.get()) || dynamic_cast<BinaryCode*>(c.get()) || dynamic_cast<UnaryCode*>(c.get()) ||
+        dynamic_cast<ConcatCode*>(c.get()))
         return c;
     Pos p = c->pos;
     return std::make_unique<AsArrayCode>(p, std::move(c));
@@ -173,6 +174,16 @@ CodePtr Binder::exprAny(Expr& e) {
             if ((l->kind != IntKind::None || r->kind != IntKind::None) && b.op != Op::Is) {
                 IntKind x = operandKind(*l), y = operandKind(*r);
                 return std::make_unique<IntOpCode>(e.pos, b.op, std::move(l), std::move(r), x, y);
+            }
+            if (!c && b.op == Op::Add && (l->vtype == Type::String || r->vtype == Type::String || dynamic_cast<ConcatCode*>(l.get()))) {
+                if (auto* chain = dynamic_cast<ConcatCode*>(l.get())) {
+                    chain->add(std::move(r));
+                    return l;
+                }
+                auto chain = std::make_unique<ConcatCode>(e.pos);
+                chain->add(std::move(l));
+                chain->add(std::move(r));
+                return chain;
             }
             CodePtr code = std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r));
             return c ? fold(std::move(code)) : std::move(code);

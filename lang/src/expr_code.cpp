@@ -145,6 +145,45 @@ Value BinaryCode::eval(Interp& in) {
     }
 }
 
+void ConcatCode::add(CodePtr part) {
+    auto* k = dynamic_cast<ConstCode*>(part.get());
+    literal.push_back(k && k->value.type() == Type::String ? &k->value : nullptr);
+    parts.push_back(std::move(part));
+}
+
+Value ConcatCode::eval(Interp& in) {
+    std::string text;
+    uint32_t encoding = 0;
+    Value sum;
+    bool joining = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (joining) {
+            Value fresh;
+            const Value* v = literal[i];
+            if (!v) {
+                fresh = parts[i]->eval(in);
+                v = &fresh;
+            }
+            if (v->type() == Type::String && !v->bytes().empty() && (i == 0 || v->asStr().encoding() == encoding)) {
+                if (i == 0) encoding = v->asStr().encoding();
+                text.append(v->bytes());
+                continue;
+            }
+            // From here on pair by pair, starting with what the text so far adds up to.
+            joining = false;
+            if (i == 0) {
+                sum = literal[i] ? parts[i]->eval(in) : std::move(fresh);
+                continue;
+            }
+            sum = Value::String(rbhost::Str::Make(text, encoding));
+            sum = Arithmetic(in, Op::Add, sum, literal[i] ? parts[i]->eval(in) : fresh);
+            continue;
+        }
+        sum = Arithmetic(in, Op::Add, sum, parts[i]->eval(in));
+    }
+    return joining ? Value::String(rbhost::Str::Make(text, encoding)) : sum;
+}
+
 Value SizedArrayCode::eval(Interp& in) { return evalArray(in)->host; }
 ArrayRef SizedArrayCode::evalArray(Interp& in) {
     Value b = bound->eval(in);

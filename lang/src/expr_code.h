@@ -70,6 +70,17 @@ struct BinaryCode : Code {
     Value eval(Interp& in) override;
 };
 
+// a + b + c ... where some part is text: text parts of one encoding become one
+// string at once (literals read in place), anything else adds pair by pair as
+// BinaryCode does, in the same order.
+struct ConcatCode : Code {
+    using Code::Code;
+    std::vector<CodePtr> parts;
+    std::vector<const Value*> literal;  // a part's text when it is a String literal, else null
+    void add(CodePtr part);
+    Value eval(Interp& in) override;
+};
+
 struct IsACode : Code {
     IsACode(Pos p, CodePtr e, std::string c) : Code(p), operand(std::move(e)), className(std::move(c)) {}
     CodePtr operand;
