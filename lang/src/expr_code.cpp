@@ -230,6 +230,23 @@ Value IndexCode::eval(Interp& in) {
 }
 
 void IndexCode::assign(Interp& in, Value v) {
+    if (array->peekArray(in) || array->peek(in)) {
+        // As in eval: a variable's array, found after the index, and no count taken on it.
+        Value i = index->eval(in);
+        ArrayData* a = array->peekArray(in);
+        if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+            int64_t k = i.asInt64();
+            // Only a value that needs no conversion: a conversion may run script code.
+            if (k >= 0 && k < static_cast<int64_t>(a->items->size()) && Fits(v, a->element)) {
+                (*a->items)[static_cast<size_t>(k)] = std::move(v);
+                return;
+            }
+        }
+        ArrayRef holder;
+        Value& slot = element(in, holder, &i);
+        slot = in.coerce(std::move(v), holder->element);
+        return;
+    }
     ArrayRef holder;
     Value& slot = element(in, holder);
     slot = in.coerce(std::move(v), holder->element);
