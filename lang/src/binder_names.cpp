@@ -185,8 +185,8 @@ CodePtr Binder::exprAny(Expr& e) {
                 chain->add(std::move(r));
                 return chain;
             }
-            CodePtr code = std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r));
-            return c ? fold(std::move(code)) : std::move(code);
+            if (c) return fold(std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r)));
+            return MakeBinary(e.pos, b.op, std::move(l), std::move(r));
         }
         case ExprKind::New: return newObject(static_cast<NewExpr&>(e));
         case ExprKind::IsA: {

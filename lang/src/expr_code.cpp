@@ -106,7 +106,27 @@ Value BinaryCode::eval(Interp& in) {
         }
         default: break;
     }
-    Value b = right->eval(in);
+    return pair(in, a, right->eval(in));
+}
+
+CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b) {
+    switch (op) {
+        case Op::Add: return std::make_unique<IntBinaryCode<Op::Add>>(p, std::move(a), std::move(b));
+        case Op::Sub: return std::make_unique<IntBinaryCode<Op::Sub>>(p, std::move(a), std::move(b));
+        case Op::Mul: return std::make_unique<IntBinaryCode<Op::Mul>>(p, std::move(a), std::move(b));
+        case Op::Mod: return std::make_unique<IntBinaryCode<Op::Mod>>(p, std::move(a), std::move(b));
+        case Op::IntDiv: return std::make_unique<IntBinaryCode<Op::IntDiv>>(p, std::move(a), std::move(b));
+        case Op::Eq: return std::make_unique<IntBinaryCode<Op::Eq>>(p, std::move(a), std::move(b));
+        case Op::Ne: return std::make_unique<IntBinaryCode<Op::Ne>>(p, std::move(a), std::move(b));
+        case Op::Lt: return std::make_unique<IntBinaryCode<Op::Lt>>(p, std::move(a), std::move(b));
+        case Op::Le: return std::make_unique<IntBinaryCode<Op::Le>>(p, std::move(a), std::move(b));
+        case Op::Gt: return std::make_unique<IntBinaryCode<Op::Gt>>(p, std::move(a), std::move(b));
+        case Op::Ge: return std::make_unique<IntBinaryCode<Op::Ge>>(p, std::move(a), std::move(b));
+        default: return std::make_unique<BinaryCode>(p, op, std::move(a), std::move(b));
+    }
+}
+
+Value BinaryCode::pair(Interp& in, const Value& a, const Value& b) {
     if (a.type() == Type::Integer && b.type() == Type::Integer) {
         int32_t x = a.asInteger(), y = b.asInteger();
         auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };

@@ -68,7 +68,40 @@ struct BinaryCode : Code {
     Op op;
     CodePtr left, right;
     Value eval(Interp& in) override;
+    Value pair(Interp& in, const Value& a, const Value& b);  // both sides worked out (not And, Or, Xor)
 };
+
+// One operator fixed when the program is bound: two Integers need no dispatch on it.
+template <Op O>
+struct IntBinaryCode : BinaryCode {
+    IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {}
+    Value eval(Interp& in) override {
+        Value a = left->eval(in);
+        Value b = right->eval(in);
+        if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
+            int64_t x = a.asInteger(), y = b.asInteger();
+            auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };
+            if constexpr (O == Op::Add) return wrap(x + y);
+            if constexpr (O == Op::Sub) return wrap(x - y);
+            if constexpr (O == Op::Mul) return wrap(x * y);
+            if constexpr (O == Op::Mod) {
+                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x % y));
+            }
+            if constexpr (O == Op::IntDiv) {
+                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x / y));
+            }
+            if constexpr (O == Op::Eq) return Value::Boolean(x == y);
+            if constexpr (O == Op::Ne) return Value::Boolean(x != y);
+            if constexpr (O == Op::Lt) return Value::Boolean(x < y);
+            if constexpr (O == Op::Le) return Value::Boolean(x <= y);
+            if constexpr (O == Op::Gt) return Value::Boolean(x > y);
+            if constexpr (O == Op::Ge) return Value::Boolean(x >= y);
+        }
+        return pair(in, a, b);
+    }
+};
+// A BinaryCode for op, fixed to it where it has an Integer form.
+CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b);
 
 // a + b + c ... where some part is text: text parts of one encoding become one
 // string at once (literals read in place), anything else adds pair by pair as
