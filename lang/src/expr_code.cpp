@@ -850,6 +850,8 @@ Value DispatchCode::call(Interp& in) {
             }
         }
         cachedClass = sc;
+        cachedWidth = args.size() + 1;
+        for (FunctionCode* f : cached) cachedWidth = std::max(cachedWidth, std::max<size_t>(f->slotCount, f->params.size()) + 1);
     }
     if (!sc || cached.empty()) {
         std::vector<Value> vals;
@@ -863,9 +865,7 @@ Value DispatchCode::call(Interp& in) {
             in.fatal(pos, e.what());
         }
     }
-    size_t width = args.size() + 1;
-    for (FunctionCode* f : cached) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-    FrameLease lease(in, width);
+    FrameLease lease(in, cachedWidth);
     std::vector<Slot>& frame = lease.slots();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);

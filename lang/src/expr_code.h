@@ -281,6 +281,7 @@ struct DispatchCode : Code {
     std::vector<CodePtr> args;
     ScriptClass* cachedClass = nullptr;
     std::vector<FunctionCode*> cached;
+    size_t cachedWidth = 0;  // the frame the cached methods need
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     Value call(Interp& in);

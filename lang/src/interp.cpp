@@ -214,8 +214,8 @@ Value Interp::invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size
             else frame[i].v = coerce(p.defaultValue->eval(*this), p.type);
         } else if (p.type.isArray) {
             if (!frame[i].arr) raise(kTypeMismatch, "parameter '" + p.name + "' of " + f.name + " expects an array");
-        } else {
-            frame[i].v = coerce(std::move(frame[i].v), p.type);
+        } else if (Value& v = frame[i].v; v.type() != p.type.type || v.type() == rbhost::Type::Object || p.type.kind != IntKind::None) {
+            v = coerce(std::move(v), p.type);
         }
     }
     if (depth >= kMaxDepth) raise(kStackOverflow, "more than " + std::to_string(kMaxDepth) + " nested calls");
