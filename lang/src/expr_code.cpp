@@ -697,6 +697,19 @@ void SortArray(Interp& in, ArrayData& a, const std::vector<ArrayRef>& with) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     bool ints = a.element.kind != IntKind::UInt64;
     for (const Value& v : items) ints = ints && (v.type() == Type::Integer || v.type() == Type::Int64);
+    bool oneType = !items.empty();
+    for (const Value& v : items) oneType = oneType && v.type() == items[0].type();
+    if (ints && oneType && with.empty()) {
+        // Numbers of one type: equal ones cannot be told apart, and the keys sort alone.
+        Type t = items[0].type();
+        std::vector<int64_t> keys(items.size());
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = items[i].asInt64();
+        std::sort(keys.begin(), keys.end());
+        std::vector<Value>& out = *a.items;
+        for (size_t i = 0; i < keys.size(); ++i)
+            out[i] = t == Type::Integer ? Value::Integer(static_cast<int32_t>(keys[i])) : Value::Int64(keys[i]);
+        return;
+    }
     if (ints) {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return items[x].asInt64() < items[y].asInt64(); });
     } else if (a.element.kind == IntKind::UInt64) {
@@ -726,6 +739,22 @@ void SortArray(Interp& in, ArrayData& a, const std::vector<ArrayRef>& with) {
 Value ArrayOpCode::eval(Interp& in) {
     switch (kind) {
         case Append: {
+            if (array->peekArray(in)) {
+                // A variable's array, found after the value (as an element read does), and no
+                // count taken on it where the value needs no conversion.
+                Value v = args[0]->eval(in);
+                ArrayData* p = array->peekArray(in);
+                if (p && Fits(v, p->element)) {
+                    RoomForOneMore(in, *p, "Append");
+                    p->items->push_back(std::move(v));
+                    return Value();
+                }
+                ArrayRef a = NonNil(in, array->evalArray(in));
+                v = in.coerce(std::move(v), a->element);
+                RoomForOneMore(in, *a, "Append");
+                a->items->push_back(std::move(v));
+                return Value();
+            }
             ArrayRef a = NonNil(in, array->evalArray(in));
             Value v = in.coerce(args[0]->eval(in), a->element);
             RoomForOneMore(in, *a, "Append");
