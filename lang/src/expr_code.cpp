@@ -1,6 +1,8 @@
 #include "expr_code.h"
 
 #include <algorithm>
+#include <cstring>
+#include <charconv>
 
 #include "rbhost/fast_fields.h"
 
@@ -168,6 +170,8 @@ Value BinaryCode::pair(Interp& in, const Value& a, const Value& b) {
 void ConcatCode::add(CodePtr part) {
     auto* k = dynamic_cast<ConstCode*>(part.get());
     literal.push_back(k && k->value.type() == Type::String ? &k->value : nullptr);
+    auto* b = dynamic_cast<BuiltinCode*>(part.get());
+    number.push_back(b && std::strcmp(b->builtin->name, "Str") == 0 && b->args.size() == 1 && !b->args[0]->isArray ? b : nullptr);
     parts.push_back(std::move(part));
 }
 
@@ -180,7 +184,20 @@ Value ConcatCode::eval(Interp& in) {
         if (joining) {
             Value fresh;
             const Value* v = literal[i];
-            if (!v) {
+            if (BuiltinCode* str = number[i]) {
+                std::vector<Value> arg;
+                arg.push_back(str->args[0]->eval(in));
+                Type t = arg[0].type();
+                if ((t == Type::Integer || t == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
+                    char digits[24];
+                    auto end = std::to_chars(digits, digits + sizeof digits, arg[0].asInt64()).ptr;
+                    if (i == 0) encoding = rbsdk::kEncodingUTF8;
+                    text.append(digits, end);
+                    continue;
+                }
+                fresh = str->builtin->fn(in, arg);
+                v = &fresh;
+            } else if (!v) {
                 fresh = parts[i]->eval(in);
                 v = &fresh;
             }
@@ -191,6 +208,7 @@ Value ConcatCode::eval(Interp& in) {
             }
             // From here on pair by pair, starting with what the text so far adds up to.
             joining = false;
+            // (A literal is copied as ConstCode gives it; Str(n) is not worked out twice.)
             if (i == 0) {
                 sum = literal[i] ? parts[i]->eval(in) : std::move(fresh);
                 continue;

@@ -103,6 +103,7 @@ struct IntBinaryCode : BinaryCode {
 // A BinaryCode for op, fixed to it where it has an Integer form.
 CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b);
 
+struct BuiltinCode;
 // a + b + c ... where some part is text: text parts of one encoding become one
 // string at once (literals read in place), anything else adds pair by pair as
 // BinaryCode does, in the same order.
@@ -110,6 +111,7 @@ struct ConcatCode : Code {
     using Code::Code;
     std::vector<CodePtr> parts;
     std::vector<const Value*> literal;  // a part's text when it is a String literal, else null
+    std::vector<BuiltinCode*> number;   // a part that is Str(n), else null: an Integer's digits go in directly
     void add(CodePtr part);
     Value eval(Interp& in) override;
 };
