@@ -185,16 +185,16 @@ Value ConcatCode::eval(Interp& in) {
             Value fresh;
             const Value* v = literal[i];
             if (BuiltinCode* str = number[i]) {
-                std::vector<Value> arg;
-                arg.push_back(str->args[0]->eval(in));
-                Type t = arg[0].type();
-                if ((t == Type::Integer || t == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
+                Value n = str->args[0]->eval(in);
+                if ((n.type() == Type::Integer || n.type() == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
                     char digits[24];
-                    auto end = std::to_chars(digits, digits + sizeof digits, arg[0].asInt64()).ptr;
+                    auto end = std::to_chars(digits, digits + sizeof digits, n.asInt64()).ptr;
                     if (i == 0) encoding = rbsdk::kEncodingUTF8;
                     text.append(digits, end);
                     continue;
                 }
+                std::vector<Value> arg;
+                arg.push_back(std::move(n));
                 fresh = str->builtin->fn(in, arg);
                 v = &fresh;
             } else if (!v) {
