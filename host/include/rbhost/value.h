@@ -78,7 +78,10 @@ public:
     Value(const Value& o) : type_(o.type_) { copyFrom(o); }
     Value(Value&& o) noexcept : type_(o.type_) { takeFrom(o); }
     Value& operator=(const Value& o) {
-        if (this != &o) {
+        if (!holds() && !o.holds()) {
+            type_ = o.type_;
+            u_.bits = o.u_.bits;
+        } else if (this != &o) {
             Value keep(std::move(*this));  // released after the copy: o may live inside it
             destroy();
             type_ = o.type_;
@@ -87,7 +90,10 @@ public:
         return *this;
     }
     Value& operator=(Value&& o) noexcept {
-        if (this != &o) {
+        if (!holds() && !o.holds()) {
+            type_ = o.type_;
+            u_.bits = o.u_.bits;
+        } else if (this != &o) {
             Value keep(std::move(*this));
             destroy();
             type_ = o.type_;
