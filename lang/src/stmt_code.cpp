@@ -42,6 +42,14 @@ Flow AssignAction::exec(Interp& in) {
     return Flow::Normal;
 }
 
+Flow LocalAssignAction::exec(Interp& in) {
+    Value v = value->eval(in);
+    Value& to = in.locals[slot].v;  // found after the value: a call in it has its own frame meanwhile
+    if (v.type() == type.type && type.kind == IntKind::None && v.type() != rbhost::Type::Object) to = std::move(v);
+    else to = in.coerce(std::move(v), type);
+    return Flow::Normal;
+}
+
 Flow ArrayDimAction::exec(Interp& in) {
     int64_t ub = -1;
     if (bound) {
