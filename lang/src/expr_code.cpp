@@ -177,65 +177,53 @@ void ConcatCode::add(CodePtr part) {
 }
 
 Value ConcatCode::eval(Interp& in) {
-    // The pieces are held until all are known, then copied once into a string of
-    // their exact length (and a text past a string's limit fails before any copy).
-    constexpr size_t kInline = 8;
-    Value inlineHeld[kInline];
-    std::vector<Value> more;
-    Value* held = inlineHeld;
-    if (parts.size() > kInline) {
-        more.resize(parts.size());
-        held = more.data();
-    }
+    std::string text;  // the pieces so far, while they are text of one encoding
     uint32_t encoding = 0;
-    auto piece = [&](size_t k, char (&buf)[24]) -> std::string_view {
-        if (literal[k]) return literal[k]->bytes();
-        if (held[k].type() == Type::String) return held[k].bytes();
-        char* end = std::to_chars(buf, buf + sizeof buf, held[k].asInt64()).ptr;  // Str of an Integer
-        return {buf, static_cast<size_t>(end - buf)};
-    };
-    auto joined = [&](size_t count) {
-        char buf[24];
-        size_t total = 0;
-        for (size_t k = 0; k < count; ++k) total += piece(k, buf).size();
-        if (total > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than 2 GiB");
-        std::string text;
-        text.reserve(total);
-        for (size_t k = 0; k < count; ++k) text.append(piece(k, buf));
-        return Value::String(rbhost::Str::Make(text, encoding));
-    };
     Value sum;
+    bool joining = true;
     for (size_t i = 0; i < parts.size(); ++i) {
-        Value fresh;
-        const Value* v = literal[i];
-        if (BuiltinCode* str = number[i]) {
-            Value n = str->args[0]->eval(in);
-            if ((n.type() == Type::Integer || n.type() == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
-                if (i == 0) encoding = rbsdk::kEncodingUTF8;
-                held[i] = std::move(n);
+        if (joining) {
+            Value fresh;
+            const Value* v = literal[i];
+            if (BuiltinCode* str = number[i]) {
+                Value n = str->args[0]->eval(in);
+                if ((n.type() == Type::Integer || n.type() == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
+                    char digits[24];
+                    auto end = std::to_chars(digits, digits + sizeof digits, n.asInt64()).ptr;
+                    if (i == 0) encoding = rbsdk::kEncodingUTF8;
+                    text.append(digits, end);  // far below the limit checked below
+                    continue;
+                }
+                std::vector<Value> arg;
+                arg.push_back(std::move(n));
+                fresh = str->builtin->fn(in, arg);
+                v = &fresh;
+            } else if (!v) {
+                fresh = parts[i]->eval(in);
+                v = &fresh;
+            }
+            if (v->type() == Type::String && !v->bytes().empty() && (i == 0 || v->asStr().encoding() == encoding)) {
+                if (i == 0) encoding = v->asStr().encoding();
+                // A text past a string's limit fails before it is copied.
+                if (text.size() + v->bytes().size() > static_cast<size_t>(INT32_MAX))
+                    throw std::length_error("string longer than 2 GiB");
+                text.append(v->bytes());
                 continue;
             }
-            std::vector<Value> arg;
-            arg.push_back(std::move(n));
-            fresh = str->builtin->fn(in, arg);
-            v = &fresh;
-        } else if (!v) {
-            fresh = parts[i]->eval(in);
-            v = &fresh;
-        }
-        if (v->type() == Type::String && !v->bytes().empty() && (i == 0 || v->asStr().encoding() == encoding)) {
-            if (i == 0) encoding = v->asStr().encoding();
-            if (!literal[i]) held[i] = std::move(fresh);
+            // From here on pair by pair, starting with what the text so far adds up to.
+            joining = false;
+            // (A literal is copied as ConstCode gives it; Str(n) is not worked out twice.)
+            if (i == 0) {
+                sum = literal[i] ? parts[i]->eval(in) : std::move(fresh);
+                continue;
+            }
+            sum = Value::String(rbhost::Str::Make(text, encoding));
+            sum = Arithmetic(in, Op::Add, sum, literal[i] ? parts[i]->eval(in) : fresh);
             continue;
         }
-        // From here on pair by pair, starting with what the pieces so far add up to.
-        // (A literal is copied as ConstCode gives it; Str(n) is not worked out twice.)
-        if (i == 0) sum = literal[i] ? parts[i]->eval(in) : std::move(fresh);
-        else sum = Arithmetic(in, Op::Add, joined(i), literal[i] ? parts[i]->eval(in) : fresh);
-        for (++i; i < parts.size(); ++i) sum = Arithmetic(in, Op::Add, sum, parts[i]->eval(in));
-        return sum;
+        sum = Arithmetic(in, Op::Add, sum, parts[i]->eval(in));
     }
-    return joined(parts.size());
+    return joining ? Value::String(rbhost::Str::Make(text, encoding)) : sum;
 }
 
 Value SizedArrayCode::eval(Interp& in) { return evalArray(in)->host; }
