@@ -112,6 +112,9 @@ Value BinaryCode::eval(Interp& in) {
     return pair(in, a, right->eval(in));
 }
 
+bool Code::test(Interp& in) { return Truth(in, eval(in)); }
+bool TestValue(Interp& in, const Value& v) { return Truth(in, v); }
+
 CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b) {
     switch (op) {
         case Op::Add: return std::make_unique<IntBinaryCode<Op::Add>>(p, std::move(a), std::move(b));

@@ -71,6 +71,8 @@ struct BinaryCode : Code {
     Value pair(Interp& in, const Value& a, const Value& b);  // both sides worked out (not And, Or, Xor)
 };
 
+bool TestValue(Interp& in, const Value& v);  // Truth, for the inline tests below
+
 // One operator fixed when the program is bound: two Integers need no dispatch on it.
 template <Op O>
 struct IntBinaryCode : BinaryCode {
@@ -98,6 +100,23 @@ struct IntBinaryCode : BinaryCode {
             if constexpr (O == Op::Ge) return Value::Boolean(x >= y);
         }
         return pair(in, a, b);
+    }
+    bool test(Interp& in) override {
+        if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge) {
+            Value a = left->eval(in);
+            Value b = right->eval(in);
+            if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
+                int32_t x = a.asInteger(), y = b.asInteger();
+                if constexpr (O == Op::Eq) return x == y;
+                if constexpr (O == Op::Ne) return x != y;
+                if constexpr (O == Op::Lt) return x < y;
+                if constexpr (O == Op::Le) return x <= y;
+                if constexpr (O == Op::Gt) return x > y;
+                if constexpr (O == Op::Ge) return x >= y;
+            }
+            return TestValue(in, pair(in, a, b));
+        }
+        return TestValue(in, eval(in));
     }
 };
 // A BinaryCode for op, fixed to it where it has an Integer form.

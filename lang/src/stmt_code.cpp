@@ -79,7 +79,7 @@ Flow OnceAction::exec(Interp& in) {
 
 Flow IfAction::exec(Interp& in) {
     for (auto& [cond, body] : branches) {
-        if (Truth(in, cond->eval(in))) return in.run(body);
+        if (cond->test(in)) return in.run(body);
     }
     return in.run(otherwise);
 }
@@ -153,7 +153,7 @@ Flow ForEachAction::exec(Interp& in) {
 }
 
 Flow WhileAction::exec(Interp& in) {
-    while (Truth(in, cond->eval(in))) {
+    while (cond->test(in)) {
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);
         if (n == Next::Break) break;
@@ -164,12 +164,12 @@ Flow WhileAction::exec(Interp& in) {
 
 Flow DoAction::exec(Interp& in) {
     while (true) {
-        if (preCond && Truth(in, preCond->eval(in)) == preUntil) break;
+        if (preCond && preCond->test(in) == preUntil) break;
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);
         if (n == Next::Break) break;
         if (n == Next::Leave) return f;
-        if (postCond && Truth(in, postCond->eval(in)) == postUntil) break;
+        if (postCond && postCond->test(in) == postUntil) break;
     }
     return Flow::Normal;
 }
