@@ -63,7 +63,7 @@ Value Value::Object(Obj o) {
     Value r;
     if (o.isNil()) return r;
     r.type_ = Type::Object;
-    r.o_ = std::move(o);
+    new (&r.u_.o) Obj(std::move(o));
     return r;
 }
 
@@ -72,42 +72,56 @@ bool Value::isNumber() const {
            type_ == Type::Double || type_ == Type::Color;
 }
 
-int32_t Value::asInteger() const {
+int32_t Value::asIntegerOther() const {
     // A Double saturates at the Integer's limits, as at Int64's; whole
     // numbers keep their low 32 bits.
     if (type_ == Type::Double || type_ == Type::Single) {
-        if (std::isnan(d_)) return 0;
-        if (d_ >= 2147483647.0) return INT32_MAX;
-        if (d_ <= -2147483648.0) return INT32_MIN;
-        return static_cast<int32_t>(d_);
+        if (std::isnan(u_.d)) return 0;
+        if (u_.d >= 2147483647.0) return INT32_MAX;
+        if (u_.d <= -2147483648.0) return INT32_MIN;
+        return static_cast<int32_t>(u_.d);
     }
     return static_cast<int32_t>(asInt64());
 }
 
-int64_t Value::asInt64() const {
+int64_t Value::asInt64Other() const {
     switch (type_) {
         case Type::Single:
         case Type::Double:
-            if (std::isnan(d_)) return 0;
-            if (d_ >= 9.2e18) return INT64_MAX;
-            if (d_ <= -9.2e18) return INT64_MIN;
-            return static_cast<int64_t>(d_);
+            if (std::isnan(u_.d)) return 0;
+            if (u_.d >= 9.2e18) return INT64_MAX;
+            if (u_.d <= -9.2e18) return INT64_MIN;
+            return static_cast<int64_t>(u_.d);
         case Type::Integer:
         case Type::Int64:
         case Type::Boolean:
-        case Type::Color: return i_;
+        case Type::Color: return u_.i;
         default: return 0;
     }
 }
 
+const Str Value::kNilStr;
+static_assert(sizeof(Str) == sizeof(uint64_t) && sizeof(Obj) == sizeof(uint64_t), "a value's word holds one pointer");
+
+void Value::copyHeld(const Value& o) {
+    if (type_ == Type::String) new (&u_.s) Str(o.u_.s);
+    else new (&u_.o) Obj(o.u_.o);
+}
+
+void Value::destroyHeld() {
+    if (type_ == Type::String) u_.s.~Str();
+    else u_.o.~Obj();
+}
+const Obj Value::kNilObj;
+
 double Value::asDouble() const {
     switch (type_) {
         case Type::Single:
-        case Type::Double: return d_;
+        case Type::Double: return u_.d;
         case Type::Integer:
         case Type::Int64:
         case Type::Boolean:
-        case Type::Color: return static_cast<double>(i_);
+        case Type::Color: return static_cast<double>(u_.i);
         default: return 0;
     }
 }

@@ -18,7 +18,8 @@ namespace binding {
 
 CodePtr Binder::asArray(CodePtr c) {
     if (c->isArray) return c;
-    if (dynamic_cast<ConstCode*>(c.get()) || dynamic_cast<BinaryCode*>(c.get()) || dynamic_cast<UnaryCode*>(c.get()))
+    if (dynamic_cast<ConstCode*>(c.get()) || dynamic_cast<BinaryCode*>(c.get()) || dynamic_cast<UnaryCode*>(c.get()) ||
+        dynamic_cast<ConcatCode*>(c.get()))
         return c;
     Pos p = c->pos;
     return std::make_unique<AsArrayCode>(p, std::move(c));
@@ -174,8 +175,18 @@ CodePtr Binder::exprAny(Expr& e) {
                 IntKind x = operandKind(*l), y = operandKind(*r);
                 return std::make_unique<IntOpCode>(e.pos, b.op, std::move(l), std::move(r), x, y);
             }
-            CodePtr code = std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r));
-            return c ? fold(std::move(code)) : std::move(code);
+            if (!c && b.op == Op::Add && (l->vtype == Type::String || r->vtype == Type::String || dynamic_cast<ConcatCode*>(l.get()))) {
+                if (auto* chain = dynamic_cast<ConcatCode*>(l.get())) {
+                    chain->add(std::move(r));
+                    return l;
+                }
+                auto chain = std::make_unique<ConcatCode>(e.pos);
+                chain->add(std::move(l));
+                chain->add(std::move(r));
+                return chain;
+            }
+            if (c) return fold(std::make_unique<BinaryCode>(e.pos, b.op, std::move(l), std::move(r)));
+            return MakeBinary(e.pos, b.op, std::move(l), std::move(r));
         }
         case ExprKind::New: return newObject(static_cast<NewExpr&>(e));
         case ExprKind::IsA: {
@@ -891,8 +902,19 @@ CodePtr Binder::arrayMethod(CodePtr array, MemberExpr& m, std::vector<ExprPtr>* 
         {"removerowat", {ArrayOpCode::Remove, 1}}, {"lastrowindex", {ArrayOpCode::UBound, 0}},
         {"resizeto", {ArrayOpCode::Resize, 1}}, {"removeallrows", {ArrayOpCode::Resize, 0}},
     };
+    if (m.lower == "sort" || m.lower == "sortwith") {
+        bool with = m.lower == "sortwith";
+        if (with ? n == 0 : n != 0) fail(m.pos, m.name + (with ? " takes one or more arrays, found none" : " takes no arguments, found " + std::to_string(n)));
+        auto c = std::make_unique<ArrayOpCode>(m.pos, ArrayOpCode::Sort);
+        c->noValue = true;
+        c->array = std::move(array);
+        if (args) {
+            for (auto& a : *args) c->args.push_back(arrayArg(*a, "SortWith"));
+        }
+        return c;
+    }
     auto it = ops.find(m.lower);
-    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append (AddRow), Insert (AddRowAt), Remove (RemoveRowAt), IndexOf, Pop, Ubound (LastRowIndex), ResizeTo, RemoveAllRows or Count");
+    if (it == ops.end()) fail(m.pos, "arrays have no method '" + m.name + "': expected Append (AddRow), Insert (AddRowAt), Remove (RemoveRowAt), IndexOf, Pop, Ubound (LastRowIndex), ResizeTo, RemoveAllRows, Count, Sort or SortWith");
     if (n != it->second.second)
         fail(m.pos, m.name + " takes " + std::to_string(it->second.second) + " argument" + (it->second.second == 1 ? "" : "s") + ", found " + std::to_string(n));
     auto c = std::make_unique<ArrayOpCode>(m.pos, it->second.first);

@@ -78,6 +78,10 @@ ActionPtr Binder::statement(Stmt& s) {
                 value = std::make_unique<KindCastCode>(vp, adapt(std::move(value), want), target->kind);
             }
             value = adapt(std::move(value), want);
+            if (auto* l = dynamic_cast<LocalCode*>(target.get()); l && !l->isArray) {
+                int slot = l->slot;
+                return std::make_unique<LocalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
+            }
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {

@@ -62,6 +62,8 @@ struct Code {
     rbhost::Type vtype = rbhost::Type::Nil;  // the value type it is known to have (Nil: not known)
     bool noValue = false;  // a call of a Sub: only a statement may make it
     virtual Value eval(Interp& in) = 0;
+    // A condition: the Boolean it gives (TypeMismatchException for anything else).
+    virtual bool test(Interp& in);
     virtual ArrayRef evalArray(Interp& in);
     // Where a variable keeps its value or array, for a read that copies only
     // what it needs; null when the code is not a plain variable.

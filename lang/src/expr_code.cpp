@@ -1,5 +1,10 @@
 #include "expr_code.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <charconv>
+
 #include "rbhost/fast_fields.h"
 
 #include "interp.h"
@@ -53,12 +58,22 @@ ArrayRef WrapArray(Interp& in, const Value& host) {
 
 Value LocalCode::eval(Interp& in) { return in.locals[slot].v; }
 ArrayRef LocalCode::evalArray(Interp& in) { return in.locals[slot].arr; }
-void LocalCode::assign(Interp& in, Value v) { in.locals[slot].v = in.coerce(std::move(v), type); }
+// A value of the declared type (no sized integer, no object to check) is stored as it is.
+static bool Fits(const Value& v, const TypeSpec& t) {
+    return v.type() == t.type && t.kind == IntKind::None && v.type() != Type::Object;
+}
+void LocalCode::assign(Interp& in, Value v) {
+    Value& to = in.locals[slot].v;
+    to = Fits(v, type) ? std::move(v) : in.coerce(std::move(v), type);
+}
 void LocalCode::assignArray(Interp& in, ArrayRef a) { in.locals[slot].arr = std::move(a); }
 
 Value GlobalCode::eval(Interp& in) { return in.globals[slot].v; }
 ArrayRef GlobalCode::evalArray(Interp& in) { return in.globals[slot].arr; }
-void GlobalCode::assign(Interp& in, Value v) { in.globals[slot].v = in.coerce(std::move(v), type); }
+void GlobalCode::assign(Interp& in, Value v) {
+    Value& to = in.globals[slot].v;
+    to = Fits(v, type) ? std::move(v) : in.coerce(std::move(v), type);
+}
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
 Value MeCode::eval(Interp& in) { return in.self; }
@@ -94,7 +109,30 @@ Value BinaryCode::eval(Interp& in) {
         }
         default: break;
     }
-    Value b = right->eval(in);
+    return pair(in, a, right->eval(in));
+}
+
+bool Code::test(Interp& in) { return Truth(in, eval(in)); }
+bool TestValue(Interp& in, const Value& v) { return Truth(in, v); }
+
+CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b) {
+    switch (op) {
+        case Op::Add: return std::make_unique<IntBinaryCode<Op::Add>>(p, std::move(a), std::move(b));
+        case Op::Sub: return std::make_unique<IntBinaryCode<Op::Sub>>(p, std::move(a), std::move(b));
+        case Op::Mul: return std::make_unique<IntBinaryCode<Op::Mul>>(p, std::move(a), std::move(b));
+        case Op::Mod: return std::make_unique<IntBinaryCode<Op::Mod>>(p, std::move(a), std::move(b));
+        case Op::IntDiv: return std::make_unique<IntBinaryCode<Op::IntDiv>>(p, std::move(a), std::move(b));
+        case Op::Eq: return std::make_unique<IntBinaryCode<Op::Eq>>(p, std::move(a), std::move(b));
+        case Op::Ne: return std::make_unique<IntBinaryCode<Op::Ne>>(p, std::move(a), std::move(b));
+        case Op::Lt: return std::make_unique<IntBinaryCode<Op::Lt>>(p, std::move(a), std::move(b));
+        case Op::Le: return std::make_unique<IntBinaryCode<Op::Le>>(p, std::move(a), std::move(b));
+        case Op::Gt: return std::make_unique<IntBinaryCode<Op::Gt>>(p, std::move(a), std::move(b));
+        case Op::Ge: return std::make_unique<IntBinaryCode<Op::Ge>>(p, std::move(a), std::move(b));
+        default: return std::make_unique<BinaryCode>(p, op, std::move(a), std::move(b));
+    }
+}
+
+Value BinaryCode::pair(Interp& in, const Value& a, const Value& b) {
     if (a.type() == Type::Integer && b.type() == Type::Integer) {
         int32_t x = a.asInteger(), y = b.asInteger();
         auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };
@@ -102,6 +140,13 @@ Value BinaryCode::eval(Interp& in) {
             case Op::Add: return wrap(int64_t{x} + y);
             case Op::Sub: return wrap(int64_t{x} - y);
             case Op::Mul: return wrap(int64_t{x} * y);
+            // 0 and -1 take the general path (the error, and the one quotient that wraps).
+            case Op::Mod:
+                if (y != 0 && y != -1) return Value::Integer(x % y);
+                break;
+            case Op::IntDiv:
+                if (y != 0 && y != -1) return Value::Integer(x / y);
+                break;
             case Op::Eq: return Value::Boolean(x == y);
             case Op::Ne: return Value::Boolean(x != y);
             case Op::Lt: return Value::Boolean(x < y);
@@ -124,6 +169,64 @@ Value BinaryCode::eval(Interp& in) {
             return Value::Boolean(a.object() == b.object());
         default: return Arithmetic(in, op, a, b);
     }
+}
+
+void ConcatCode::add(CodePtr part) {
+    auto* k = dynamic_cast<ConstCode*>(part.get());
+    literal.push_back(k && k->value.type() == Type::String ? &k->value : nullptr);
+    auto* b = dynamic_cast<BuiltinCode*>(part.get());
+    number.push_back(b && std::strcmp(b->builtin->name, "Str") == 0 && b->args.size() == 1 && !b->args[0]->isArray ? b : nullptr);
+    parts.push_back(std::move(part));
+}
+
+Value ConcatCode::eval(Interp& in) {
+    std::string text;  // the pieces so far, while they are text of one encoding
+    uint32_t encoding = 0;
+    Value sum;
+    bool joining = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (joining) {
+            Value fresh;
+            const Value* v = literal[i];
+            if (BuiltinCode* str = number[i]) {
+                Value n = str->args[0]->eval(in);
+                if ((n.type() == Type::Integer || n.type() == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
+                    char digits[24];
+                    auto end = std::to_chars(digits, digits + sizeof digits, n.asInt64()).ptr;
+                    if (i == 0) encoding = rbsdk::kEncodingUTF8;
+                    text.append(digits, end);  // far below the limit checked below
+                    continue;
+                }
+                std::vector<Value> arg;
+                arg.push_back(std::move(n));
+                fresh = str->builtin->fn(in, arg);
+                v = &fresh;
+            } else if (!v) {
+                fresh = parts[i]->eval(in);
+                v = &fresh;
+            }
+            if (v->type() == Type::String && !v->bytes().empty() && (i == 0 || v->asStr().encoding() == encoding)) {
+                if (i == 0) encoding = v->asStr().encoding();
+                // A text past a string's limit fails before it is copied.
+                if (text.size() + v->bytes().size() > static_cast<size_t>(INT32_MAX))
+                    throw std::length_error("string longer than 2 GiB");
+                text.append(v->bytes());
+                continue;
+            }
+            // From here on pair by pair, starting with what the text so far adds up to.
+            joining = false;
+            // (A literal is copied as ConstCode gives it; Str(n) is not worked out twice.)
+            if (i == 0) {
+                sum = literal[i] ? parts[i]->eval(in) : std::move(fresh);
+                continue;
+            }
+            sum = Value::String(rbhost::Str::Make(text, encoding));
+            sum = Arithmetic(in, Op::Add, sum, literal[i] ? parts[i]->eval(in) : fresh);
+            continue;
+        }
+        sum = Arithmetic(in, Op::Add, sum, parts[i]->eval(in));
+    }
+    return joining ? Value::String(rbhost::Str::Make(text, encoding)) : sum;
 }
 
 Value SizedArrayCode::eval(Interp& in) { return evalArray(in)->host; }
@@ -172,6 +275,23 @@ Value IndexCode::eval(Interp& in) {
 }
 
 void IndexCode::assign(Interp& in, Value v) {
+    if (array->peekArray(in) || array->peek(in)) {
+        // As in eval: a variable's array, found after the index, and no count taken on it.
+        Value i = index->eval(in);
+        ArrayData* a = array->peekArray(in);
+        if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+            int64_t k = i.asInt64();
+            // Only a value that needs no conversion: a conversion may run script code.
+            if (k >= 0 && k < static_cast<int64_t>(a->items->size()) && Fits(v, a->element)) {
+                (*a->items)[static_cast<size_t>(k)] = std::move(v);
+                return;
+            }
+        }
+        ArrayRef holder;
+        Value& slot = element(in, holder, &i);
+        slot = in.coerce(std::move(v), holder->element);
+        return;
+    }
     ArrayRef holder;
     Value& slot = element(in, holder);
     slot = in.coerce(std::move(v), holder->element);
@@ -394,6 +514,21 @@ Value MemberCode::eval(Interp& in) {
 }
 
 void MemberCode::assign(Interp& in, Value v) {
+    // The value is already made: a variable's object can be borrowed for the store.
+    if (mode != Method) {
+        if (const Value* p = object->peek(in); p && p->type() == Type::Object) {
+            if (int f = fieldOf(*p); f >= 0) {
+                Value& slot = rbhost::fast::MutableField(*p, f);
+                Type have = slot.type(), give = v.type();
+                bool objects = (have == Type::Object || have == Type::Nil) && (give == Type::Object || give == Type::Nil);
+                if (have == give ? have != Type::Nil : objects && have == Type::Object) {
+                    mode = Property;
+                    slot = std::move(v);
+                    return;
+                }
+            }
+        }
+    }
     Value o = object->eval(in);
     if (o.type() == Type::Nil) in.raise(kNilObject, "cannot set '" + name + "' of a Nil object");
     if (o.type() != Type::Object) in.raise(kTypeMismatch, "cannot set '" + name + "' of " + TypeNameOf(in, o));
@@ -579,11 +714,72 @@ ArrayRef NonNil(Interp& in, ArrayRef a) {
     return a;
 }
 
+// Ascending and stable. The order is worked out on indexes first, so a comparison
+// that raises leaves every array as it was; the arrays then take that order.
+void SortArray(Interp& in, ArrayData& a, const std::vector<ArrayRef>& with) {
+    const std::vector<Value>& items = *a.items;
+    std::vector<uint32_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    bool ints = a.element.kind != IntKind::UInt64;
+    for (const Value& v : items) ints = ints && (v.type() == Type::Integer || v.type() == Type::Int64);
+    bool oneType = !items.empty();
+    for (const Value& v : items) oneType = oneType && v.type() == items[0].type();
+    if (ints && oneType && with.empty()) {
+        // Numbers of one type: equal ones cannot be told apart, and the keys sort alone.
+        Type t = items[0].type();
+        std::vector<int64_t> keys(items.size());
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = items[i].asInt64();
+        std::sort(keys.begin(), keys.end());
+        std::vector<Value>& out = *a.items;
+        for (size_t i = 0; i < keys.size(); ++i)
+            out[i] = t == Type::Integer ? Value::Integer(static_cast<int32_t>(keys[i])) : Value::Int64(keys[i]);
+        return;
+    }
+    if (ints) {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return items[x].asInt64() < items[y].asInt64(); });
+    } else if (a.element.kind == IntKind::UInt64) {
+        auto bits = [&](uint32_t i) { return static_cast<uint64_t>(items[i].asInt64()); };
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return bits(x) < bits(y); });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return Compare(in, Op::Lt, items[x], items[y]); });
+    }
+    auto apply = [&](std::vector<Value>& v) {
+        std::vector<Value> sorted;
+        sorted.reserve(v.size());
+        for (uint32_t i : order) sorted.push_back(std::move(v[i]));
+        v.swap(sorted);
+    };
+    // An array named twice (or the sorted one again) takes the order once.
+    std::vector<const std::vector<Value>*> done{a.items};
+    apply(*a.items);
+    for (const ArrayRef& w : with) {
+        if (std::find(done.begin(), done.end(), w->items) != done.end()) continue;
+        done.push_back(w->items);
+        apply(*w->items);
+    }
+}
+
 }  // namespace
 
 Value ArrayOpCode::eval(Interp& in) {
     switch (kind) {
         case Append: {
+            if (array->peekArray(in)) {
+                // A variable's array, found after the value (as an element read does), and no
+                // count taken on it where the value needs no conversion.
+                Value v = args[0]->eval(in);
+                ArrayData* p = array->peekArray(in);
+                if (p && Fits(v, p->element)) {
+                    RoomForOneMore(in, *p, "Append");
+                    p->items->push_back(std::move(v));
+                    return Value();
+                }
+                ArrayRef a = NonNil(in, array->evalArray(in));
+                v = in.coerce(std::move(v), a->element);
+                RoomForOneMore(in, *a, "Append");
+                a->items->push_back(std::move(v));
+                return Value();
+            }
             ArrayRef a = NonNil(in, array->evalArray(in));
             Value v = in.coerce(args[0]->eval(in), a->element);
             RoomForOneMore(in, *a, "Append");
@@ -639,6 +835,19 @@ Value ArrayOpCode::eval(Interp& in) {
             return Value();
         }
         case Count: return Value::Integer(static_cast<int32_t>(NonNil(in, array->evalArray(in))->items->size()));
+        case Sort: {
+            ArrayRef a = NonNil(in, array->evalArray(in));
+            std::vector<ArrayRef> with;
+            for (const CodePtr& c : args) {
+                ArrayRef w = NonNil(in, c->evalArray(in));
+                if (w->items->size() != a->items->size())
+                    in.raise(kOutOfBounds, "SortWith: an array of " + std::to_string(w->items->size()) +
+                                               " elements cannot follow one of " + std::to_string(a->items->size()));
+                with.push_back(std::move(w));
+            }
+            SortArray(in, *a, with);
+            return Value();
+        }
         case Join: {
             ArrayRef a = NonNil(in, array->evalArray(in));
             Value sep = args.empty() ? MakeText(" ") : args[0]->eval(in);
@@ -695,6 +904,8 @@ Value DispatchCode::call(Interp& in) {
             }
         }
         cachedClass = sc;
+        cachedWidth = args.size() + 1;
+        for (FunctionCode* f : cached) cachedWidth = std::max(cachedWidth, std::max<size_t>(f->slotCount, f->params.size()) + 1);
     }
     if (!sc || cached.empty()) {
         std::vector<Value> vals;
@@ -708,16 +919,14 @@ Value DispatchCode::call(Interp& in) {
             in.fatal(pos, e.what());
         }
     }
-    size_t width = args.size() + 1;
-    for (FunctionCode* f : cached) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
-    FrameLease lease(in, width);
+    FrameLease lease(in, cachedWidth);
     std::vector<Slot>& frame = lease.slots();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
     }
     FunctionCode* f = PickOverload(in, cached, frame, args.size());
-    Value r = in.invoke(*f, o, frame, args.size());
+    Value r = in.invoke(*f, std::move(o), frame, args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
         if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));

@@ -68,6 +68,71 @@ struct BinaryCode : Code {
     Op op;
     CodePtr left, right;
     Value eval(Interp& in) override;
+    Value pair(Interp& in, const Value& a, const Value& b);  // both sides worked out (not And, Or, Xor)
+};
+
+bool TestValue(Interp& in, const Value& v);  // Truth, for the inline tests below
+
+// One operator fixed when the program is bound: two Integers need no dispatch on it.
+template <Op O>
+struct IntBinaryCode : BinaryCode {
+    IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {}
+    Value eval(Interp& in) override {
+        Value a = left->eval(in);
+        Value b = right->eval(in);
+        if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
+            int64_t x = a.asInteger(), y = b.asInteger();
+            auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };
+            if constexpr (O == Op::Add) return wrap(x + y);
+            if constexpr (O == Op::Sub) return wrap(x - y);
+            if constexpr (O == Op::Mul) return wrap(x * y);
+            if constexpr (O == Op::Mod) {
+                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x % y));
+            }
+            if constexpr (O == Op::IntDiv) {
+                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x / y));
+            }
+            if constexpr (O == Op::Eq) return Value::Boolean(x == y);
+            if constexpr (O == Op::Ne) return Value::Boolean(x != y);
+            if constexpr (O == Op::Lt) return Value::Boolean(x < y);
+            if constexpr (O == Op::Le) return Value::Boolean(x <= y);
+            if constexpr (O == Op::Gt) return Value::Boolean(x > y);
+            if constexpr (O == Op::Ge) return Value::Boolean(x >= y);
+        }
+        return pair(in, a, b);
+    }
+    bool test(Interp& in) override {
+        if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge) {
+            Value a = left->eval(in);
+            Value b = right->eval(in);
+            if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
+                int32_t x = a.asInteger(), y = b.asInteger();
+                if constexpr (O == Op::Eq) return x == y;
+                if constexpr (O == Op::Ne) return x != y;
+                if constexpr (O == Op::Lt) return x < y;
+                if constexpr (O == Op::Le) return x <= y;
+                if constexpr (O == Op::Gt) return x > y;
+                if constexpr (O == Op::Ge) return x >= y;
+            }
+            return TestValue(in, pair(in, a, b));
+        }
+        return TestValue(in, eval(in));
+    }
+};
+// A BinaryCode for op, fixed to it where it has an Integer form.
+CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b);
+
+struct BuiltinCode;
+// a + b + c ... where some part is text: text parts of one encoding become one
+// string at once (literals read in place), anything else adds pair by pair as
+// BinaryCode does, in the same order.
+struct ConcatCode : Code {
+    using Code::Code;
+    std::vector<CodePtr> parts;
+    std::vector<const Value*> literal;  // a part's text when it is a String literal, else null
+    std::vector<BuiltinCode*> number;   // a part that is Str(n), else null: an Integer's digits go in directly
+    void add(CodePtr part);
+    Value eval(Interp& in) override;
 };
 
 struct IsACode : Code {
@@ -197,11 +262,11 @@ struct NewCode : Code {
 
 // a.Append x, a.Insert i, x, a.Remove i, a.IndexOf(x), a.Ubound, UBound(a), Join, Split, Array, Args
 struct ArrayOpCode : Code {
-    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop, Resize };
+    enum Kind : uint8_t { Append, Insert, Remove, IndexOf, UBound, Count, Join, Split, Make, Args, Pop, Resize, Sort };
     ArrayOpCode(Pos p, Kind k) : Code(p), kind(k) {}
     Kind kind;
     CodePtr array;
-    std::vector<CodePtr> args;
+    std::vector<CodePtr> args;  // Sort: the arrays reordered with `array` (SortWith)
     TypeSpec element;  // Make, Split
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
@@ -237,6 +302,7 @@ struct DispatchCode : Code {
     std::vector<CodePtr> args;
     ScriptClass* cachedClass = nullptr;
     std::vector<FunctionCode*> cached;
+    size_t cachedWidth = 0;  // the frame the cached methods need
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     Value call(Interp& in);

@@ -205,7 +205,7 @@ Flow Interp::run(const Actions& actions) {
     return Flow::Normal;
 }
 
-Value Interp::invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given) {
+Value Interp::invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size_t given) {
     for (size_t i = 0; i < f.params.size(); ++i) {
         const ParamInfo& p = f.params[i];
         if (i >= given) {
@@ -214,8 +214,8 @@ Value Interp::invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame,
             else frame[i].v = coerce(p.defaultValue->eval(*this), p.type);
         } else if (p.type.isArray) {
             if (!frame[i].arr) raise(kTypeMismatch, "parameter '" + p.name + "' of " + f.name + " expects an array");
-        } else {
-            frame[i].v = coerce(std::move(frame[i].v), p.type);
+        } else if (Value& v = frame[i].v; v.type() != p.type.type || v.type() == rbhost::Type::Object || p.type.kind != IntKind::None) {
+            v = coerce(std::move(v), p.type);
         }
     }
     if (depth >= kMaxDepth) raise(kStackOverflow, "more than " + std::to_string(kMaxDepth) + " nested calls");
@@ -231,7 +231,7 @@ Value Interp::invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame,
     } restore{*this, locals, std::move(self)};
     ++depth;
     locals = frame.data();
-    self = me;
+    self = std::move(me);
     Flow flow = run(f.body);
     if (flow == Flow::Return) {
         Value r = std::move(ret);

@@ -65,7 +65,11 @@ public:
 
     // Runs a script function: frame holds its parameters (given of them set)
     // and room for its locals.
-    Value invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given);
+    Value invoke(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given) {
+        return invoke(f, Value(me), frame, given);
+    }
+    // The same, taking Me over: a caller done with its object hands it on without a count.
+    Value invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size_t given);
     // The same for calls from the runtime: events, methods, globals.
     rbhost::HostCode hostCode(FunctionCode* f);
     // Runs a class's property initialisers and, unless New is about to call

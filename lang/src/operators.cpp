@@ -128,7 +128,7 @@ Value OperatorCode::eval(Interp& in) {
     return Plain(in, op, a, b);
 }
 
-Value ChoiceCode::eval(Interp& in) { return Truth(in, cond->eval(in)) ? yes->eval(in) : no->eval(in); }
+Value ChoiceCode::eval(Interp& in) { return cond->test(in) ? yes->eval(in) : no->eval(in); }
 
 bool ConvertByOperator(Interp& in, const Value& v, const TypeSpec& t, Value& out) {
     if (t.isArray) return false;

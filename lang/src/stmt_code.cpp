@@ -42,6 +42,14 @@ Flow AssignAction::exec(Interp& in) {
     return Flow::Normal;
 }
 
+Flow LocalAssignAction::exec(Interp& in) {
+    Value v = value->eval(in);
+    Value& to = in.locals[slot].v;  // found after the value: a call in it has its own frame meanwhile
+    if (v.type() == type.type && type.kind == IntKind::None && v.type() != rbhost::Type::Object) to = std::move(v);
+    else to = in.coerce(std::move(v), type);
+    return Flow::Normal;
+}
+
 Flow ArrayDimAction::exec(Interp& in) {
     int64_t ub = -1;
     if (bound) {
@@ -71,7 +79,7 @@ Flow OnceAction::exec(Interp& in) {
 
 Flow IfAction::exec(Interp& in) {
     for (auto& [cond, body] : branches) {
-        if (Truth(in, cond->eval(in))) return in.run(body);
+        if (cond->test(in)) return in.run(body);
     }
     return in.run(otherwise);
 }
@@ -145,7 +153,7 @@ Flow ForEachAction::exec(Interp& in) {
 }
 
 Flow WhileAction::exec(Interp& in) {
-    while (Truth(in, cond->eval(in))) {
+    while (cond->test(in)) {
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);
         if (n == Next::Break) break;
@@ -156,12 +164,12 @@ Flow WhileAction::exec(Interp& in) {
 
 Flow DoAction::exec(Interp& in) {
     while (true) {
-        if (preCond && Truth(in, preCond->eval(in)) == preUntil) break;
+        if (preCond && preCond->test(in) == preUntil) break;
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);
         if (n == Next::Break) break;
         if (n == Next::Leave) return f;
-        if (postCond && Truth(in, postCond->eval(in)) == postUntil) break;
+        if (postCond && postCond->test(in) == postUntil) break;
     }
     return Flow::Normal;
 }

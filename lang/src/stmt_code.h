@@ -20,6 +20,15 @@ struct AssignAction : Action {
     Flow exec(Interp& in) override;
 };
 
+// x = value for a local x of a plain value: straight into its slot.
+struct LocalAssignAction : AssignAction {
+    LocalAssignAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty)
+        : AssignAction(p, std::move(t), std::move(v)), slot(s), type(std::move(ty)) {}
+    int slot;
+    TypeSpec type;
+    Flow exec(Interp& in) override;
+};
+
 // Dim a(n) As T / Dim a() As T / ReDim a(n)
 struct ArrayDimAction : Action {
     ArrayDimAction(Pos p, CodePtr t, TypeSpec e) : Action(p), target(std::move(t)), element(std::move(e)) {}
