@@ -35,10 +35,11 @@ private:
 
 constexpr double kFullScale = 65535.0;
 
-// trunc(level × 65535) kept to 32 bits; a level no integer holds gives 0.
+// trunc(level × 65535) kept to 32 bits; a level no integer holds gives 0,
+// and so does a negative one (kept to 32 bits it would wrap to full volume).
 au::DWORD LevelValue(double level) {
     const double v = std::trunc(level * kFullScale);
-    if (!(std::fabs(v) < 9.2e18)) return 0;
+    if (!(std::fabs(v) < 9.2e18) || v < 0) return 0;
     return static_cast<au::DWORD>(static_cast<int64_t>(v));
 }
 

@@ -106,6 +106,15 @@ TEST(SpeakerMixer, MasterChannelsAndMute) {
     EXPECT_EQ(SpeakerVolume(Channel::Right), 49151 / 65535.0);
     SetSpeakerVolume(Channel::Master, 1.0);
 
+    // A negative level is silence, not a wrapped one the mixer caps at full.
+    SetSpeakerVolume(Channel::Master, -0.5);
+    EXPECT_EQ(SpeakerVolume(Channel::Master), 0.0);
+    SetSpeakerVolume(Channel::Master, 1.0);
+    SetSpeakerVolume(Channel::Left, -1e300);
+    EXPECT_EQ(SpeakerVolume(Channel::Left), 0.0);
+    EXPECT_EQ(SpeakerVolume(Channel::Right), 1.0);
+    SetSpeakerVolume(Channel::Master, 1.0);
+
     EXPECT_FALSE(SpeakerMute());
     SetSpeakerMute(true);
     EXPECT_TRUE(SpeakerMute());
