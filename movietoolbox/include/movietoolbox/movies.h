@@ -83,6 +83,8 @@ OSErr EnterMovies(void);
 OSErr GetMoviesError(void);
 OSErr GetMoviesStickyError(void);
 void ClearMoviesStickyError(void);
+// Ours: puts back an error a later clean-up call (CloseMovieFile) replaced.
+void MTBSetMoviesError(OSErr err);
 
 // Movies
 Movie NewMovie(int32_t flags);

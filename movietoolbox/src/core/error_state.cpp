@@ -19,4 +19,5 @@ extern "C" {
 OSErr GetMoviesError(void) { return mtb::gLast; }
 OSErr GetMoviesStickyError(void) { return mtb::gSticky; }
 void ClearMoviesStickyError(void) { mtb::gSticky = mtb::noErr; }
+void MTBSetMoviesError(OSErr err) { mtb::SetError(err); }
 }

@@ -114,6 +114,7 @@ HostMovie OpenFile(HostFolderItem item, int8_t permission, int16_t flags, bool e
     const OSErr err = NewMovieFromFile(&movie, ref, &resId, nullptr, flags, nullptr);
     HostMovie result = err ? nullptr : HostMovieFor(movie, editable);
     CloseMovieFile(ref);
+    if (err) MTBSetMoviesError(err);  // the opener's error, not the close's
     return result;
 }
 

@@ -91,6 +91,14 @@ TEST_F(Opening, NilAndEmptyOpenersGiveNil) {
     for (const Case& c : cases) EXPECT_TRUE(c.open().isNil()) << c.what;
 }
 
+// The error of a failed opener stays readable after the file is closed.
+TEST_F(Opening, AFileThatHoldsNoMovieLeavesItsError) {
+    EXPECT_TRUE(rbtest::Call(Item("notes.txt"), "OpenAsMovieZPX").isNil());
+    EXPECT_EQ(LastError(), -2048);
+    EXPECT_TRUE(rbtest::Call(Item("missing.mov"), "OpenAsMovieZPX").isNil());
+    EXPECT_EQ(LastError(), -43);
+}
+
 TEST_F(Opening, FromStringAndMemoryBlockTheBytesCopied) {
     const std::string bytes = ReadAll(dir_ + "/movie.mov");
     const Value fromString = rbtest::Global("OpenMovieFromStringZPX", {Value::Bytes(bytes), Value::Text("movie.mov"), Value::Text("video/quicktime")});
