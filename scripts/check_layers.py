@@ -22,6 +22,11 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SOURCES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc")
 UNCHECKED = {"tests", "tools", "examples"}
+# Where a name off the include path (which the build would refuse anyway) is
+# looked for, so the report says whose inside it names.
+HIDDEN = [os.path.join(ROOT, d) for d in ("movietoolbox/src", "host/src", "host/include", "lang/src", "lang/include", "bridge/src",
+                                               "bridge/include", "sdk/include", "tests/support/include", "")] + sorted(
+    os.path.join(ROOT, "plugins", d) for d in os.listdir(os.path.join(ROOT, "plugins")))
 
 
 def rel(path):
@@ -106,7 +111,7 @@ def main():
                             continue
                         quoted, name_ = m.group(1) == '"', m.group(2)
                         search = ([os.path.join(ROOT, os.path.dirname(path))] if quoted else []) + dirs
-                        found = next((os.path.join(d, name_) for d in search
+                        found = next((os.path.join(d, name_) for d in search + HIDDEN
                                       if os.path.isfile(os.path.join(d, name_))), None)
                         if found is None or os.path.realpath(found).startswith(build_real + os.sep):
                             continue
