@@ -4,8 +4,9 @@
 # build, the thread sanitizer build, and each fuzz target for a bounded time.
 # Each configuration ends with the tests that skipped and why; run as root
 # (as CI runs, with every package installed) a skipped test fails the run.
-# Every stage prints its time and CPU seconds; a build's log stays in <build>/build.log (its
-# tail is shown when it fails); the last line counts every test run.
+# Every stage prints its time and CPU seconds; a build's log stays in
+# <build>/build.log (its tail is shown when it fails); the last line counts
+# every test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
