@@ -13,6 +13,9 @@ packages+=(libedit-dev)  # line editing in rbhost repl
 packages+=(python3-numpy)  # the window-mask benchmark's peer
 packages+=(libavcodec-dev libavformat-dev libswscale-dev libturbojpeg0-dev)  # image decompressors
 packages+=(libcurl4-openssl-dev)  # http and https movie data
+packages+=(libswresample-dev sox)  # played sound: sample conversion; the tests measure the WAV sink
+packages+=(libsystemd-dev dbus python3-dbusmock systemd)  # sd-bus backends, their private-bus peers, busctl
+packages+=(xvfb openbox xdotool x11-utils xterm trayer libxcb1-dev libxcb-shape0-dev libxcb-shm0-dev)  # the X11 backend and its peers
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,5 +11,5 @@ fi
 ninja -C "$build" bench_desktop
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$build/bin/bench_desktop" "$work" > "$work/ours.tsv"
+"$build/testbin/bench_desktop" "$work" > "$work/ours.tsv"
 /usr/bin/python3 "$root/bench/desktop/bench_mask_numpy.py" "$work" "$work/ours.tsv"

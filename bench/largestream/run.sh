@@ -10,11 +10,13 @@ build="${1:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-ninja -C "$build" rbhost bench_largestream bench_write4 ZPXLargeStreamPlugin
+ninja -C "$build" rbhost bench_largestream bench_write4 bench_typed_calls ZPXLargeStreamPlugin
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Warm the cache: write the files once before anything is timed.
 dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
-dd if=/dev/zero of="$work/longs.bin" bs=1M count=64 status=none
+dd if=/dev/urandom of="$work/longs.bin" bs=1M count=64 status=none  # random: Python caches small equal ints
 cat "$work/big.bin" "$work/longs.bin" > /dev/null
 python3 "$root/bench/largestream/bench_peers.py" "$work" "$build" 5
+# The cost of one typed call split between the loop, the host and the stream.
+python3 "$root/bench/largestream/bench_typed_calls.py" "$work" "$build" "${BENCH_ROUNDS:-7}"

@@ -107,7 +107,7 @@ void RegisterBuiltinClasses(Runtime::Impl& impl) {
     RegisterWindowClass(impl);
     RegisterAutomationModule(impl);
     RegisterMovieClasses(impl);
-    NewBuiltinClass(impl, "MoviePlayer", "Object");
+    RegisterMoviePlayerClass(impl);
 }
 
 }  // namespace rbhost

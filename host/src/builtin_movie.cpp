@@ -230,6 +230,7 @@ void RegisterMovieClasses(Runtime::Impl& impl) {
     AddBuiltinGlobal(impl, "AdvanceMovieClock(milliseconds as Double)", [](const Value&, std::vector<Value>& a) {
         const double ns = a[0].asDouble() * 1e6;
         if (ns > 0 && ns < 9.2e18) MTBAdvanceManualClock(int64_t(ns));
+        IdleMoviePlayers();
         MoviesTask(0, 0);
         return Value();
     });

@@ -18,5 +18,10 @@ void RegisterMovieClasses(Runtime::Impl& impl);
 bool MoviesEnabled();
 uint32_t EngineMovieOf(HostObject movie);
 void SetEngineMovie(HostObject movie, uint32_t engineMovie);
+// The standard controller of a MoviePlayer (0: none, or no movie shown).
+uint32_t PlayerControllerOf(HostObject player);
+void RegisterMoviePlayerClass(Runtime::Impl& impl);
+// Idle time for every player's controller (its filter sees the idle action).
+void IdleMoviePlayers();
 
 }  // namespace rbhost

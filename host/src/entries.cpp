@@ -164,6 +164,7 @@ struct Served {
 
     static int32_t REALenterMovies() { return MoviesEnabled() ? 1 : 0; }
     static uint32_t getMovieMovie(HostMovie movie) { return EngineMovieOf(movie); }
+    static uint32_t getMoviePlayerController(HostObject player) { return PlayerControllerOf(player); }
     static void REALSetMovieMovie(HostMovie movie, uint32_t engineMovie) {
         Guard([&] { SetEngineMovie(movie, engineMovie); return 0; });
     }

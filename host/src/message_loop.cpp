@@ -1,6 +1,7 @@
 // The host's message loop: one per process, on the host's thread.
 #include "rbhost/message_loop.h"
 
+#include "builtin_movie.h"
 #include "internal.h"
 #include "platform/loop/host_thread.h"
 
@@ -20,6 +21,7 @@ platform::loop::Loop& HostLoop() {
 size_t RunHostEvents(int waitMs) {
     Runtime& rt = Runtime::current();
     if (rt.impl().yieldHandler) rt.impl().yieldHandler();
+    IdleMoviePlayers();
     return HostLoop().runOnce(waitMs);
 }
 

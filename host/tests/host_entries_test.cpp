@@ -12,7 +12,6 @@ namespace {
 
 const std::set<std::string> kNotServedYet = {
     "drawPicturePrimitive",
-    "getMoviePlayerController",
 };
 
 TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
@@ -25,7 +24,7 @@ TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
     std::string listing;
     for (const auto& name : served) listing += " " + name;
     std::cout << served.size() << " entries served:" << listing << "\n";
-    EXPECT_EQ(served.size(), 42u);
+    EXPECT_EQ(served.size(), 43u);
 }
 
 TEST(HostEntries, NamesOutsideTheListAreUnknown) {

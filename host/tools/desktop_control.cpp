@@ -281,10 +281,12 @@ bool ParseTaskbar(const std::string& v, desktop::Taskbar& t) {
 bool ApplyDesktopOptions(std::vector<std::string>& args, std::string& error) {
     std::vector<std::string> kept;
     bool program = false;
+    std::string backend = "auto";
+    bool screenGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool ours = !program && (a == "--screen" || a == "--taskbar" || a == "--shell-version" ||
-                                       a == "--no-entry" || a == "--desktop-control");
+                                       a == "--no-entry" || a == "--desktop-control" || a == "--desktop");
         if (!ours) {
             // Options of `run` that take a value keep it beside them.
             if (!program && (a == "--host-version" || a == "--plugins" || a == "--movie-clock") && i + 1 < args.size()) {
@@ -301,6 +303,7 @@ bool ApplyDesktopOptions(std::vector<std::string>& args, std::string& error) {
             return false;
         }
         const std::string v = args[++i];
+        if (a == "--screen" || a == "--taskbar") screenGiven = true;
         if (a == "--screen") {
             int w = 0, h = 0;
             char x = 0;
@@ -330,10 +333,13 @@ bool ApplyDesktopOptions(std::vector<std::string>& args, std::string& error) {
                 return false;
             }
             platform::AddSystemEntry(v.substr(0, bang).c_str(), v.substr(bang + 1).c_str(), nullptr);
+        } else if (a == "--desktop") {
+            backend = v;
         } else if (!StartServer(v, error)) {
             return false;
         }
     }
+    if (!StartDesktopBackends(backend, screenGiven, error)) return false;
     args = std::move(kept);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "literals.h"
 #include "rbhost/runtime.h"
 #include "rblang/run.h"
+#include "movietoolbox/sound_output.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ const CommandHelp kCommandHelp[] = {
      "usage: rbhost run [--host-version V] [--plugins DIR] [--all] [--pictures-top-down] [--pictures-packed]\n"
      "                  [--no-movies] [--movie-clock manual|monotonic]\n"
      "                  [--screen WxH] [--taskbar EDGE:SIZE[,autohide][,ontop]] [--shell-version N]\n"
-     "                  [--no-entry LIB!NAME] [--desktop-control PATH] program.rbs|- [args]\n"
+     "                  [--no-entry LIB!NAME] [--desktop-control PATH] [--desktop model|x11|auto]\n"
+     "                  [--audio-out FILE] program.rbs|- [args]\n"
      "Runs a host program; - reads it from standard input. Its #plugin \"Name\" lines load plug-ins.\n"
      "  --plugins DIR        the plug-in folder (default: the one beside rbhost)\n"
      "  --all                load every plug-in of the folder first\n"
@@ -68,8 +70,12 @@ const CommandHelp kCommandHelp[] = {
      "  --screen WxH         the desktop's screen size (default 1024x768)\n"
      "  --taskbar EDGE:SIZE[,autohide][,ontop]  the taskbar's edge and thickness (default bottom:30)\n"
      "  --shell-version N    the shell's version the notification area answers to\n"
+     "  --audio-out FILE     playing movies' sound goes into FILE, a WAV file (16-bit stereo, 44100 Hz)\n"
      "  --no-entry LIB!NAME  a system entry that LoadSystemEntry does not find\n"
      "  --desktop-control PATH  a socket on which `rbhost desktop PATH VERB` drives the desktop\n"
+     "  --desktop model|x11|auto  model: the desktop model alone; x11: mirrored on $DISPLAY, with tray\n"
+     "                       icons, balloons and power events over D-Bus where the buses answer;\n"
+     "                       auto (the default): x11 when $DISPLAY names a reachable server\n"
      "Exit status: the program's Quit status, 0 at its end, 1 for an uncaught exception, 2 for errors.\n"
      "The language: docs/language.md (share/doc/rbhost/language.md when installed).\n"},
     {"inspect",
@@ -95,11 +101,13 @@ const CommandHelp kCommandHelp[] = {
      "number of classes, class extensions, methods (of classes and extensions, shared ones\n"
      "included), properties and global methods it registered.\n"},
     {"doc",
-     "usage: rbhost doc [--plugins DIR] NAME\n"
-     "       rbhost doc --page PLUGIN\n"
+     "usage: rbhost doc [--plugins DIR] [--notes DIR] NAME\n"
+     "       rbhost doc --page PLUGIN [--notes DIR]\n"
      "Loads every plug-in of the folder and prints what NAME is: a class with its members, Class.Member,\n"
      "or every member and global method of that name, with its declarations and its plug-in.\n"
-     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md).\n"},
+     "--page prints a plug-in's whole reference page (docs/reference/PLUGIN.md). --notes DIR adds the\n"
+     "written text of DIR/PLUGIN.md (docs/reference/notes) under the entries; without it, NAME's\n"
+     "entries take the text of an installed tree (share/doc/rbhost/reference/notes) or the sources.\n"},
     {"repl",
      "usage: rbhost repl [--host-version V] [--plugins DIR] [--pictures-top-down] [--pictures-packed]\n"
      "                   [--no-movies] [--movie-clock manual|monotonic] [args]\n"
@@ -338,12 +346,17 @@ bool FolderPlugins(const rbhost::Runtime& rt, const char* command, std::vector<s
 
 int Doc(int argc, char** argv) {
     bool page = false;
+    std::string notesDir;
     std::vector<char*> rest(argv, argv + argc);
-    for (auto it = rest.begin() + 2; it != rest.end(); ++it)
+    for (auto it = rest.begin() + 2; it != rest.end();)
         if (!std::strcmp(*it, "--page")) {
             page = true;
-            rest.erase(it);
-            break;
+            it = rest.erase(it);
+        } else if (!std::strcmp(*it, "--notes") && it + 1 != rest.end()) {
+            notesDir = *(it + 1);
+            it = rest.erase(it, it + 2);
+        } else {
+            ++it;
         }
     CommonOptions o;
     std::string error;
@@ -354,7 +367,11 @@ int Doc(int argc, char** argv) {
     rbhost::Runtime rt(o.host);
     try {
         if (page) {
-            rbtool::PrintReferencePage(std::cout, rt.loadPlugin(o.rest[0]));
+            const auto& plugin = rt.loadPlugin(o.rest[0]);
+            const std::string notesFile = notesDir + "/" + plugin.name + ".md";
+            rbtool::ReferenceNotes notes;
+            if (!notesDir.empty() && std::filesystem::exists(notesFile)) notes = rbtool::ReadReferenceNotes(notesFile);
+            rbtool::PrintReferencePage(std::cout, plugin, &notes);
             return 0;
         }
     } catch (const std::exception& e) {
@@ -370,7 +387,12 @@ int Doc(int argc, char** argv) {
             std::cerr << "rbhost doc: skipping " << f.string() << ": " << e.what() << "\n";
         }
     }
-    if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0])) return 0;
+    try {
+        if (rbtool::PrintDocEntries(std::cout, rt, o.rest[0], notesDir)) return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "rbhost doc: " << e.what() << "\n";
+        return kUsageError;
+    }
     std::cerr << "rbhost doc: no class, member or global method " << o.rest[0] << " in the plug-ins of "
               << rt.options().pluginDir << Suggest(o.rest[0].substr(o.rest[0].find('.') + 1), rbtool::DocNames(rt))
               << "\n";
@@ -458,6 +480,35 @@ int Repl(int argc, char** argv) {
     return rbtool::RunRepl(options, std::vector<std::string>(argv + i, argv + argc));
 }
 
+// `--audio-out FILE` (before the program) opens the movie engine's WAV sink.
+bool TakeAudioOut(std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--audio-out") {
+            if (i + 1 >= args.size()) {
+                error = "--audio-out needs a file";
+                return false;
+            }
+            const std::string file = args[i + 1];
+            if (MTBSetSoundOutputFile(file.c_str()) != 0) {
+                error = "cannot write the sound file " + file;
+                return false;
+            }
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            return true;
+        }
+        if (a == "-" || a.rfind("-", 0) != 0) {
+            // Options with a value keep it beside them; the program ends the options.
+            if (i > 0 && (args[i - 1] == "--host-version" || args[i - 1] == "--plugins" || args[i - 1] == "--movie-clock" ||
+                          args[i - 1] == "--screen" || args[i - 1] == "--taskbar" || args[i - 1] == "--shell-version" ||
+                          args[i - 1] == "--no-entry" || args[i - 1] == "--desktop-control"))
+                continue;
+            return true;
+        }
+    }
+    return true;
+}
+
 bool AsksHelp(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--")) return false;
@@ -501,6 +552,10 @@ int main(int argc, char** argv) {
         // The desktop's options act on the platform before plug-ins load.
         std::vector<std::string> args(argv + 2, argv + argc);
         std::string error;
+        if (!TakeAudioOut(args, error)) {
+            std::cerr << "rbhost run: " << error << "\n";
+            return kUsageError;
+        }
         if (!rbtool::ApplyDesktopOptions(args, error)) {
             std::cerr << "rbhost run: " << error << "\n";
             return kUsageError;

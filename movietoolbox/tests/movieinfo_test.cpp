@@ -8,20 +8,11 @@
 
 #include "file/mov_file.h"
 #include "oracle_support.h"
+#include "rbtest/run_command.h"
 
 using namespace mtbtest;
 
 namespace {
-
-std::string Capture(const std::string& command) {
-    FILE* p = ::popen(command.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) ::pclose(p);
-    return out;
-}
 
 const char* kSummary =
     "import json,sys\n"
@@ -38,8 +29,8 @@ TEST(MovieInfo, JsonAgreesWithFfprobe) {
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs(kSummary, f);
     std::fclose(f);
-    std::istringstream summary(
-        Capture(std::string(MTB_MOVIEINFO) + " --json --atoms '" + movie + "' | python3 '" + script + "'"));
+    std::istringstream summary(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " --json --atoms '" + movie +
+                                                     "' | python3 '" + script + "'"));
     std::string partial, first, second;
     size_t tracks = 0;
     summary >> partial >> tracks >> first >> second;
@@ -76,10 +67,11 @@ TEST(MovieInfo, ListsEveryExternalDataReference) {
     mtb::WriteMovieAtom(*movie, w);
     WriteFileBytes(holder, sink.bytes());
 
-    const std::string text = Capture(std::string(MTB_MOVIEINFO) + " '" + holder + "'");
+    const std::string text = rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + holder + "'");
     EXPECT_NE(text.find("  data reference 1 'url ' " + url + ": reads " + samples + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  data reference 1 'url ' " + gone + ": not found\n"), std::string::npos) << text;
-    EXPECT_EQ(Capture(std::string(MTB_MOVIEINFO) + " '" + samples + "'").find("data reference"), std::string::npos);
+    EXPECT_EQ(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + samples + "'").find("data reference"),
+              std::string::npos);
 
     const std::string script = dir.Path("refs.py");
     std::FILE* f = std::fopen(script.c_str(), "w");
@@ -88,7 +80,7 @@ TEST(MovieInfo, ListsEveryExternalDataReference) {
                "  for r in t['data_references']: print(r['index'], r['type'], r['names'], r['file'])\n",
                f);
     std::fclose(f);
-    EXPECT_EQ(Capture(std::string(MTB_MOVIEINFO) + " --json '" + holder + "' | python3 '" + script + "'"),
+    EXPECT_EQ(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " --json '" + holder + "' | python3 '" + script + "'"),
               "1 url  " + url + " " + samples + "\n1 url  " + gone + " None\n");
 }
 

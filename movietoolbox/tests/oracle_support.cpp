@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
+
+#include "rbtest/run_command.h"
 
 namespace mtbtest {
 
@@ -22,13 +25,9 @@ TempDir::~TempDir() {
 }
 
 bool Capture(const std::string& command, std::string* output) {
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return false;
-    output->clear();
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
-    return ::pclose(p) == 0;
+    rbtest::CommandResult r = rbtest::RunCommand(command);
+    *output = std::move(r.out);
+    return r.status == 0;
 }
 
 bool Run(const std::string& command) {
@@ -53,14 +52,9 @@ Probe RunProbe(const std::string& path, const std::string& options) {
     Probe probe;
     const std::string command =
         std::string("python3 '") + MTB_TEST_SOURCE_DIR + "/ffprobe_digest.py' '" + path + "' " + options;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return probe;
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    if (::pclose(p) != 0) return probe;
-    std::istringstream in(text);
+    const rbtest::CommandResult r = rbtest::RunCommand(command);
+    if (r.status != 0) return probe;
+    std::istringstream in(r.out);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream f(line);

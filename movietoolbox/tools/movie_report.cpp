@@ -11,25 +11,57 @@
 
 namespace mtb {
 namespace {
+// Mac Roman's upper half as the host converts it (iconv's MACINTOSH), so a
+// code reads here as a host program prints the string a plug-in made of it.
+const char16_t kMacRomanHigh[128] = {
+    0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8,
+    0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC,
+    0x2020, 0xB0, 0xA2, 0xA3, 0xA7, 0x2022, 0xB6, 0xDF, 0xAE, 0xA9, 0x2122, 0xB4, 0xA8, 0x2260, 0xC6, 0xD8,
+    0x221E, 0xB1, 0x2264, 0x2265, 0xA5, 0xB5, 0x2202, 0x2211, 0x220F, 0x3C0, 0x222B, 0xAA, 0xBA, 0x3A9, 0xE6, 0xF8,
+    0xBF, 0xA1, 0xAC, 0x221A, 0x192, 0x2248, 0x394, 0xAB, 0xBB, 0x2026, 0xA0, 0xC0, 0xC3, 0xD5, 0x152, 0x153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0xF7, 0x25CA, 0xFF, 0x178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0xB7, 0x201A, 0x201E, 0x2030, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
+    0xE01E, 0xD2, 0xDA, 0xDB, 0xD9, 0x131, 0x2C6, 0x2DC, 0xAF, 0x2D8, 0x2D9, 0x2DA, 0xB8, 0x2DD, 0x2DB, 0x2C7};
 
-// Four-character codes in JSON: bytes above 0x7f read as Latin-1 ('©nam').
-std::string JsonCode(OSType type) {
-    std::string s = "\"";
+}  // namespace
+
+std::string CodeText(OSType type) {
+    std::string s;
     for (int i = 0; i < 4; ++i) {
         const uint8_t c = uint8_t(type >> (24 - 8 * i));
-        char buf[8];
-        if (c == '"' || c == '\\') {
-            s += '\\';
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
             s += char(c);
-        } else if (c >= 0x20 && c < 0x7f) {
-            s += char(c);
+        } else if (c >= 0x80) {
+            const char16_t u = kMacRomanHigh[c - 0x80];
+            if (u < 0x800) {
+                s += char(0xC0 | (u >> 6));
+            } else {
+                s += char(0xE0 | (u >> 12));
+                s += char(0x80 | ((u >> 6) & 0x3F));
+            }
+            s += char(0x80 | (u & 0x3F));
         } else {
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
             s += buf;
         }
     }
+    return s;
+}
+
+namespace {
+
+// JSON text of UTF-8 `text`: quotes and backslashes escaped, the rest as it is.
+std::string JsonUtf8(const std::string& text) {
+    std::string s = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') s += '\\';
+        s += c;
+    }
     return s + "\"";
 }
+
+std::string JsonCode(OSType type) { return JsonUtf8(CodeText(type)); }
 
 std::string JsonString(const std::string& text) {
     std::string s = "\"";
@@ -189,14 +221,14 @@ void PrintMovieText(const Movie& movie, std::ostream& out) {
     for (const auto& tp : movie.tracks) {
         const Track& t = *tp;
         const Media& m = *t.media;
-        out << "track " << t.id << ": " << FourCCText(m.handlerType) << (t.flags & kTrackEnabled ? "" : " (disabled)")
+        out << "track " << t.id << ": " << CodeText(m.handlerType) << (t.flags & kTrackEnabled ? "" : " (disabled)")
             << ", duration " << t.Duration() << ", media scale " << m.timeScale << ", media duration " << m.duration
             << ", " << m.samples.sampleCount() << " samples in " << m.samples.chunkCount() << " chunks";
         if (!m.valid) out << ", invalid media";
         if (m.tableClamped) out << ", tables clamped";
         out << "\n";
         for (const auto& d : m.samples.descriptions) {
-            out << "  description '" << FourCCText(d.format) << "'";
+            out << "  description '" << CodeText(d.format) << "'";
             if (d.kind == DescriptionKind::Video)
                 out << " " << d.video.width << "x" << d.video.height << " depth " << d.video.depth;
             if (d.kind == DescriptionKind::Sound)
@@ -206,7 +238,7 @@ void PrintMovieText(const Movie& movie, std::ostream& out) {
         }
         for (const DataReference& ref : m.dataRefs) {  // data kept elsewhere: where, and whether it opened
             if (ref.flags & DataReference::kSelfReference) continue;
-            out << "  data reference '" << FourCCText(ref.type) << "'";
+            out << "  data reference '" << CodeText(ref.type) << "'";
             if (ref.type == FourCC("url ")) {
                 const auto end = std::find(ref.data.begin(), ref.data.end(), uint8_t(0));
                 out << " " << std::string(ref.data.begin(), end);
@@ -218,21 +250,21 @@ void PrintMovieText(const Movie& movie, std::ostream& out) {
                 << Number(Fix2X(e.rate)) << "\n";
         // Samples in other files: flattening copies whatever file these name.
         for (const ExternalReference& r : ExternalReferences(m))
-            out << "  data reference " << r.index << " '" << FourCCText(r.type) << "' " << r.names << ": "
+            out << "  data reference " << r.index << " '" << CodeText(r.type) << "' " << r.names << ": "
                 << (r.file ? "reads " + *r.file : std::string("not found")) << "\n";
         for (const auto& r : t.references) {
-            out << "  reference '" << FourCCText(r.type) << "':";
+            out << "  reference '" << CodeText(r.type) << "':";
             for (uint32_t id : r.trackIds) out << " " << id;
             out << "\n";
         }
     }
     for (const auto& item : movie.userData.items())
-        out << "user data '" << FourCCText(item.type) << "': " << item.data.size() << " bytes\n";
+        out << "user data '" << CodeText(item.type) << "': " << item.data.size() << " bytes\n";
 }
 
 void PrintAtomsText(const DataSource& source, std::ostream& out) {
     WalkAtoms(source, [&](const Atom& a, int depth) {
-        out << std::string(size_t(depth) * 2, ' ') << "'" << FourCCText(a.type) << "' at " << a.offset << ", "
+        out << std::string(size_t(depth) * 2, ' ') << "'" << CodeText(a.type) << "' at " << a.offset << ", "
             << a.size << " bytes" << (a.headerSize >= 16 && a.type != FourCC("uuid") ? " (64-bit size)" : "")
             << (a.clamped ? " (clamped)" : "") << "\n";
     });

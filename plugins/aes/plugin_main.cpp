@@ -8,13 +8,12 @@
 
 namespace {
 
-constexpr int32_t kInterfaceVersion = 9;
 constexpr double kMinimumHostVersion = 5.5;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, kInterfaceVersion);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     if (bridge::CachedHostVersion() < kMinimumHostVersion) return;
     pellum::LookUpStringEntries();
     pellum::RegisterCipherClasses();

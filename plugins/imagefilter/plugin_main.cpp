@@ -3,6 +3,6 @@
 #include "glue/filter_class.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     imagefilter::RegisterFilterClass();
 }

@@ -6,7 +6,7 @@
 #include "glue/LargeBinaryStream.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     const largestream::MemberSelection selection = largestream::SelectMembers(bridge::CachedHostVersion());
     largestream::RegisterStreamClasses(selection);
     largestream::RegisterFolderItemExtension(selection);

@@ -75,7 +75,7 @@ static_assert(std::size(gMethods) == 42);
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     using namespace zpxmain;
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     bridge::REALenterMovies();
     bridge::RegisterPluginClass(&gStdoutClass);
     bridge::RegisterPluginClass(&gStdinClass);

@@ -6,7 +6,7 @@
 #include "glue/TrackObject.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     bridge::REALenterMovies();
     qtmovie::RegisterChapterDataClass();
     qtmovie::RegisterTimeCodeParametersClass();

@@ -5,7 +5,7 @@
 #include "glue/MovieExtension.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     bridge::REALenterMovies();
     qtmovies::RegisterMovieExtension();
 }

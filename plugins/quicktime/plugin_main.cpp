@@ -7,12 +7,14 @@
 #include "glue/QuickTime.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     quicktime::gQuickTimeAvailable = bridge::REALenterMovies();
     quicktime::RegisterPictureMovieTrackClass();
     quicktime::RegisterStatusFilterClass();
+    quicktime::RegisterActionFilterClass();
     quicktime::RegisterComponentInformationClass();
     quicktime::RegisterMovieExtension();
+    quicktime::RegisterMoviePlayerExtension();
     quicktime::RegisterFolderItemExtension();
     quicktime::RegisterPictureExtension();
     quicktime::RegisterGlobalMethods();

@@ -5,7 +5,7 @@
 #include "picture_lock/picture_lock.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 8);
+    bridge::BeginPluginEntry(resolver, rbsdk::kShortPluginInterfaceVersion);
     if (bridge::CachedHostVersion() < 5.5) return;
     pellum::ResolvePictureEntries();
     rotation::RegisterEffectClasses();

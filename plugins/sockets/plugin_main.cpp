@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kInterfaceVersion = 9;
-
 // The order is part of what the host sees: registrations are listed, and
 // classes resolved, in this sequence.
 void RegisterTidewire() {
@@ -55,6 +53,6 @@ void RegisterTidewire() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, kInterfaceVersion);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     RegisterTidewire();
 }

@@ -56,6 +56,6 @@ static_assert(std::size(gMethods) == 36);
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     bridge::RegisterGlobalMethods(gMethods);
 }

@@ -9,7 +9,7 @@
 #include "platform/shell/com.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    bridge::BeginPluginEntry(resolver, 9);
+    bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     windows::LoadShell();
     platform::shell::CoInitialize(nullptr);
     // Classes from the power state to the tray, the extensions, the globals.

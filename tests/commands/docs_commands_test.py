@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs every rbhost and movieinfo command that README.md, examples/README.md
-and docs/ (the manual pages included) show, and fails when one no longer works
+"""Runs every rbhost and movieinfo command that a README.md of the tree and
+docs/ (the manual pages included) show, and fails when one no longer works
 (exits non-zero). Commands of a build (build/bin/...) run against this build;
 installed ones (`rbhost ...`, /usr/share/doc/rbhost/...) against the build
 installed into a fresh prefix. Synopsis lines (FILE, PLUGIN, [--json] ...) are
@@ -27,8 +27,12 @@ PLACEHOLDER = re.compile(r"(^|[\s\[|])[A-Z][A-Z_]*(?=[\s\].|,]|$)")
 
 
 def documents():
-    yield "README.md"
-    yield "examples/README.md"
+    # Every README of the tree; build folders and hidden ones are not the tree.
+    for root, dirs, files in os.walk(source):
+        dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")) and
+                         not os.path.exists(os.path.join(root, d, "CMakeCache.txt")))
+        if "README.md" in files and os.path.relpath(root, source).split(os.sep)[0] != "docs":
+            yield os.path.relpath(os.path.join(root, "README.md"), source)
     for root, _, files in os.walk(os.path.join(source, "docs")):
         for f in sorted(files):
             if f.endswith(".md") or re.search(r"\.\d$", f):
@@ -67,6 +71,8 @@ def shown_commands(path):
             unquoted = re.sub(r"'[^']*'|\"[^\"]*\"", "", c)
             if PLACEHOLDER.search(unquoted) or "[options]" in c or "|-" in c or "..." in c:
                 continue  # a synopsis
+            if re.fullmatch(r"(\S*/)?rbhost run(\s+--[\w-]+)*", c):
+                continue  # options named, no program: a mention, not a command
             c = re.sub(r"\s*\[[^\]]*\]", "", c)  # optional arguments left out
             yield n, c
 
@@ -84,7 +90,8 @@ def main():
             f.write('Print "a program"\n')
         movie = os.path.join(build, "test_movies", "ffmpeg_small.mov")
         words = {"movie.mov": movie, "clip.mov": movie, "photo.jpg": photo, "saved.mov": os.path.join(work, "saved.mov"),
-                 "program.rbs": program, "p.rbs": program, "prog.rbs": program, "x.png": photo}
+                 "program.rbs": program, "p.rbs": program, "prog.rbs": program, "x.png": photo,
+                 "sheet.png": os.path.join(work, "sheet.png")}
         env = {k: v for k, v in os.environ.items() if not k.startswith("RB_")}
         env["PATH"] = os.path.join(prefix, "bin") + os.pathsep + env.get("PATH", "")
         # Temporary files and named objects of this run only: examples use fixed names.

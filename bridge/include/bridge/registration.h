@@ -6,7 +6,8 @@
 
 namespace bridge {
 
-// Stores the resolver and announces the interface version (9, or 8 for the
+// Stores the resolver and announces the interface version
+// (rbsdk::kPluginInterfaceVersion, or kShortPluginInterfaceVersion for the
 // record-version-8 deliverables). Every REALPluginMain starts with this.
 void BeginPluginEntry(HostResolver resolver, int32_t interfaceVersion);
 

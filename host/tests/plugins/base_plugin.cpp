@@ -53,6 +53,6 @@ ClassDefinition gBaseClass = MakeClassDefinition({
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    BeginPluginEntry(resolver, 9);
+    BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     RegisterPluginClass(&gBaseClass);
 }

@@ -71,7 +71,7 @@ MethodDefinition gGlobals[] = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    BeginPluginEntry(resolver, 9);
+    BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     RegisterPluginClass(&gCallsClass);
     RegisterGlobalMethods(gGlobals);
 }

@@ -76,7 +76,7 @@ ClassExtensionDefinition gBaseExtension = MakeClassDefinition({
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
-    BeginPluginEntry(resolver, 9);
+    BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);
     // The leaf first: it waits for a class of this plug-in that waits in turn.
     RegisterPluginClass(&gLeafClass);
     RegisterPluginClass(&gSubClass);

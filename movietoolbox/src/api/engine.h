@@ -16,6 +16,7 @@ namespace mtb {
 namespace handles = platform::handles;
 
 struct MovieObject;
+struct SoundPlayback;  // sound/sound_playback.cpp
 
 /// A track handle's object: the track and the movie that owns it.
 struct TrackObject {
@@ -41,6 +42,7 @@ struct MovieObject {
     ShortFixed volume = kFullVolume;
     Rect box{0, 0, 0, 0};
     MoviePropertyValues properties;
+    std::shared_ptr<SoundPlayback> sound;  // made when the movie first plays into an output
     ::Movie handle = 0;
     ::UserData userDataHandle = 0;
     ::TimeBase timeBaseHandle = 0;

@@ -1,9 +1,14 @@
 // The sound media handler's state: balance, bass and treble, output
-// component, level metering and equalizer bands, kept per media. Nothing
-// is played, so meters and band levels read silence.
+// component, level metering and equalizer bands, kept per media. While it
+// played, meters and band levels measure the last block it played (zero
+// while it is stopped or metering is off).
 #include <algorithm>
+#include <cmath>
 
 #include "api/track_lookup.h"
+#include "core/fixed_math.h"
+#include "sound/sound_output.h"
+#include "sound/sound_playback.h"
 
 namespace mtb {
 namespace {
@@ -30,6 +35,36 @@ int16_t EffectiveVolume(const MediaHandlerObject& h) {
     for (const auto& t : h.movie->model->tracks)
         if (t->media == h.media) return int16_t(int32_t(t->volume) * h.movie->volume / kFullVolume);
     return 0;
+}
+
+// A level 0..255 from an amplitude 0..1.
+uint8_t Level(double amplitude) { return uint8_t(std::lround(std::clamp(amplitude, 0.0, 1.0) * 255.0)); }
+
+// The block the media last played when metering is on.
+const std::vector<float>* MeteredBlock(const MediaHandlerObject& h) {
+    return h.state.metering && h.movie ? LastPlayedBlock(*h.movie, h.media.get()) : nullptr;
+}
+
+// Peak of one side of a stereo block.
+double Peak(const std::vector<float>& lr, size_t side) {
+    float p = 0;
+    for (size_t i = side; i < lr.size(); i += 2) p = std::max(p, std::fabs(lr[i]));
+    return p;
+}
+
+// The amplitude of a sine at `hz` in the block's mid signal (Goertzel).
+double BandAmplitude(const std::vector<float>& lr, double hz) {
+    const size_t n = lr.size() / 2;
+    if (n == 0 || hz <= 0 || hz >= kOutputRate / 2.0) return 0;
+    const double w = 2 * M_PI * hz / kOutputRate, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double s0 = (lr[i * 2] + lr[i * 2 + 1]) / 2 + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / double(n);
 }
 
 }  // namespace
@@ -82,7 +117,9 @@ ComponentResult MediaGetSoundLevelMeterInfo(::MediaHandler mh, LevelMeterInfo* i
         const auto& list = h.media->samples.descriptions;
         const bool known = !list.empty() && list[0].kind == mtb::DescriptionKind::Sound;
         info->numChannels = int16_t(known ? list[0].sound.channels : 0);
-        info->leftMeter = info->rightMeter = 0;  // silence: nothing plays
+        const std::vector<float>* block = mtb::MeteredBlock(h);
+        info->leftMeter = block ? mtb::Level(mtb::Peak(*block, 0)) : 0;
+        info->rightMeter = block ? mtb::Level(mtb::Peak(*block, 1)) : 0;
     });
 }
 ComponentResult MediaSetSoundEqualizerBands(::MediaHandler mh, const MediaEQSpectrumBands* bands) {
@@ -100,10 +137,15 @@ ComponentResult MediaGetSoundEqualizerBands(::MediaHandler mh, MediaEQSpectrumBa
         bands->count = uint32_t(h.state.bands.size());
     });
 }
-ComponentResult MediaGetSoundEqualizerBandLevels(::MediaHandler mh, uint8_t*) {
-    // Every level is 0 while nothing plays; the caller's buffer (whose size
-    // this call is not told) is left as it is.
-    return WithSound(mh, [](MediaHandlerObject&) {});
+ComponentResult MediaGetSoundEqualizerBandLevels(::MediaHandler mh, uint8_t* levels) {
+    // One byte per band set (the caller's buffer holds that many); nothing
+    // is written without bands.
+    return WithSound(mh, [&](MediaHandlerObject& h) {
+        if (!levels) return;
+        const std::vector<float>* block = mtb::MeteredBlock(h);
+        for (size_t i = 0; i < h.state.bands.size(); ++i)
+            levels[i] = block ? mtb::Level(mtb::BandAmplitude(*block, h.state.bands[i] / 65536.0)) : 0;
+    });
 }
 
 }  // extern "C"

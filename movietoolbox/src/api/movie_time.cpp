@@ -2,6 +2,7 @@
 #include "api/engine.h"
 #include "playback/compositor.h"
 #include "core/fixed_math.h"
+#include "sound/sound_playback.h"
 
 using namespace mtb;
 
@@ -54,7 +55,12 @@ TimeValue GetMovieTime(::Movie movie, TimeRecord* now) {
 }
 
 void SetMovieTimeValue(::Movie movie, TimeValue value) {
-    if (MovieObject* m = LookupMovie(movie)) m->timeBase.SetTime(value);
+    MovieObject* m = LookupMovie(movie);
+    if (!m) return;
+    SyncMovieSound(*m);
+    m->timeBase.SetTime(value);
+    SyncMovieSound(*m);
+    FlushMovieSound();
 }
 
 TimeValue GetMoviePosterTime(::Movie movie) {
@@ -110,8 +116,11 @@ Fixed GetMovieRate(::Movie movie) {
 void SetMovieRate(::Movie movie, Fixed rate) {
     MovieObject* m = LookupMovie(movie);
     if (!m) return;
+    SyncMovieSound(*m);
     m->UpdateBounds();
     m->timeBase.SetRate(rate);
+    SyncMovieSound(*m);
+    FlushMovieSound();
 }
 
 Fixed GetMoviePreferredRate(::Movie movie) {
@@ -150,6 +159,7 @@ void SetMoviePreferredVolume(::Movie movie, ShortFixed volume) {
 void StartMovie(::Movie movie) {
     MovieObject* m = LookupMovie(movie);
     if (!m) return;
+    SyncMovieSound(*m);
     m->active = true;
     m->UpdateBounds();
     // Starting at the end in the direction of play begins again from the other end.
@@ -158,10 +168,16 @@ void StartMovie(::Movie movie) {
     if (rate > 0 && t >= m->timeBase.stop()) m->timeBase.SetTime(m->timeBase.start());
     if (rate < 0 && t <= m->timeBase.start()) m->timeBase.SetTime(m->timeBase.stop());
     m->timeBase.SetRate(rate);
+    SyncMovieSound(*m);
 }
 
 void StopMovie(::Movie movie) {
-    if (MovieObject* m = LookupMovie(movie)) m->timeBase.SetRate(0);
+    MovieObject* m = LookupMovie(movie);
+    if (!m) return;
+    SyncMovieSound(*m);
+    m->timeBase.SetRate(0);
+    SyncMovieSound(*m);
+    FlushMovieSound();
 }
 
 void GoToBeginningOfMovie(::Movie movie) {
@@ -194,12 +210,13 @@ void SetMovieActive(::Movie movie, Boolean active) {
 
 void MoviesTask(::Movie movie, int32_t) {
     if (movie) {
-        if (MovieObject* m = LookupMovie(movie)) m->timeBase.Time(), DrawMovieIfNeeded(*m);
+        if (MovieObject* m = LookupMovie(movie)) m->timeBase.Time(), SyncMovieSound(*m), DrawMovieIfNeeded(*m), FlushMovieSound();
         return;
     }
     for (::Movie h : std::vector<::Movie>(OpenMovies()))
         if (auto m = handles::Find<MovieObject>(h, handles::Kind::Movie); m && m->active)
-            m->timeBase.Time(), DrawMovieIfNeeded(*m);
+            m->timeBase.Time(), SyncMovieSound(*m), DrawMovieIfNeeded(*m);
+    FlushMovieSound();
     SetError(noErr);
 }
 

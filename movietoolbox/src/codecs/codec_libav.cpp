@@ -95,6 +95,9 @@ std::vector<uint8_t> EsdsInfo(const uint8_t* p, const uint8_t* end) {
     return {};
 }
 
+}  // namespace
+
+// Also the sound decoders' extradata.
 std::vector<uint8_t> ExtradataOf(const std::vector<uint8_t>& ext) {
     const uint8_t* p = ext.data();
     const uint8_t* end = p + ext.size();
@@ -111,6 +114,8 @@ std::vector<uint8_t> ExtradataOf(const std::vector<uint8_t>& ext) {
     }
     return {};
 }
+
+namespace {
 
 class LibavDecoder final : public VideoDecoder {
 public:

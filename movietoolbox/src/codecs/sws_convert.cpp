@@ -26,13 +26,18 @@ bool SwsConverter::Convert(const uint8_t* const planes[], const int strides[], A
         if (range != AVCOL_RANGE_UNSPECIFIED) inFull = range == AVCOL_RANGE_JPEG;
         sws_setColorspaceDetails(sws_, coefficients, inFull, coefficients, outFull, bright, contrast, sat);
     }
-    uint8_t* dst[4] = {out->pixels.data(), nullptr, nullptr, nullptr};
-    int stride[4] = {w * 4, 0, 0, 0};
+    // libswscale's vector code writes whole blocks past a row's end (a few
+    // pixels wide frames overrun an unpadded buffer): scale into aligned,
+    // padded rows and copy the pixels out.
+    const int rowBytes = ((w * 4 + 63) / 64) * 64 + 64;
+    scratch_.resize(size_t(rowBytes) * size_t(h) + 64);
+    uint8_t* dst[4] = {scratch_.data(), nullptr, nullptr, nullptr};
+    int stride[4] = {rowBytes, 0, 0, 0};
     sws_scale(sws_, planes, strides, 0, h, dst, stride);
-    for (size_t i = 0; i < out->pixels.size(); i += 4) {  // B,G,R,A -> A,R,G,B
-        uint8_t* p = out->pixels.data() + i;
-        const uint8_t b = p[0], g = p[1], r = p[2], a = p[3];
-        p[0] = a, p[1] = r, p[2] = g, p[3] = b;
+    for (int y = 0; y < h; ++y) {  // B,G,R,A -> A,R,G,B
+        const uint8_t* from = scratch_.data() + size_t(y) * size_t(rowBytes);
+        uint8_t* to = out->Row(y);
+        for (int x = 0; x < w; ++x, from += 4, to += 4) to[0] = from[3], to[1] = from[2], to[2] = from[1], to[3] = from[0];
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // one; R,G,B sources are converted as they are.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -27,6 +28,7 @@ public:
 
 private:
     SwsContext* sws_ = nullptr;
+    std::vector<uint8_t> scratch_;  // padded B,G,R,A rows
 };
 
 }  // namespace mtb

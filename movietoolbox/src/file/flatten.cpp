@@ -5,7 +5,9 @@
 // the offsets it holds (32- or 64-bit tables), so it is sized until stable
 // and any slack is left as a 'free' atom.
 #include <algorithm>
+#include <future>
 #include <set>
+#include <system_error>
 
 #include "core/fixed_math.h"
 #include "file/alias_record.h"
@@ -125,8 +127,12 @@ std::vector<uint8_t> MovieAtomBytes(const Movie& movie, bool compress) {
 // A window over the source the samples are read through: neighbouring
 // samples of the new file's chunks rarely touch in the original (its
 // chunking differs), but they lie close together, so one read serves many.
+// The new file's order moves through a file mostly forward, so the window
+// after this one is read on another thread while this one is copied out.
 class SourceWindow {
 public:
+    ~SourceWindow() { Settle(); }
+
     /// Writes `count` bytes of `source` at `offset` into `sink`.
     OSErr Copy(const DataSource& source, uint64_t offset, uint64_t count, DataSink& sink) {
         if (offset > source.Size() || count > source.Size() - offset) return endOfDataReached;
@@ -136,49 +142,123 @@ public:
             return sink.Write(direct_.data(), direct_.size());
         }
         if (&source != source_ || offset < start_ || offset + count > start_ + bytes_.size()) {
-            // Start a little before: the other tracks' samples of the same time are often just behind.
-            start_ = offset - std::min<uint64_t>(offset, kLookBehind);
-            bytes_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - start_)));
-            const size_t got = source.ReadAt(start_, bytes_.data(), bytes_.size());
-            bytes_.resize(got);
-            source_ = &source;
-            if (offset + count > start_ + got) {
-                source_ = nullptr;
-                return ioErr;
+            if (!TakeAhead(source, offset, count)) {
+                // Start a little before: the other tracks' samples of the same time are often just behind.
+                start_ = offset - std::min<uint64_t>(offset, kLookBehind);
+                bytes_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - start_)));
+                const size_t got = source.ReadAt(start_, bytes_.data(), bytes_.size());
+                bytes_.resize(got);
+                source_ = &source;
+                if (offset + count > start_ + got) {
+                    source_ = nullptr;
+                    return ioErr;
+                }
             }
+            ReadAhead(source);
         }
         return sink.Write(bytes_.data() + (offset - start_), size_t(count));
     }
 
 private:
+    // Waits for the window being read ahead, if any; its bytes stay in ahead_.
+    void Settle() {
+        if (!pending_.valid()) return;
+        ahead_.resize(pending_.get());
+    }
+
+    // Makes the window read ahead the current one when it holds the bytes asked for.
+    bool TakeAhead(const DataSource& source, uint64_t offset, uint64_t count) {
+        if (!pending_.valid()) return false;
+        Settle();
+        if (aheadSource_ != &source || offset < aheadStart_ || offset + count > aheadStart_ + ahead_.size())
+            return false;
+        bytes_.swap(ahead_);
+        start_ = aheadStart_;
+        source_ = &source;
+        return true;
+    }
+
+    // Starts reading the window that follows the current one (overlapping it
+    // by the look-behind), for a file; memory needs no help.
+    void ReadAhead(const DataSource& source) {
+        const uint64_t end = start_ + bytes_.size();
+        if (source.Descriptor() < 0 || end >= source.Size()) return;
+        aheadStart_ = end - std::min<uint64_t>(kLookBehind, bytes_.size() / 2);
+        aheadSource_ = &source;
+        ahead_.resize(size_t(std::min<uint64_t>(kWindowBytes, source.Size() - aheadStart_)));
+        try {
+            pending_ = std::async(std::launch::async, [&source, at = aheadStart_, into = ahead_.data(),
+                                                       n = ahead_.size()] { return source.ReadAt(at, into, n); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the next window is read when it is needed.
+        }
+    }
+
     static constexpr uint64_t kWindowBytes = 4u << 20;
     static constexpr uint64_t kLookBehind = 256u << 10;
     const DataSource* source_ = nullptr;
     uint64_t start_ = 0;
     std::vector<uint8_t> bytes_, direct_;
+    // The next window, being read (pending_) or read (ahead_ holds what came).
+    std::future<size_t> pending_;
+    const DataSource* aheadSource_ = nullptr;
+    uint64_t aheadStart_ = 0;
+    std::vector<uint8_t> ahead_;
 };
 
-OSErr CopySamples(const Chunk& c, const Media& media, DataSink& sink, SourceWindow& window) {
+// Gathers the samples of the new file's chunks, in its order, into runs that
+// follow each other in their source, across chunk ends: where the new order
+// keeps the source's, a run spans many chunks and a file source's run is
+// copied by the kernel; where interleaving changes the order, the short runs
+// go through the window.
+class RunCopier {
+public:
+    explicit RunCopier(DataSink& sink) : sink_(sink) {}
+
+    OSErr Add(const DataSource& source, uint64_t offset, uint64_t size) {
+        // Runs from memory are bounded: the window reads them whole.
+        if (bytes_ && (&source != source_ || offset != start_ + bytes_ ||
+                       (source.Descriptor() < 0 && bytes_ + size > kCopyBlock)))
+            if (OSErr e = Flush()) return e;
+        if (bytes_ == 0) {
+            source_ = &source;
+            start_ = offset;
+        }
+        bytes_ += size;
+        return noErr;
+    }
+
+    OSErr Flush() {
+        if (bytes_ == 0) return noErr;
+        const uint64_t count = bytes_;
+        bytes_ = 0;
+        if (source_->Descriptor() < 0 || count < kKernelCopyMin) return window_.Copy(*source_, start_, count, sink_);
+        if (start_ > source_->Size() || count > source_->Size() - start_) return endOfDataReached;
+        return sink_.CopyFrom(*source_, start_, count);
+    }
+
+    /// Where the sink stands once the pending run is written.
+    uint64_t Position() const { return sink_.Position() + bytes_; }
+
+private:
+    // Shorter runs are cheaper through the window than a system call each.
+    static constexpr uint64_t kKernelCopyMin = 64u << 10;
+    DataSink& sink_;
+    SourceWindow window_;
+    const DataSource* source_ = nullptr;
+    uint64_t start_ = 0, bytes_ = 0;
+};
+
+OSErr CopySamples(const Chunk& c, const Media& media, RunCopier& runs) {
     OSErr err = noErr;
     const DataSource* source = media.SourceOf(c.description, &err);
     if (!source) return err;
     SampleInfo s;
-    uint64_t runStart = 0, runBytes = 0;
-    auto flush = [&]() -> OSErr {
-        if (runBytes == 0) return noErr;
-        const uint64_t bytes = runBytes;
-        runBytes = 0;
-        return window.Copy(*source, runStart, bytes, sink);
-    };
     for (uint32_t n = c.firstSample; n < c.firstSample + c.count; ++n) {
         media.samples.Info(n, &s);
-        // Samples that follow each other in the source are copied together.
-        if (runBytes && (s.offset != runStart + runBytes || runBytes + s.size > kCopyBlock))
-            if (OSErr e = flush()) return e;
-        if (runBytes == 0) runStart = s.offset;
-        runBytes += s.size;
+        if (OSErr e = runs.Add(*source, s.offset, s.size)) return e;
     }
-    return flush();
+    return noErr;
 }
 
 void WriteFileType(AtomWriter& w) {
@@ -284,11 +364,12 @@ OSErr FlattenMovie(const Movie& movie, DataSink& sink, const FlattenOptions& opt
         if (OSErr e = mdat.Begin()) return e;
         if (options.leadingHoleForTesting)
             if (OSErr e = sink.Skip(options.leadingHoleForTesting)) return e;
-        SourceWindow window;
+        RunCopier runs(sink);
         for (const Chunk& c : order) {
-            if (sink.Position() != c.offset) return paramErr;
-            if (OSErr e = CopySamples(c, *tracks[c.track].original->media, sink, window)) return e;
+            if (runs.Position() != c.offset) return paramErr;
+            if (OSErr e = CopySamples(c, *tracks[c.track].original->media, runs)) return e;
         }
+        if (OSErr e = runs.Flush()) return e;
         if (OSErr e = mdat.End()) return e;
     }
 

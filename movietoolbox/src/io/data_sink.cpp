@@ -1,6 +1,8 @@
 // File (temporary name, then rename) and memory sinks.
 #include "io/data_sink.h"
 
+#include "io/data_source.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +15,19 @@ namespace mtb {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+
+// Reads `count` bytes of `source` at `offset` in pieces of `piece` and hands
+// each to `put`; ioErr when the source runs out first.
+template <class Put>
+OSErr CopyThrough(const DataSource& source, uint64_t offset, uint64_t count, std::vector<uint8_t>& piece, Put put) {
+    while (count) {
+        const size_t n = size_t(std::min<uint64_t>(count, piece.size()));
+        if (!source.ReadExact(offset, piece.data(), n)) return ioErr;
+        if (OSErr e = put(piece.data(), n)) return e;
+        offset += n, count -= n;
+    }
+    return noErr;
+}
 
 // The file a save replaces: a symbolic link is followed to its target (up to
 // 40 links, relative ones from the link's folder), so the link stays a link.
@@ -104,6 +119,39 @@ public:
 
     uint64_t Position() const override { return bufferStart_ + buffer_.size(); }
 
+    OSErr CopyFrom(const DataSource& source, uint64_t offset, uint64_t count) override {
+        if (failed_) return ioErr;
+        if (offset > source.Size() || count > source.Size() - offset) return ioErr;
+        if (OSErr e = Flush()) return e;
+        const int from = source.Descriptor();
+        if (from >= 0 && std::find(refused_.begin(), refused_.end(), from) == refused_.end()) {
+            auto in = off_t(offset);
+            auto out = off_t(bufferStart_);
+            while (count) {
+                const size_t n = size_t(std::min<uint64_t>(count, kWritebackStep));
+                const ssize_t done = ::copy_file_range(from, &in, fd_, &out, n, 0);
+                if (done < 0 && errno == EINTR) continue;
+                if (done < 0 && KernelCannot(errno)) {
+                    refused_.push_back(from);  // the pair will not change: no need to ask again
+                    break;
+                }
+                if (done < 0) return Fail();
+                if (done == 0) break;  // cut under us, or a file system that copies nothing: the reads will tell
+                count -= uint64_t(done);
+                StartWriteback(uint64_t(out));
+            }
+            offset = uint64_t(in);
+            bufferStart_ = uint64_t(out);
+            if (!count) return noErr;
+        }
+        if (copyPiece_.empty()) copyPiece_.resize(kBufferSize);
+        return CopyThrough(source, offset, count, copyPiece_, [this](const uint8_t* p, size_t n) -> OSErr {
+            if (OSErr e = WriteFd(bufferStart_, p, n)) return e;
+            bufferStart_ += n;
+            return noErr;
+        });
+    }
+
     OSErr Commit() override {
         if (OSErr e = Flush()) return e;
         if (::fsync(fd_) != 0) return Fail();
@@ -136,6 +184,14 @@ public:
     }
 
 private:
+    // What copy_file_range says when it cannot copy between these two files
+    // at all (other file systems, an old kernel, a file system without it),
+    // as opposed to a failure of the disk.
+    static bool KernelCannot(int e) {
+        return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF || e == EPERM ||
+               e == ETXTBSY;
+    }
+
     OSErr Fail() {
         failed_ = true;
         return errno == EACCES || errno == EPERM ? permErr : ioErr;
@@ -148,7 +204,17 @@ private:
             if (n <= 0) return Fail();
             p += n, offset += uint64_t(n), count -= size_t(n);
         }
+        StartWriteback(offset);
         return noErr;
+    }
+
+    // Hands what was written so far to the disk every few MiB, without waiting,
+    // so the fsync of Commit finds little left to write (and a large file
+    // does not pile up in dirty pages).
+    void StartWriteback(uint64_t upTo) {
+        if (upTo < writebackFrom_ + kWritebackStep) return;
+        ::sync_file_range(fd_, off_t(writebackFrom_), off_t(upTo - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = upTo;
     }
 
     OSErr Flush() {
@@ -166,6 +232,10 @@ private:
     std::string target_;
     std::vector<uint8_t> buffer_;
     uint64_t bufferStart_ = 0;
+    std::vector<uint8_t> copyPiece_;
+    static constexpr uint64_t kWritebackStep = 16u << 20;
+    uint64_t writebackFrom_ = 0;  // the bytes before it went to StartWriteback
+    std::vector<int> refused_;  // sources the kernel would not copy from into this file
     bool failed_ = false;
     bool committed_ = false;
 };
@@ -213,6 +283,12 @@ std::unique_ptr<DataSink> CreateFileSink(const std::string& requested, OSErr* er
     }
     *err = noErr;
     return std::make_unique<FileSink>(fd, std::move(temp), dir, path);
+}
+
+OSErr DataSink::CopyFrom(const DataSource& source, uint64_t offset, uint64_t count) {
+    if (offset > source.Size() || count > source.Size() - offset) return ioErr;
+    std::vector<uint8_t> piece(size_t(std::min<uint64_t>(count, kBufferSize)));
+    return CopyThrough(source, offset, count, piece, [this](const uint8_t* p, size_t n) -> OSErr { return Write(p, n); });
 }
 
 OSErr MemorySink::Write(const void* data, size_t count) {

@@ -12,6 +12,8 @@
 
 namespace mtb {
 
+class DataSource;
+
 class DataSink {
 public:
     virtual ~DataSink() = default;
@@ -22,6 +24,11 @@ public:
     /// Appends `count` zero bytes; a file sink leaves a hole instead.
     virtual OSErr Skip(uint64_t count) = 0;
     virtual uint64_t Position() const = 0;
+    /// Appends `count` bytes of `source` from `offset`: ioErr when the source
+    /// holds fewer. A file sink has the kernel copy them from a file source
+    /// (copy_file_range), reading and writing itself where the kernel
+    /// cannot (another file system, say); other sinks read and write.
+    virtual OSErr CopyFrom(const DataSource& source, uint64_t offset, uint64_t count);
     /// Makes the result visible (file: flush and rename over the target).
     virtual OSErr Commit() = 0;
 };

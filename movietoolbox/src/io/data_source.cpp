@@ -34,6 +34,8 @@ public:
         return done;
     }
 
+    int Descriptor() const override { return fd_; }
+
     const std::string& path() const { return path_; }
     bool Is(dev_t device, ino_t inode) const { return device == device_ && inode == inode_; }
 

@@ -19,6 +19,10 @@ public:
     /// were copied (fewer at the end of the data or on an I/O error).
     virtual size_t ReadAt(uint64_t offset, void* dst, size_t count) const = 0;
 
+    /// The open descriptor behind a file source, for copies the kernel can
+    /// make without the bytes passing through us; -1 for other sources.
+    virtual int Descriptor() const { return -1; }
+
     /// Reads exactly `count` bytes or fails.
     bool ReadExact(uint64_t offset, void* dst, size_t count) const { return ReadAt(offset, dst, count) == count; }
 };

@@ -1,9 +1,11 @@
 // The mixer API on the software device: devices, lines by every lookup,
-// controls, values per channel and as one, and Windows' result codes.
+// controls, values per channel and as one, and Windows' result codes; a
+// line's control found in one step.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "platform/audio/line_control.h"
 #include "platform/audio/mixer.h"
 
 namespace {
@@ -122,6 +124,41 @@ TEST(Mixer, VolumesPerChannelAndAsOne) {
     EXPECT_EQ(Details(h, 9999, 1, &one, false), a::MIXERR_INVALCONTROL);
     EXPECT_EQ(Details(0x7FFFFFF0, volume, 1, &one, false), a::MMSYSERR_INVALHANDLE);
     a::mixerClose(h);
+}
+
+TEST(Mixer, LineControlFindsOneControlAndClosesItsMixer) {
+    struct Case {
+        a::UINT device;
+        a::DWORD componentType, controlType;
+        a::MMRESULT status;
+    } cases[] = {
+        {0, a::MIXERLINE_COMPONENTTYPE_SRC_SYNTHESIZER, a::MIXERCONTROL_CONTROLTYPE_VOLUME, a::MMSYSERR_NOERROR},
+        {0, 0x1FFF, a::MIXERCONTROL_CONTROLTYPE_VOLUME, a::MIXERR_INVALLINE},
+        {0, a::MIXERLINE_COMPONENTTYPE_SRC_SYNTHESIZER, 0x12345678, a::MIXERR_INVALCONTROL},
+        {5, a::MIXERLINE_COMPONENTTYPE_SRC_SYNTHESIZER, a::MIXERCONTROL_CONTROLTYPE_VOLUME, a::MMSYSERR_BADDEVICEID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        {
+            a::LineControl control(c.device, c.componentType, c.controlType);
+            EXPECT_EQ(control.status(), c.status);
+            a::DWORD two[2] = {7, 7};
+            EXPECT_EQ(control.Read(two, 2), c.status);
+            if (c.status != a::MMSYSERR_NOERROR) {
+                EXPECT_EQ(control.Write(two, 1), c.status);
+                continue;
+            }
+            a::DWORD set[2] = {1000, 2000};
+            ASSERT_EQ(control.Write(set, 2), a::MMSYSERR_NOERROR);
+            ASSERT_EQ(control.Read(two, 2), a::MMSYSERR_NOERROR);
+            EXPECT_EQ(two[0], 1000u);
+            EXPECT_EQ(two[1], 2000u);
+            a::DWORD one = 65535;
+            ASSERT_EQ(control.Write(&one, 1), a::MMSYSERR_NOERROR);
+            EXPECT_EQ(a::OpenMixerCount(), 1u);
+        }
+        EXPECT_EQ(a::OpenMixerCount(), 0u);
+    }
 }
 
 }  // namespace

@@ -89,6 +89,20 @@ Listeners& DestroyListeners() {
     return *l;
 }
 
+Listeners& CreateListeners() {
+    static auto* l = new Listeners();
+    return *l;
+}
+
+void Notify(Listeners& listeners, HWND hwnd) {
+    std::vector<std::function<void(HWND)>> list;
+    {
+        std::lock_guard<std::mutex> guard(listeners.lock);
+        list = listeners.list;
+    }
+    for (auto& l : list) l(hwnd);
+}
+
 std::shared_ptr<Window> Need(HWND hwnd) {
     auto w = FindWindow(hwnd);
     if (!w) files::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -142,6 +156,7 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* window
         files::SetLastError(files::ERROR_ACCESS_DENIED);
         return 0;
     }
+    Notify(CreateListeners(), w->hwnd);
     return w->hwnd;
 }
 
@@ -172,12 +187,7 @@ bool DestroyWindow(HWND hwnd) {
     if (region) gdi::DeleteRegion(region);
     detail::RememberFast(hwnd, nullptr);
     h::Close<Window>(hwnd, h::Kind::Window);
-    std::vector<std::function<void(HWND)>> listeners;
-    {
-        std::lock_guard<std::mutex> guard(DestroyListeners().lock);
-        listeners = DestroyListeners().list;
-    }
-    for (auto& l : listeners) l(hwnd);
+    Notify(DestroyListeners(), hwnd);
     return true;
 }
 
@@ -383,6 +393,11 @@ bool SetWindowSurface(HWND hwnd, uint32_t bitmap) {
     std::lock_guard<std::mutex> guard(WindowLock());
     w->surface = bitmap;
     return true;
+}
+
+void AddWindowCreatedListener(std::function<void(HWND)> listener) {
+    std::lock_guard<std::mutex> guard(CreateListeners().lock);
+    CreateListeners().list.push_back(std::move(listener));
 }
 
 void AddWindowDestroyedListener(std::function<void(HWND)> listener) {

@@ -189,4 +189,15 @@ BOOL SetEndOfFile(HANDLE handle) {
 
 size_t OpenFileCount() { return handles::OpenCount(handles::Kind::File); }
 
+FilePin PinFile(HANDLE handle) {
+    FilePin pin;
+    if (auto f = handles::Find<OpenFile>(handle, handles::Kind::File)) {
+        pin.fd = f->fd;
+        pin.canRead = f->canRead;
+        pin.canWrite = f->canWrite;
+        pin.keep = std::move(f);
+    }
+    return pin;
+}
+
 }  // namespace platform::files

@@ -162,6 +162,37 @@ TEST(ReadWrite, BytesPointerAndAccess) {
     EXPECT_EQ(Get(dir / "rw"), "hello world");
 }
 
+// A pin shares the handle's descriptor and file pointer, keeps the file open
+// past CloseHandle (which still ends the handle), and says what the handle may do.
+TEST(PinFile, SharesTheDescriptorAndOutlivesTheHandle) {
+    TempFolder dir;
+    const size_t open = OpenFileCount();
+    HANDLE h = Open(dir / "p", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FilePin pin = PinFile(h);
+    ASSERT_GE(pin.fd, 0);
+    EXPECT_TRUE(pin.canRead && pin.canWrite);
+    ASSERT_EQ(::write(pin.fd, "abc", 3), 3);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 3u);  // one file pointer
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(h, "de", 2, &done, nullptr));
+    EXPECT_EQ(Get(dir / "p"), "abcde");
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(OpenFileCount(), open);
+    EXPECT_FALSE(WriteFile(h, "x", 1, &done, nullptr));
+    ASSERT_EQ(::write(pin.fd, "f", 1), 1);  // the pin still holds the file
+    EXPECT_EQ(Get(dir / "p"), "abcdef");
+    pin = FilePin();
+
+    HANDLE ro = Open(dir / "p");
+    FilePin readOnly = PinFile(ro);
+    EXPECT_TRUE(readOnly.canRead);
+    EXPECT_FALSE(readOnly.canWrite);
+    CloseHandle(ro);
+    EXPECT_EQ(PinFile(ro).fd, -1);
+    EXPECT_EQ(PinFile(0).fd, -1);
+}
+
 TEST(ReadWrite, PastTheEndAndSetEndOfFile) {
     TempFolder dir;
     HANDLE h = Open(dir / "e", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);

@@ -68,6 +68,11 @@ void Resume() {
     SetState(State::Running);
 }
 
+void AnnounceSuspend() {
+    PowerBroadcast(PBT_APMSUSPEND, 0);
+    SetState(State::Suspended);
+}
+
 void ResumeCritical() {
     PowerBroadcast(PBT_APMRESUMECRITICAL, 0);
     SetState(State::Running);

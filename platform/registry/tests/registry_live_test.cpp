@@ -14,20 +14,11 @@
 
 #include "platform/registry/registry.h"
 #include "rbtest/netns.h"
+#include "rbtest/run_command.h"
 
 using namespace platform::registry;
 
 namespace {
-
-std::string Run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) out.append(chunk, n);
-    ::pclose(p);
-    return out;
-}
 
 std::vector<std::vector<std::string>> WordLines(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
@@ -56,7 +47,7 @@ struct IpInterface {
 // What `ip` reports, loopback left out, in its order.
 std::vector<IpInterface> FromIpCommand() {
     std::map<std::string, std::pair<bool, uint32_t>> links;  // name -> loopback, mtu
-    for (const auto& w : WordLines(Run("ip -o link show"))) {
+    for (const auto& w : WordLines(rbtest::CommandOutput("ip -o link show"))) {
         if (w.size() < 5) continue;
         std::string name = w[1].substr(0, w[1].find_first_of("@:"));
         const auto mtu = std::find(w.begin(), w.end(), "mtu");
@@ -64,7 +55,7 @@ std::vector<IpInterface> FromIpCommand() {
                        mtu + 1 < w.end() ? static_cast<uint32_t>(std::stoul(*(mtu + 1))) : 0};
     }
     std::vector<IpInterface> found;
-    for (const auto& w : WordLines(Run("ip -4 -o addr show"))) {
+    for (const auto& w : WordLines(rbtest::CommandOutput("ip -4 -o addr show"))) {
         if (w.size() < 4 || w[2] != "inet" || links[w[1]].first) continue;
         auto it = std::find_if(found.begin(), found.end(), [&](const IpInterface& i) { return i.name == w[1]; });
         if (it == found.end()) {
@@ -75,7 +66,7 @@ std::vector<IpInterface> FromIpCommand() {
         it->addresses.push_back(w[3].substr(0, slash));
         it->masks.push_back(MaskOf(slash == std::string::npos ? 32 : std::stoi(w[3].substr(slash + 1))));
     }
-    for (const auto& w : WordLines(Run("ip -4 route show default"))) {
+    for (const auto& w : WordLines(rbtest::CommandOutput("ip -4 route show default"))) {
         const auto via = std::find(w.begin(), w.end(), "via");
         const auto dev = std::find(w.begin(), w.end(), "dev");
         if (via + 1 >= w.end() || dev + 1 >= w.end()) continue;
@@ -96,8 +87,9 @@ std::vector<uint8_t> MultiString(const std::vector<std::string>& list) {
 }
 
 std::vector<uint8_t> NameServerValue() {
-    std::string servers = Run("awk '$1 == \"nameserver\" && $2 ~ /^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$/ "
-                              "{ printf \"%s%s\", sep, $2; sep = \" \" }' /etc/resolv.conf 2>/dev/null");
+    std::string servers = rbtest::CommandOutput(
+        "awk '$1 == \"nameserver\" && $2 ~ /^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$/ "
+        "{ printf \"%s%s\", sep, $2; sep = \" \" }' /etc/resolv.conf 2>/dev/null");
     std::vector<uint8_t> bytes(servers.begin(), servers.end());
     bytes.push_back(0);
     return bytes;

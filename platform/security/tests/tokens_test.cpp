@@ -14,22 +14,12 @@
 #include "platform/security/security.h"
 #include "sids.h"
 #include "rbtest/child_process.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
 namespace s = platform::security;
 namespace f = platform::files;
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 struct Row {
     std::string sid;
@@ -66,7 +56,7 @@ bool HasEnabledAdministrators(const std::vector<Row>& rows) {
 
 TEST(Tokens, GroupsAreTheUsersGroupsAsIdShowsThem) {
     std::set<std::string> expected = {"S-1-1-0", "S-1-5-32-545"};
-    std::istringstream ids(Shell("id -G"));
+    std::istringstream ids(rbtest::CommandOutput("id -G"));
     for (std::string g; ids >> g;) expected.insert("S-1-22-2-" + g);
     std::set<std::string> got;
     for (const auto& r : ProcessGroups())
@@ -75,7 +65,7 @@ TEST(Tokens, GroupsAreTheUsersGroupsAsIdShowsThem) {
 }
 
 TEST(Tokens, AdministratorsAreEnabledForRootOnly) {
-    const bool root = std::stoi(Shell("id -u")) == 0;
+    const bool root = std::stoi(rbtest::CommandOutput("id -u")) == 0;
     EXPECT_EQ(HasEnabledAdministrators(ProcessGroups()), root);
     if (!root) GTEST_SKIP() << "an unprivileged child needs root to start";
     EXPECT_EQ(rbtest::ChildVerdict([] {

@@ -87,6 +87,23 @@ HRESULT ReadWholeFile(const std::string& path, std::string& bytes) {
     return n < 0 ? E_FAIL : S_OK;
 }
 
+HRESULT ClassIdOut(const GUID& clsid, GUID* out) {
+    if (!out) return E_POINTER;
+    *out = clsid;
+    return S_OK;
+}
+
+HRESULT LoadNamedFile(const OLECHAR* name, std::string& path, std::string& bytes) {
+    if (!name) return E_INVALIDARG;
+    path = Utf8(name);
+    return ReadWholeFile(path, bytes);
+}
+
+HRESULT SavePath(const OLECHAR* name, const std::string& current, std::string& path) {
+    path = name ? Utf8(name) : current;
+    return path.empty() ? E_INVALIDARG : S_OK;
+}
+
 HRESULT WriteWholeFile(const std::string& path, const std::string& bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)

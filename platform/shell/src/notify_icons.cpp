@@ -36,6 +36,10 @@ struct Area {
     std::vector<NotifyCall> calls;
     uint32_t shellVersion = 6;
     uint64_t nextOrder = 1;
+    // Balloons shown and ended, for the listener (a real notification server).
+    std::vector<BalloonEvent> events;
+    std::function<void(const BalloonEvent&)> listener;
+    std::function<void()> trayListener;
 };
 
 Area& State() {
@@ -57,11 +61,14 @@ struct Out {
     LPARAM lParam;
 };
 
-void Queue(std::vector<Out>& out, const TrayIconInfo& icon, uint32_t code, bool ninCode) {
+// Version 4 notifications carry the pointer: `at`, else the icon's centre.
+void Queue(std::vector<Out>& out, const TrayIconInfo& icon, uint32_t code, bool ninCode,
+           const desktop::POINT* at = nullptr) {
     if (!icon.callback || !icon.hwnd) return;
     if (ninCode && icon.version < NOTIFYICON_VERSION) return;
     if (icon.version >= NOTIFYICON_VERSION_4) {
-        const int32_t x = (icon.rect.left + icon.rect.right) / 2, y = (icon.rect.top + icon.rect.bottom) / 2;
+        const int32_t x = at ? at->x : (icon.rect.left + icon.rect.right) / 2;
+        const int32_t y = at ? at->y : (icon.rect.top + icon.rect.bottom) / 2;
         out.push_back(Out{icon.hwnd, icon.callback,
                           static_cast<WPARAM>(static_cast<uint16_t>(x)) | (static_cast<WPARAM>(static_cast<uint16_t>(y)) << 16),
                           static_cast<LPARAM>(code) | (static_cast<LPARAM>(icon.id & 0xFFFF) << 16)});
@@ -70,8 +77,34 @@ void Queue(std::vector<Out>& out, const TrayIconInfo& icon, uint32_t code, bool 
     }
 }
 
+// Tells the listener what balloons were shown or ended; outside the lock, so
+// it may call back into the area.
+void FlushEvents() {
+    Area& a = State();
+    std::vector<BalloonEvent> events;
+    std::function<void(const BalloonEvent&)> listener;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        events.swap(a.events);
+        listener = a.listener;
+    }
+    if (listener)
+        for (const auto& e : events) listener(e);
+}
+
+void TrayChanged() {
+    Area& a = State();
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        listener = a.trayListener;
+    }
+    if (listener) listener();
+}
+
 void Post(const std::vector<Out>& out) {
     for (const Out& o : out) desktop::PostMessageA(o.hwnd, o.msg, o.wParam, o.lParam);
+    FlushEvents();
 }
 
 // Icons are laid out right to left from the clock's 60 pixels, 24 apart,
@@ -204,6 +237,7 @@ void EndShown(Area& a, uint32_t code, std::vector<Out>& out) {
     if (!a.balloonShown) return;
     StopTimer(a);
     a.balloonShown = false;
+    if (a.listener) a.events.push_back(BalloonEvent{false, a.shown.first, a.shown.second, code, {}});
     if (Icon* icon = FindIcon(a, a.shown.first, a.shown.second)) {
         icon->info.hasBalloon = false;
         icon->info.balloon = BalloonInfo{};
@@ -221,6 +255,7 @@ void ShowNext(Area& a, std::vector<Out>& out) {
         a.balloonShown = true;
         a.shown = key;
         icon->info.balloon.shown = true;
+        if (a.listener) a.events.push_back(BalloonEvent{true, key.first, key.second, NIN_BALLOONSHOW, icon->info.balloon});
         Queue(out, icon->info, NIN_BALLOONSHOW, true);
         if (auto* loop = desktop::AttachedLoop())
             a.timer = loop->addTimer(icon->info.balloon.timeoutMs, 0, [] {
@@ -324,6 +359,7 @@ int32_t Notify(uint32_t action, const Fields& f) {
         Layout(a);
     }
     Post(out);
+    TrayChanged();
     return result;
 }
 
@@ -343,7 +379,7 @@ void Log(uint32_t action, bool wide, const Record* data, int32_t result) {
 
 enum class Input { Click, Double, Hover, Key, MenuKey };
 
-bool SendInput(HWND hwnd, uint32_t id, Input kind, int button) {
+bool SendInput(HWND hwnd, uint32_t id, Input kind, int button, const desktop::POINT* at = nullptr) {
     Area& a = State();
     std::vector<Out> out;
     {
@@ -352,7 +388,10 @@ bool SendInput(HWND hwnd, uint32_t id, Input kind, int button) {
         Icon* icon = FindIcon(a, hwnd, id);
         if (!icon || icon->info.hidden) return false;
         const TrayIconInfo& i = icon->info;
-        desktop::SetCursorPos((i.rect.left + i.rect.right) / 2, (i.rect.top + i.rect.bottom) / 2);
+        if (at)
+            desktop::SetCursorPos(at->x, at->y);
+        else
+            desktop::SetCursorPos((i.rect.left + i.rect.right) / 2, (i.rect.top + i.rect.bottom) / 2);
         if (!i.hwnd) {
             // Nobody can hear it: the shell drops the icon.
             std::vector<Out> none;
@@ -365,23 +404,23 @@ bool SendInput(HWND hwnd, uint32_t id, Input kind, int button) {
                                                                                   : desktop::WM_LBUTTONDOWN;
         switch (kind) {
             case Input::Click:
-                Queue(out, i, base, false);
-                Queue(out, i, base + 1, false);
-                if (button == 0) Queue(out, i, NIN_SELECT, true);
-                if (button == 1) Queue(out, i, desktop::WM_CONTEXTMENU, true);
+                Queue(out, i, base, false, at);
+                Queue(out, i, base + 1, false, at);
+                if (button == 0) Queue(out, i, NIN_SELECT, true, at);
+                if (button == 1) Queue(out, i, desktop::WM_CONTEXTMENU, true, at);
                 break;
             case Input::Double:
-                Queue(out, i, base, false);
-                Queue(out, i, base + 1, false);
-                Queue(out, i, base + 2, false);
-                Queue(out, i, base + 1, false);
+                Queue(out, i, base, false, at);
+                Queue(out, i, base + 1, false, at);
+                Queue(out, i, base + 2, false, at);
+                Queue(out, i, base + 1, false, at);
                 break;
             case Input::Hover:
-                Queue(out, i, desktop::WM_MOUSEMOVE, false);
-                if (i.version >= NOTIFYICON_VERSION_4) Queue(out, i, NIN_POPUPOPEN, true);
+                Queue(out, i, desktop::WM_MOUSEMOVE, false, at);
+                if (i.version >= NOTIFYICON_VERSION_4) Queue(out, i, NIN_POPUPOPEN, true, at);
                 break;
-            case Input::Key: Queue(out, i, NIN_KEYSELECT, true); break;
-            case Input::MenuKey: Queue(out, i, desktop::WM_CONTEXTMENU, true); break;
+            case Input::Key: Queue(out, i, NIN_KEYSELECT, true, at); break;
+            case Input::MenuKey: Queue(out, i, desktop::WM_CONTEXTMENU, true, at); break;
         }
     }
     Post(out);
@@ -404,13 +443,17 @@ bool EndBalloon(uint32_t code) {
 void DropIconsOf(HWND hwnd) {
     Area& a = State();
     std::vector<Out> none;
-    std::lock_guard<std::mutex> guard(a.lock);
-    for (size_t k = a.icons.size(); k-- > 0;)
-        if (a.icons[k].info.hwnd == hwnd) {
-            DropBalloon(a, a.icons[k], none);
-            a.icons.erase(a.icons.begin() + k);
-        }
-    Layout(a);
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        for (size_t k = a.icons.size(); k-- > 0;)
+            if (a.icons[k].info.hwnd == hwnd) {
+                DropBalloon(a, a.icons[k], none);
+                a.icons.erase(a.icons.begin() + k);
+            }
+        Layout(a);
+    }
+    FlushEvents();
+    TrayChanged();
 }
 
 void EnterEntries() {
@@ -484,8 +527,41 @@ bool ClickTrayIcon(HWND hwnd, uint32_t id, int button, bool doubleClick) {
     return SendInput(hwnd, id, doubleClick ? Input::Double : Input::Click, button);
 }
 bool HoverTrayIcon(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::Hover, 0); }
+bool ClickTrayIconAt(HWND hwnd, uint32_t id, int button, int32_t x, int32_t y) {
+    if (button < 0 || button > 2) return false;
+    const desktop::POINT at{x, y};
+    return SendInput(hwnd, id, Input::Click, button, &at);
+}
+bool HoverTrayIconAt(HWND hwnd, uint32_t id, int32_t x, int32_t y) {
+    const desktop::POINT at{x, y};
+    return SendInput(hwnd, id, Input::Hover, 0, &at);
+}
+void SetTrayListener(std::function<void()> listener) {
+    Area& a = State();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.trayListener = std::move(listener);
+}
 bool KeySelectTrayIcon(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::Key, 0); }
 bool ContextMenuKey(HWND hwnd, uint32_t id) { return SendInput(hwnd, id, Input::MenuKey, 0); }
+bool EndBalloonOf(HWND hwnd, uint32_t id, uint32_t code) {
+    Area& a = State();
+    std::vector<Out> out;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (!a.balloonShown || a.shown != std::make_pair(hwnd, id)) return false;
+        EndShown(a, code, out);
+    }
+    Post(out);
+    return true;
+}
+
+void SetBalloonListener(std::function<void(const BalloonEvent&)> listener) {
+    Area& a = State();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.listener = std::move(listener);
+    a.events.clear();
+}
+
 bool ClickBalloon() { return EndBalloon(NIN_BALLOONUSERCLICK); }
 bool CloseBalloon() { return EndBalloon(NIN_BALLOONTIMEOUT); }
 bool TimeOutBalloon() { return EndBalloon(NIN_BALLOONTIMEOUT); }
@@ -500,6 +576,7 @@ void ResetNotificationAreaForTesting() {
         a.balloonShown = false;
         a.showScheduled = false;
         a.calls.clear();
+        a.events.clear();
         a.shellVersion = 6;
     }
     EnterEntries();

@@ -34,27 +34,8 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-class ShellLink final : public IShellLinkA, public IPersistFile {
+class ShellLink final : public detail::ComObject<IShellLinkA, IPersistFile> {
 public:
-    // IUnknown
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IShellLinkA) *out = static_cast<IShellLinkA*>(this);
-        else if (iid == IID_IPersistFile) *out = static_cast<IPersistFile*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        const ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
-
     // IShellLinkA
     HRESULT GetPath(char* file, int cch, files::WIN32_FIND_DATAA* found, DWORD) override {
         if (!file || cch <= 0) return E_INVALIDARG;
@@ -142,17 +123,11 @@ public:
     }
 
     // IPersistFile
-    HRESULT GetClassID(GUID* clsid) override {
-        if (!clsid) return E_POINTER;
-        *clsid = CLSID_ShellLink;
-        return S_OK;
-    }
+    HRESULT GetClassID(GUID* clsid) override { return detail::ClassIdOut(CLSID_ShellLink, clsid); }
     HRESULT IsDirty() override { return S_FALSE; }
     HRESULT Load(const OLECHAR* name, DWORD) override {
-        if (!name) return E_INVALIDARG;
-        const std::string path = detail::Utf8(name);
-        std::string bytes;
-        if (const HRESULT hr = detail::ReadWholeFile(path, bytes); !Succeeded(hr)) return hr;
+        std::string path, bytes;
+        if (const HRESULT hr = detail::LoadNamedFile(name, path, bytes); !Succeeded(hr)) return hr;
         auto link = ReadShellLink(bytes);
         if (!link) return E_FAIL;
         link_ = std::move(*link);
@@ -162,8 +137,8 @@ public:
         return S_OK;
     }
     HRESULT Save(const OLECHAR* name, BOOL remember) override {
-        const std::string path = name ? detail::Utf8(name) : file_;
-        if (path.empty()) return E_INVALIDARG;
+        std::string path;
+        if (const HRESULT hr = detail::SavePath(name, file_, path); !Succeeded(hr)) return hr;
         if (targetChanged_) Describe();
         if (const HRESULT hr = detail::WriteWholeFile(path, WriteShellLink(link_)); !Succeeded(hr)) return hr;
         if (remember) file_ = path;
@@ -217,7 +192,6 @@ private:
         }
     }
 
-    detail::RefCount refs_;
     ShellLinkData link_;
     std::string target_;  // as set or read
     bool targetChanged_ = false;
@@ -226,8 +200,6 @@ private:
 
 }  // namespace
 
-namespace detail {
-IUnknown* NewShellLink() { return static_cast<IShellLinkA*>(new ShellLink); }
-}  // namespace detail
+IUnknown* detail::NewShellLink() { return static_cast<IShellLinkA*>(new ShellLink); }
 
 }  // namespace platform::shell

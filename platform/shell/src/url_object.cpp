@@ -14,27 +14,8 @@ namespace {
 
 constexpr const char* kSection = kInternetShortcutSection;
 
-class InternetShortcut final : public IUniformResourceLocatorA, public IShellLinkA, public IPersistFile {
+class InternetShortcut final : public detail::ComObject<IUniformResourceLocatorA, IShellLinkA, IPersistFile> {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IUniformResourceLocatorA) *out = static_cast<IUniformResourceLocatorA*>(this);
-        else if (iid == IID_IShellLinkA) *out = static_cast<IShellLinkA*>(this);
-        else if (iid == IID_IPersistFile) *out = static_cast<IPersistFile*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        const ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
-
     // IUniformResourceLocatorA: the URL as given, no guessing of protocols.
     HRESULT SetURL(const char* url, DWORD) override {
         if (!url || !*url || !OneLine(url)) return E_INVALIDARG;
@@ -99,24 +80,18 @@ public:
     HRESULT SetPath(const char*) override { return E_NOTIMPL; }
 
     // IPersistFile
-    HRESULT GetClassID(GUID* clsid) override {
-        if (!clsid) return E_POINTER;
-        *clsid = CLSID_InternetShortcut;
-        return S_OK;
-    }
+    HRESULT GetClassID(GUID* clsid) override { return detail::ClassIdOut(CLSID_InternetShortcut, clsid); }
     HRESULT IsDirty() override { return S_FALSE; }
     HRESULT Load(const OLECHAR* name, DWORD) override {
-        if (!name) return E_INVALIDARG;
-        const std::string path = detail::Utf8(name);
-        std::string bytes;
-        if (const HRESULT hr = detail::ReadWholeFile(path, bytes); !Succeeded(hr)) return hr;
+        std::string path, bytes;
+        if (const HRESULT hr = detail::LoadNamedFile(name, path, bytes); !Succeeded(hr)) return hr;
         ini_ = IniFile::Parse(bytes);
         file_ = path;
         return S_OK;
     }
     HRESULT Save(const OLECHAR* name, BOOL remember) override {
-        const std::string path = name ? detail::Utf8(name) : file_;
-        if (path.empty()) return E_INVALIDARG;
+        std::string path;
+        if (const HRESULT hr = detail::SavePath(name, file_, path); !Succeeded(hr)) return hr;
         if (!ini_.Get(kSection, "URL")) return E_FAIL;  // a shortcut without a URL is none
         if (const HRESULT hr = detail::WriteWholeFile(path, ini_.Text()); !Succeeded(hr)) return hr;
         if (remember) file_ = path;
@@ -147,15 +122,12 @@ private:
         return S_OK;
     }
 
-    detail::RefCount refs_;
     IniFile ini_;
     std::string file_;
 };
 
 }  // namespace
 
-namespace detail {
-IUnknown* NewInternetShortcut() { return static_cast<IUniformResourceLocatorA*>(new InternetShortcut); }
-}  // namespace detail
+IUnknown* detail::NewInternetShortcut() { return static_cast<IUniformResourceLocatorA*>(new InternetShortcut); }
 
 }  // namespace platform::shell

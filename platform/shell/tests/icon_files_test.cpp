@@ -16,23 +16,13 @@
 #include "platform/gdi/icon.h"
 #include "platform/shell/icon_reader.h"
 #include "platform/shell/notify_icon.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
 using namespace platform::shell;
 namespace fs = std::filesystem;
 namespace gdi = platform::gdi;
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::vector<uint8_t> Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -45,7 +35,7 @@ void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
 
 // ImageMagick's RGBA of one frame as 0xAARRGGBB words.
 std::vector<uint32_t> MagickPixels(const std::string& frame) {
-    const std::string rgba = Capture("convert '" + frame + "' -depth 8 rgba:-");
+    const std::string rgba = rbtest::CommandOutput("convert '" + frame + "' -depth 8 rgba:-");
     std::vector<uint32_t> out;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
         const auto* p = reinterpret_cast<const unsigned char*>(rgba.data()) + i;
@@ -95,7 +85,7 @@ TEST_F(IconFiles, SeveralSizesWithAlphaGiveTheThirtyTwoPixelImage) {
     if (!haveMagick) GTEST_SKIP() << "ImageMagick's convert is missing";
     const std::string ico = (dir / "multi.ico").string();
     ASSERT_EQ(std::system(("convert " + src + " -define icon:auto-resize=16,32,48 " + ico).c_str()), 0);
-    ASSERT_EQ(Capture("identify -format '%w ' " + ico), "16 32 48 ");
+    ASSERT_EQ(rbtest::CommandOutput("identify -format '%w ' " + ico), "16 32 48 ");
     const auto want = Normal(MagickPixels(ico + "[1]"));
     ASSERT_EQ(want.size(), 32u * 32);
     EXPECT_EQ(Normal(Extracted(ico, 0)), want);

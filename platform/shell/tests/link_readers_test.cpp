@@ -13,23 +13,13 @@
 #include <vector>
 
 #include "platform/shell/shell_link_format.h"
+#include "rbtest/run_command.h"
 #include "sample_links.h"
 
 namespace {
 
 namespace sh = platform::shell;
 using namespace shelltest;
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 class LinkReaders : public ::testing::Test {
 protected:
@@ -40,7 +30,7 @@ protected:
     // lnkinfo's "name : value" lines; names met twice keep each value.
     std::multimap<std::string, std::string> Lnkinfo() const {
         std::multimap<std::string, std::string> out;
-        std::istringstream in(Shell("lnkinfo " + path_));
+        std::istringstream in(rbtest::CommandOutput("lnkinfo " + path_));
         for (std::string line; std::getline(in, line);) {
             const size_t colon = line.find(": ");
             if (colon == std::string::npos) continue;
@@ -60,7 +50,7 @@ protected:
     std::vector<std::string> Exiftool(const std::vector<std::string>& tags) const {
         std::string command = "TZ=UTC exiftool -s3 -n";
         for (const auto& t : tags) command += " -LNK:" + t;
-        std::istringstream in(Shell(command + " " + path_));
+        std::istringstream in(rbtest::CommandOutput(command + " " + path_));
         std::vector<std::string> out;
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;

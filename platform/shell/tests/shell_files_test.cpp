@@ -12,24 +12,13 @@
 
 #include "platform/shell/shell_link_format.h"
 #include "platform/shell/url_file_format.h"
+#include "rbtest/run_command.h"
 #include "sample_links.h"
 
 namespace {
 
 namespace sh = platform::shell;
 using namespace shelltest;
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
 
 std::string TempFile(const std::string& bytes, const char* suffix) {
     const std::string path = "/tmp/rbshell_" + std::to_string(getpid()) + "_" + std::to_string(rand()) + suffix;
@@ -38,7 +27,8 @@ std::string TempFile(const std::string& bytes, const char* suffix) {
 }
 
 std::string Oracle(const char* script, const std::string& path) {
-    return Shell(std::string("python3 ") + std::getenv("RB_SOURCE_DIR") + "/platform/shell/tests/" + script + " " + path);
+    return rbtest::CommandLine(std::string("python3 ") + std::getenv("RB_SOURCE_DIR") + "/platform/shell/tests/" +
+                               script + " " + path);
 }
 
 TEST(ShellLink, WhatWeWriteReadsBackWhole) {

@@ -15,21 +15,11 @@
 #include <vector>
 
 #include "platform/timezone/timezone.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
 namespace z = platform::timezone;
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::string Narrow(const char16_t* s) {
     std::string out;
@@ -45,7 +35,8 @@ struct Change {
 };
 
 std::vector<Change> ZdumpChanges(const std::string& zone, int year) {
-    std::istringstream in(Shell("zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) + " " + zone));
+    std::istringstream in(
+        rbtest::CommandOutput("zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) + " " + zone));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         if (line.find("isdst=") != std::string::npos) lines.push_back(line);
@@ -128,7 +119,7 @@ TEST_P(TimeZone, AgreesWithDateAndZdump) {
     const bool daylightNow = result == z::TIME_ZONE_ID_DAYLIGHT;
     // The offset and name in force now, as date(1) shows them.
     const long offset = -(info.Bias + (daylightNow ? info.DaylightBias : info.StandardBias)) * 60;
-    std::istringstream date(Shell(std::string("TZ=") + zone.name + " date '+%z %Z'"));
+    std::istringstream date(rbtest::CommandOutput(std::string("TZ=") + zone.name + " date '+%z %Z'"));
     std::string numeric, abbreviation;
     date >> numeric >> abbreviation;
     const long dateOffset = (numeric[0] == '-' ? -1 : 1) * (std::stol(numeric.substr(1, 2)) * 3600 + std::stol(numeric.substr(3, 2)) * 60);

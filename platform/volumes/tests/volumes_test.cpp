@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/volumes/volumes.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
@@ -15,13 +16,7 @@ namespace v = platform::volumes;
 namespace f = platform::files;
 
 std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
+    std::string out = rbtest::CommandOutput(command + " 2>/dev/null");
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
 }

@@ -1,6 +1,8 @@
 // The stream's reads, writes, position and length (see FileStream.h).
 #include "core/FileStream.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -149,6 +151,17 @@ bool FileStream::Write(const void* bytes, size_t count) {
     if (lost_) return false;  // lastError_ still names the failed move
     if (!Settle()) return Failed(files::GetLastError());
     size_t put = 0;
+    // Straight to the descriptor: the bytes are in the file for every other
+    // handle as soon as the call returns, as through WriteFile. A write that
+    // is refused or short is finished through the handle, which says why.
+    if (pin_.canWrite && count > 0) {
+        const ssize_t n = ::write(pin_.fd, bytes, std::min<size_t>(count, 1u << 30));
+        if (n == static_cast<ssize_t>(count)) {
+            lastError_ = 0;
+            return true;
+        }
+        if (n > 0) put = static_cast<size_t>(n);
+    }
     while (put < count) {
         const auto piece = static_cast<files::DWORD>(std::min<size_t>(count - put, 1u << 30));
         files::DWORD n = 0;

@@ -34,7 +34,7 @@ using platform::files::HANDLE;
 class FileStream {
 public:
     // Takes over `handle` and closes it when destroyed.
-    explicit FileStream(HANDLE handle) : handle_(handle) {}
+    explicit FileStream(HANDLE handle) : handle_(handle), pin_(platform::files::PinFile(handle)) {}
     ~FileStream();
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -109,6 +109,9 @@ private:
     size_t ReadFromFile(void* into, size_t count);
 
     HANDLE handle_;
+    // The handle's descriptor, for writes that simply work without the
+    // handle's look-up; every other outcome goes through the handle.
+    platform::files::FilePin pin_;
     std::vector<uint8_t> ahead_;
     int64_t aheadStart_ = 0;  // file offset of ahead_[0]
     size_t aheadUsed_ = 0;    // bytes of the block already read

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "rbtest/run_command.h"
+
 namespace {
 
 std::vector<std::string> Inspect(const std::string& version) {
@@ -16,14 +18,7 @@ std::vector<std::string> Inspect(const std::string& version) {
     const std::string cmd = build + "/bin/rbhost inspect --host-version " + version + " " + build +
                             "/plugins/libZPXLargeStreamPlugin.so 2>&1";
     std::vector<std::string> lines;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    pclose(p);
-    std::istringstream in(text);
+    std::istringstream in(rbtest::CommandOutput(cmd));
     std::string line;
     std::getline(in, line);  // the plug-in's path
     while (std::getline(in, line)) {

@@ -245,6 +245,54 @@ TEST(ReadAhead, ATruncationByAnotherProcessIsSeen) {
     }
 }
 
+// Each typed write is in the file for every other reader the moment it
+// returns, wherever the stream stood (after a read-ahead, after a move), and
+// a write the file refuses still says why and writes nothing.
+TEST(Writes, EveryCallIsInTheFileAtOnce) {
+    TempFolder dir;
+    const std::string path = dir / "w";
+    auto s = Open(path, true, files::CREATE_ALWAYS);
+    ASSERT_TRUE(s);
+    std::string model;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(s->WriteLong(0x41424300 + i % 26, false));
+        model += std::string("ABC") + char(i % 26);
+        ASSERT_EQ(GetFile(path), model) << i;
+    }
+    ASSERT_TRUE(s->SetPosition(2));
+    EXPECT_EQ(s->ReadShort(false), 0x4300);  // fills a read-ahead block
+    ASSERT_TRUE(s->WriteByte('z'));          // lands at 4, after what was read
+    model[4] = 'z';
+    EXPECT_EQ(GetFile(path), model);
+    EXPECT_EQ(s->Position(), 5);
+    ASSERT_TRUE(s->SetPosition(1198));
+    ASSERT_TRUE(s->WriteLong(0x31323334, true));
+    model.replace(1198, 2, "43");
+    model += "21";
+    EXPECT_EQ(GetFile(path), model);
+    EXPECT_EQ(s->LastError(), 0u);
+}
+
+TEST(Writes, RefusedWritesSayWhy) {
+    TempFolder dir;
+    const std::string path = dir / "r";
+    PutFile(path, "abcd");
+    const size_t open = files::OpenFileCount();
+    {
+        auto s = Open(path, false);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->WriteLong(1, false));
+        EXPECT_EQ(s->LastError(), files::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(GetFile(path), "abcd");
+    }
+    EXPECT_EQ(files::OpenFileCount(), open);  // nothing kept open past the stream
+    auto full = Open("/dev/full", true);
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(full->WriteLong(1, false));
+    EXPECT_EQ(full->LastError(), files::ERROR_DISK_FULL);
+    EXPECT_TRUE(full->WriteLong(1, false) == false && full->LastError() == files::ERROR_DISK_FULL);
+}
+
 TEST(LargeFiles, SparseFilePast4GiB) {
     TempFolder dir;
     const std::string path = dir / "big";

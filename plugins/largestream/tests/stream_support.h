@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "rbtest/run_command.h"
+
 class TempFolder {
 public:
     TempFolder() {
@@ -39,14 +41,7 @@ inline std::string GetFile(const std::string& path) {
 inline std::map<std::string, std::string> StructOracle(const std::string& args) {
     const std::string script = std::string(std::getenv("RB_SOURCE_DIR")) + "/plugins/largestream/tests/struct_oracle.py";
     std::map<std::string, std::string> out;
-    FILE* p = popen(("python3 " + script + " " + args).c_str(), "r");
-    if (!p) return out;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    pclose(p);
-    std::istringstream lines(text);
+    std::istringstream lines(rbtest::CommandOutput("python3 " + script + " " + args));
     std::string line;
     while (std::getline(lines, line)) {
         const size_t space = line.find(' ');

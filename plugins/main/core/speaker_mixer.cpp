@@ -1,78 +1,36 @@
-// The speaker line through the mixer API: open device 0, find the speaker
-// destination and one control of it by type, read or write its details,
-// close on every path.
+// The speaker line through the mixer API: device 0's speaker destination
+// and one control of it by type.
 #include "core/speaker_mixer.h"
 
 #include <array>
 #include <cmath>
 #include <optional>
 
-#include "platform/audio/mixer.h"
+#include "platform/audio/line_control.h"
 
 namespace maincore {
 namespace {
 
 namespace au = platform::audio;
 
-// An open mixer and one control of its speaker line.
+// One control of device 0's speaker line, read or written as N channels.
 class SpeakerControl {
 public:
-    explicit SpeakerControl(au::DWORD type) {
-        if (au::mixerOpen(&mixer_, 0, 0, 0, 0) != au::MMSYSERR_NOERROR) return;
-        open_ = true;
-        au::MIXERLINEA line{};
-        line.cbStruct = sizeof line;
-        line.dwComponentType = au::MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
-        if (au::mixerGetLineInfoA(mixer_, &line, au::MIXER_OBJECTF_HMIXER | au::MIXER_GETLINEINFOF_COMPONENTTYPE) !=
-            au::MMSYSERR_NOERROR)
-            return;
-        au::MIXERCONTROLA control{};
-        au::MIXERLINECONTROLSA controls{};
-        controls.cbStruct = sizeof controls;
-        controls.dwLineID = line.dwLineID;
-        controls.dwControlType = type;
-        controls.cControls = 1;
-        controls.cbmxctrl = sizeof control;
-        controls.pamxctrl = &control;
-        if (au::mixerGetLineControlsA(mixer_, &controls, au::MIXER_OBJECTF_HMIXER | au::MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
-            au::MMSYSERR_NOERROR)
-            return;
-        controlId_ = control.dwControlID;
-    }
-    ~SpeakerControl() {
-        if (open_) au::mixerClose(mixer_);
-    }
-    SpeakerControl(const SpeakerControl&) = delete;
-    SpeakerControl& operator=(const SpeakerControl&) = delete;
+    explicit SpeakerControl(au::DWORD type) : control_(0, au::MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, type) {}
 
     template <size_t N>
     std::optional<std::array<au::DWORD, N>> read() {
         std::array<au::DWORD, N> values{};
-        if (!controlId_ || !transfer(values.data(), N, false)) return std::nullopt;
+        if (control_.Read(values.data(), N) != au::MMSYSERR_NOERROR) return std::nullopt;
         return values;
     }
     template <size_t N>
     void write(std::array<au::DWORD, N> values) {
-        if (controlId_) transfer(values.data(), N, true);
+        control_.Write(values.data(), N);
     }
 
 private:
-    bool transfer(au::DWORD* values, au::DWORD channels, bool write) {
-        au::MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof details;
-        details.dwControlID = *controlId_;
-        details.cChannels = channels;
-        details.cbDetails = sizeof(au::DWORD);
-        details.paDetails = values;
-        const au::DWORD flags = au::MIXER_OBJECTF_HMIXER;
-        const au::MMRESULT r = write ? au::mixerSetControlDetails(mixer_, &details, flags | au::MIXER_SETCONTROLDETAILSF_VALUE)
-                                     : au::mixerGetControlDetailsA(mixer_, &details, flags | au::MIXER_GETCONTROLDETAILSF_VALUE);
-        return r == au::MMSYSERR_NOERROR;
-    }
-
-    au::HMIXER mixer_ = 0;
-    bool open_ = false;
-    std::optional<au::DWORD> controlId_;
+    au::LineControl control_;
 };
 
 constexpr double kFullScale = 65535.0;

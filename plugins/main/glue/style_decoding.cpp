@@ -4,6 +4,7 @@
 
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
+#include "bridge/text_face.h"
 #include "core/style_formats.h"
 #include "glue/functions.h"
 #include "glue/style_data.h"
@@ -57,13 +58,7 @@ HostObject DecompileMacStyleData(HostString text, HostString styles) {
             d.fontId = r.fontNumber;
             d.textSize = r.textSize;
             d.style = r.face;
-            d.bold = r.face & 1;
-            d.italic = r.face & 2;
-            d.underline = r.face & 4;
-            d.outline = r.face & 8;
-            d.shadow = r.face & 16;
-            d.condense = r.face & 32;
-            d.extend = r.face & 64;
+            bridge::SetFaceFlags(d, r.face);
             d.red = r.red;
             d.green = r.green;
             d.blue = r.blue;

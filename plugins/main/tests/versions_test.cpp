@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "rbtest/run_command.h"
+
 namespace {
 
 std::string Rbhost(const std::string& args) {
     const std::string cmd = std::string(std::getenv("RB_BUILD_DIR")) + "/bin/rbhost " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    return rbtest::CommandOutput(cmd);
 }
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }

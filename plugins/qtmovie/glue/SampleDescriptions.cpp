@@ -9,6 +9,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "bridge/text_face.h"
 #include "core/QuickDrawColors.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
@@ -235,13 +236,7 @@ void FillText(DescriptionData& d, const uint8_t* bytes, size_t size) {
     d.textSize = st.scrpSize;
     d.textColor = ToHostColor({st.scrpColor.red, st.scrpColor.green, st.scrpColor.blue});
     d.textFace = st.scrpFace;
-    d.bold = st.scrpFace & 0x01;
-    d.italic = st.scrpFace & 0x02;
-    d.underline = st.scrpFace & 0x04;
-    d.outline = st.scrpFace & 0x08;
-    d.shadow = st.scrpFace & 0x10;
-    d.condense = st.scrpFace & 0x20;
-    d.extend = st.scrpFace & 0x40;
+    bridge::SetFaceFlags(d, st.scrpFace);
     Adopt(d.defaultFontName, Text(bytes + fixed, size - fixed, rbsdk::kEncodingMacRoman));
 }
 

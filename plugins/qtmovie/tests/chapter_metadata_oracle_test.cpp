@@ -11,19 +11,9 @@
 #include <string>
 
 #include "rbtest/rbhost_command.h"
+#include "rbtest/run_command.h"
 
 namespace {
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 // "Group:Name : value" lines of `exiftool -a -G1 -s`, keyed "Group:Name".
 std::map<std::string, std::string> ExifFields(const std::string& text) {
@@ -79,21 +69,21 @@ protected:
 };
 
 TEST_F(ChapterMetadataOracle, FfprobeListsTheChapters) {
-    const std::string chapters = Capture(
+    const std::string chapters = rbtest::CommandOutput(
         "ffprobe -v error -show_chapters -show_entries chapter=start_time,end_time:chapter_tags=title -of csv=p=0 '" +
         out_ + "'");
     EXPECT_EQ(chapters, "0.000000,0.500000,Intro\n0.500000,1.500000,Part two\n1.500000,2.000000,Ending\n");
 }
 
 TEST_F(ChapterMetadataOracle, FfprobeAndExiftoolReadTheMetadata) {
-    const std::string tags =
-        Capture("ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 '" + out_ + "'");
+    const std::string tags = rbtest::CommandOutput(
+        "ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 '" + out_ + "'");
     for (const char* tag : {"TAG:com.apple.quicktime.title=Keyed title", "TAG:comment=User comment",
                             "TAG:artist=List artist"})
         EXPECT_NE(tags.find(tag), std::string::npos) << tag << " not in\n" << tags;
     EXPECT_EQ(tags.find("encoder"), std::string::npos) << tags;
 
-    auto exif = ExifFields(Capture("exiftool -a -G1 -s '" + out_ + "'"));
+    auto exif = ExifFields(rbtest::CommandOutput("exiftool -a -G1 -s '" + out_ + "'"));
     EXPECT_EQ(exif["Keys:Title"], "Keyed title");
     EXPECT_EQ(exif["UserData:Comment"], "User comment");
     EXPECT_EQ(exif["ItemList:Artist"], "List artist");
@@ -131,7 +121,7 @@ TEST(ChapterSamples, DurationsReachTheMediaScale) {
         rbtest::RunRbhost("run --plugins " + build + "/plugins " + program + " " + source + " " + out);
     EXPECT_EQ(run.out, "600 3 600 1800 0\n");
     // ffmpeg gives the chapters in the chapter track's own time base.
-    const std::string chapters = Capture(
+    const std::string chapters = rbtest::CommandOutput(
         "ffprobe -v error -show_entries chapter=time_base,start,end:chapter_tags=title -of csv=p=0 '" + out + "'");
     EXPECT_EQ(chapters, "1/2997,0,2997,Chapter 0\n1/2997,2997,8991,Chapter 2\n1/2997,8991,11988,Chapter 3\n");
     for (const std::string& f : {source, out, program}) std::remove(f.c_str());

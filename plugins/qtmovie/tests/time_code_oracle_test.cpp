@@ -9,19 +9,9 @@
 #include <string>
 
 #include "rbtest/rbhost_command.h"
+#include "rbtest/run_command.h"
 
 namespace {
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 struct Case {
     const char* name;
@@ -50,13 +40,14 @@ TEST_P(TimeCodeOracle, FfprobeAndMediainfoReadOurTrack) {
                                                         "/test_movies/ffmpeg_small.mov " + out);
     ASSERT_EQ(run.out, "0 0\n");
 
-    const std::string tags =
-        Capture("ffprobe -v error -select_streams d -show_entries stream_tags=timecode,reel_name -of compact=p=0 '" + out +
-                "'");
+    const std::string tags = rbtest::CommandOutput(
+        "ffprobe -v error -select_streams d -show_entries stream_tags=timecode,reel_name -of compact=p=0 '" + out +
+        "'");
     EXPECT_NE(tags.find(std::string("timecode=") + c.timecode), std::string::npos) << tags;
     EXPECT_NE(tags.find(std::string("reel_name=") + c.source), std::string::npos) << tags;
 
-    const std::string info = Capture("mediainfo --Inform='Other;%Type%|%TimeCode_FirstFrame%\\n' '" + out + "'");
+    const std::string info =
+        rbtest::CommandOutput("mediainfo --Inform='Other;%Type%|%TimeCode_FirstFrame%\\n' '" + out + "'");
     EXPECT_NE(info.find(std::string("Time code|") + c.timecode), std::string::npos) << info;
     std::remove(program.c_str());
     std::remove(out.c_str());

@@ -7,19 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "rbtest/run_command.h"
+
 namespace {
 
 std::string Inspect() {
     const std::string build = std::getenv("RB_BUILD_DIR");
     const std::string cmd = build + "/bin/rbhost inspect " + build + "/plugins/libZPXQTMoviesPlugin.so 2>&1";
-    std::string text;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    pclose(p);
-    return text;
+    return rbtest::CommandOutput(cmd);
 }
 
 TEST(QTMoviesRegistration, MethodsInRecordOrder) {

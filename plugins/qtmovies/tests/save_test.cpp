@@ -18,21 +18,11 @@
 
 #include "rbtest/child_process.h"
 #include "rbtest/rbhost_command.h"
+#include "rbtest/run_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 std::string Bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,8 +39,8 @@ std::set<std::string> Entries(const fs::path& dir) {
 // decoded sound (whose packets follow the chunks a save may lay out anew).
 std::string Digest(const fs::path& movie) {
     const std::string in = "ffmpeg -nostdin -v error -enable_drefs 1 -i '" + movie.string() + "' ";
-    const std::string video = Capture(in + "-map 0:v -c copy -f framemd5 - | grep -v '^#'");
-    const std::string sound = Capture(in + "-map 0:a -f md5 -");
+    const std::string video = rbtest::CommandOutput(in + "-map 0:v -c copy -f framemd5 - | grep -v '^#'");
+    const std::string sound = rbtest::CommandOutput(in + "-map 0:a -f md5 -");
     return video.empty() || sound.empty() ? std::string() : video + sound;
 }
 

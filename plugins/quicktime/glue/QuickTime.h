@@ -16,6 +16,8 @@ extern int32_t gQuickTimeAvailable;
 HostMovie HostMovieFor(uint32_t movie, bool editable);
 
 void RegisterStatusFilterClass();
+void RegisterActionFilterClass();
+void RegisterMoviePlayerExtension();
 void RegisterComponentInformationClass();
 void RegisterMovieExtension();
 void RegisterFolderItemExtension();

@@ -3,6 +3,7 @@
 // and then starts again, counts agree with the walks, versions of open
 // components; every libavcodec decompressor named is a video decoder that
 // ffmpeg lists; the registry's own rules through the toolbox calls.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/standard_compression.h"
 #include "rbtest/host_runtime.h"
+#include "rbtest/run_command.h"
 
 // libavcodec decodes on threads of its own whose synchronisation the thread
 // sanitizer cannot see (the libraries are not instrumented).
@@ -24,17 +26,6 @@ extern "C" const char* __tsan_default_suppressions() { return "race:libavcodec.s
 namespace {
 
 using rbhost::Value;
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 class Components : public rbtest::HostTest {
 protected:
@@ -122,7 +113,7 @@ TEST_F(Components, AssigningTheIdMovesTheWalk) {
 
 // Each libavcodec decompressor says which decoder it is; ffmpeg lists each as a video decoder.
 TEST_F(Components, EveryLibavDecompressorDecodes) {
-    const std::string decoders = Capture("ffmpeg -hide_banner -decoders");
+    const std::string decoders = rbtest::CommandOutput("ffmpeg -hide_banner -decoders");
     ASSERT_NE(decoders.find("h264"), std::string::npos);
     ComponentDescription lavc{kDecompressorComponentType, 0, kLibavManufacturer, 0, 0};
     int32_t n = 0;
@@ -152,7 +143,7 @@ TEST_F(Components, EveryLibavDecompressorDecodes) {
 // Movies ffmpeg writes with libavcodec formats: each format's decompressor
 // is listed under the code ffmpeg writes, and the frame decodes.
 TEST(ComponentRegistry, ListedDecompressorsDecodeFfmpegMovies) {
-    const std::string dir = ::testing::TempDir() + "/quicktime_decompressors";
+    const std::string dir = ::testing::TempDir() + "/quicktime_decompressors_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
     struct Case {
         const char* encoder;
@@ -180,6 +171,7 @@ TEST(ComponentRegistry, ListedDecompressorsDecodeFfmpegMovies) {
         if (pict) KillPicture(pict);
         DisposeMovie(m);
     }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ComponentRegistry, InstancesVersionsAndBadIds) {

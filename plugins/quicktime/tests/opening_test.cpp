@@ -4,6 +4,7 @@
 // private XDG_CONFIG_HOME, Gestalt, access keys, the movie and picture file
 // tests against files ffmpeg makes, and opening with properties on
 // toolboxes before and after version 7.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "movietoolbox/importers.h"
 #include "movietoolbox/movie_files.h"
 #include "rbtest/host_runtime.h"
+#include "rbtest/run_command.h"
 
 // libavcodec decodes on threads of its own whose synchronisation the thread
 // sanitizer cannot see (the libraries are not instrumented).
@@ -30,22 +32,11 @@ std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 class Opening : public rbtest::HostTest {
 protected:
     Opening() : HostTest({.plugins = {"ZPXQuickTimePlugin", "ZPXQTMoviesPlugin"}}) {}
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "/quicktime_opening";
+        dir_ = ::testing::TempDir() + "/quicktime_opening_" + std::to_string(getpid());
         const std::string ff = "ffmpeg -nostdin -v error -y ";
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "/config' && cd '" + dir_ + "' && " + ff +
                                "-f lavfi -i testsrc=size=160x120:rate=10:duration=1 -c:v mjpeg movie.mov && " + ff +
@@ -62,10 +53,13 @@ protected:
                   0);
         setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     static Value Item(const std::string& name) { return rbtest::Global("GetFolderItem", {Value::Text(dir_ + "/" + name)}); }
     static int32_t LastError() { return rbtest::Global("LastQuickTimeErrorZPX").asInteger(); }
     static double ProbedSeconds(const std::string& file) {
-        return std::atof(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'").c_str());
+        const std::string seconds =
+            rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'");
+        return std::atof(seconds.c_str());
     }
     static double Seconds(const Value& movie) {
         return rbtest::Call(movie, "DurationFramesZPX").asDouble() / rbtest::Call(movie, "TimeScaleZPX").asInteger();

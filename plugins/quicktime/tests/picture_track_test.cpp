@@ -18,22 +18,13 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/standard_compression.h"
 #include "rbtest/host_runtime.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
 using rbhost::Value;
 constexpr int kW = 320, kH = 240, kPictures = 10;
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -124,8 +115,10 @@ TEST_F(PictureTrack, DefaultsGiveAnAnimationTrackFfmpegDecodesExactly) {
     EXPECT_EQ(d.width, kW);
     DisposeHandle(desc);
     const std::string path = Flatten(pt, "defaults_flat.mov");
-    EXPECT_EQ(Capture("ffprobe -v error -select_streams v -show_entries stream=codec_name,codec_tag_string,width,height,"
-                      "nb_frames,time_base,duration_ts -of default=nw=1 '" + path + "'"),
+    EXPECT_EQ(rbtest::CommandOutput(
+                  "ffprobe -v error -select_streams v -show_entries stream=codec_name,codec_tag_string,width,height,"
+                  "nb_frames,time_base,duration_ts -of default=nw=1 '" +
+                  path + "'"),
               "codec_name=qtrle\ncodec_tag_string=rle \nwidth=320\nheight=240\ntime_base=1/600\nduration_ts=6000\n"
               "nb_frames=10\n");
     EXPECT_TRUE(Decode(path) == ReadAll(dir_ + "/src.rgb"));

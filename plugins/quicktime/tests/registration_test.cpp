@@ -12,7 +12,8 @@ namespace {
 TEST(QuickTimeRegistration, PictureMovieTrackRecord) {
     EXPECT_EQ(rbtest::InspectedRegistrations("ZPXQuickTimePlugin"),
               (std::vector<std::string>{
-                  "class QTPictureMovieTrackZPX", "class QTStatusFilterZPX", "class QTComponentInformationZPX",
+                  "class QTPictureMovieTrackZPX", "class QTStatusFilterZPX", "class MoviePlayerActionFilterZPX",
+                  "class QTComponentInformationZPX",
                   "global LastQuickTimeErrorZPX as integer", "global QuickTimeGetUsersConnectionSpeedZPX as integer",
                   "global QuickTimeSetUsersConnectionSpeedZPX(newspeed as integer) as boolean", "global QuickTimePollZPX",
                   "global OpenMovieFromMemoryBlockZPX(mem as memoryblock, offset as integer, size as integer, name as "
@@ -48,13 +49,22 @@ TEST(QuickTimeRegistration, ClassesAndExtensionsInOrder) {
     for (const char* row :
          {"class QTPictureMovieTrackZPX", "class QTStatusFilterZPX", "Player as MoviePlayer",
           "Attach(mplayer as movieplayer) as integer", "Close", "event Action(message as string, flags as integer) as boolean",
+          "class MoviePlayerActionFilterZPX", "Player as MoviePlayer", "Attach(mplayer as movieplayer) as integer", "Close",
+          "event Action(action as integer, parameter as memoryblock) as boolean",
           "class QTComponentInformationZPX", "Name as String", "Info as String", "Type as String", "SubType as String",
           "Manufacturer as String", "ID as Integer", "NextComponent as boolean",
           "NextComponentOfType(type as string) as boolean", "CountComponents as integer",
           "CountComponentsOfType(type as string) as integer", "GetComponentVersion as integer", "Close",
           "extension of movie", "MoviePollZPX", "MovieVisualHueZPX as single  [flags 0, setter]",
           "MovieVisualSaturationZPX as single  [flags 0, setter]", "MovieVisualBrightnessZPX as single  [flags 0, setter]",
-          "MovieVisualContrastZPX as single  [flags 0, setter]", "extension of folderitem", "IsMovieFileZPX as boolean",
+          "MovieVisualContrastZPX as single  [flags 0, setter]", "extension of Movieplayer", "StepZPX(value as integer)",
+          "SelectAllZPX", "SelectNoneZPX", "RedrawZPX", "ControlbarHeightZPX as integer",
+          "PasteZPX(source as movie) as integer", "MovieChangedZPX(themovie as movie) as integer",
+          "MovieChangedZPX as integer", "CutZPX as movie", "CopyZPX as movie", "ClearZPX as integer",
+          "UndoZPX as integer", "EditableZPX as boolean  [flags 0, setter]", "VolumeZPX as integer  [flags 0, setter]",
+          "ShowStatusMessage(message as string) as integer", "PlaySelectionZPX as boolean  [flags 0, setter]",
+          "PlayEveryFrameZPX as boolean  [flags 0, setter]", "KeysEnabledZPX as boolean  [flags 0, setter]",
+          "extension of folderitem", "IsMovieFileZPX as boolean",
           "IsPictureFileZPX as boolean", "MakeThumbnailPictureZPX as picture", "OpenAsMovieZPX as movie",
           "OpenAsEditableMovieZPX as movie", "OpenAsMovieWithFlagsZPX(flags as integer) as movie",
           "OpenAsEditableMovieWithFlagsZPX(flags as integer) as movie",

@@ -5,6 +5,7 @@
 // reported, nothing is fetched from another address, and a movie's own
 // network data references are followed only from its own server or when
 // the program allows it.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/network_data.h"
 #include "rbtest/host_runtime.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
@@ -26,16 +28,6 @@ using rbhost::Value;
 
 enum Mode { kRange, kWhole, kSlow, kDrop, k404, kMoved, kTls };
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -83,7 +75,7 @@ class MovieUrls : public rbtest::HostTest {
 protected:
     MovieUrls() : HostTest({.plugins = {"ZPXQuickTimePlugin", "ZPXQTMoviesPlugin"}}) {}
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "/quicktime_urls";
+        dir_ = ::testing::TempDir() + "/quicktime_urls_" + std::to_string(getpid());
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "' && cd '" + dir_ +
                                "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=4 "
                                "-c:v mjpeg -q:v 3 -movflags faststart fast.mov && ffmpeg -nostdin -v error -y -i fast.mov "
@@ -102,9 +94,12 @@ protected:
     static void TearDownTestSuite() {
         delete servers_;
         servers_ = nullptr;
+        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static double ProbedSeconds(const std::string& file) {
-        return std::atof(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'").c_str());
+        const std::string seconds =
+            rbtest::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + dir_ + "/" + file + "'");
+        return std::atof(seconds.c_str());
     }
     Value OpenUrl(const std::string& url, int32_t flags = 0) {
         return rbtest::Global("OpenMovieURLZPX", {Value::Text(url), Value::Integer(flags)});
@@ -253,7 +248,7 @@ TEST_F(MovieUrls, DataReferencesOnAServerNeedItsMovieOrTheSetting) {
     EXPECT_GT(fetchedPlain(), before);
     // movieinfo names the reference it did not follow, and fetches nothing.
     const size_t was = servers_->requests().size();
-    const std::string info = Capture(std::string(MTB_MOVIEINFO) + " '" + dir_ + "/local.mov'");
+    const std::string info = rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " '" + dir_ + "/local.mov'");
     EXPECT_NE(info.find("data reference 'url ' " + servers_->url(kRange, "plain.mov") + " (not resolved)"), std::string::npos)
         << info;
     EXPECT_EQ(servers_->requests().size(), was);

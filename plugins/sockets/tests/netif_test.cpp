@@ -11,6 +11,7 @@
 
 #include "rbtest/child_process.h"
 #include "rbtest/netns.h"
+#include "rbtest/run_command.h"
 #include "socket_host.h"
 
 using namespace sockettest;
@@ -26,17 +27,6 @@ struct Expected {
     std::vector<std::pair<int, std::string>> gateways;   // metric, gateway
 };
 
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* f = ::popen(command.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-    return out;
-}
-
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
@@ -47,7 +37,7 @@ std::vector<std::string> Words(const std::string& line) {
 // What `ip` says about the calling thread's namespace.
 std::vector<Expected> FromIp() {
     std::vector<Expected> found;
-    std::istringstream addrs(Output("ip -4 -o addr show"));
+    std::istringstream addrs(rbtest::CommandOutput("ip -4 -o addr show"));
     for (std::string line; std::getline(addrs, line);) {
         const auto w = Words(line);
         if (w.size() < 4 || w[2] != "inet" || w[1] == "lo") continue;
@@ -56,7 +46,7 @@ std::vector<Expected> FromIp() {
         if (it == found.end()) it = found.insert(found.end(), Expected{w[1], {}, {}});
         it->addresses.emplace_back(w[3].substr(0, slash), std::stoi(w[3].substr(slash + 1)));
     }
-    std::istringstream routes(Output("ip -4 route show default"));
+    std::istringstream routes(rbtest::CommandOutput("ip -4 route show default"));
     for (std::string line; std::getline(routes, line);) {
         const auto w = Words(line);
         std::string via, dev;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "rbtest/run_command.h"
+
 extern char** environ;
 
 namespace {
@@ -32,16 +34,7 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-std::string Run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string Run(const std::string& cmd) { return rbtest::CommandOutput(cmd + " 2>&1"); }
 
 template <typename Pred>
 bool WaitUntil(Pred done) {

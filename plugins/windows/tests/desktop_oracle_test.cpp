@@ -15,21 +15,11 @@
 #include <vector>
 
 #include "rbtest/rbhost_command.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 class DesktopOracles : public ::testing::Test {
 protected:
@@ -56,7 +46,7 @@ TEST_F(DesktopOracles, WindowMaskRowsAreTheRunsOfThePng) {
                            "-fill white -draw 'circle 30,18 30,10' -draw 'rectangle 0,16 60,19' PNG24:" + png)
                               .c_str()),
               0);
-    const std::string rgb = Capture("convert " + png + " -depth 8 rgb:-");
+    const std::string rgb = rbtest::CommandOutput("convert " + png + " -depth 8 rgb:-");
     ASSERT_EQ(rgb.size(), 61u * 37 * 3);
     Runs want;
     for (int y = 0; y < 37; ++y)
@@ -126,7 +116,7 @@ TEST_F(DesktopOracles, AScreenshotShowsWindowsTheirRegionsTheTaskbarAndTheTrayIc
                                           "/plugins/windows/tests/desktop_screenshot.rbs " + shot);
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out, "True\n944 745\n");
-    EXPECT_EQ(Capture("identify -format '%w %h' " + shot), "1024 768");
+    EXPECT_EQ(rbtest::CommandOutput("identify -format '%w %h' " + shot), "1024 768");
     // Blue at alpha 0x80 over the taskbar's grey: (s * a + d * (255 - a) + 127) / 255 per channel.
     auto blend = [](int s, int d) { return (s * 0x80 + d * (255 - 0x80) + 127) / 255; };
     char icon[8];
@@ -147,8 +137,8 @@ TEST_F(DesktopOracles, AScreenshotShowsWindowsTheirRegionsTheTaskbarAndTheTrayIc
         {800, 700, "FFFFE1", "the balloon"},
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(Capture("convert " + shot + " -format '%[hex:p{" + std::to_string(p.x) + "," + std::to_string(p.y) +
-                          "}]' info:"),
+        EXPECT_EQ(rbtest::CommandOutput("convert " + shot + " -format '%[hex:p{" + std::to_string(p.x) + "," +
+                                        std::to_string(p.y) + "}]' info:"),
                   p.colour)
             << p.what;
 }
@@ -175,8 +165,8 @@ TEST_F(DesktopOracles, ATrayIconFromAnIcoFileShowsItsPixels) {
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out, "True\nFalse\n0\nTrue\nTrue\nTrue\n");  // index 1 of an icon file has no icon
     // The first icon's 16 x 16 square starts at (944, 745): its right half orange, its left the taskbar.
-    EXPECT_EQ(Capture("convert " + shot + " -format '%[hex:p{955,750}]' info:"), "FF8000");
-    EXPECT_EQ(Capture("convert " + shot + " -format '%[hex:p{947,750}]' info:"), "C0C0C0");
+    EXPECT_EQ(rbtest::CommandOutput("convert " + shot + " -format '%[hex:p{955,750}]' info:"), "FF8000");
+    EXPECT_EQ(rbtest::CommandOutput("convert " + shot + " -format '%[hex:p{947,750}]' info:"), "C0C0C0");
 }
 
 }  // namespace

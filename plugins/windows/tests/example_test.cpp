@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/sync/sync.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
@@ -22,20 +23,13 @@ struct Outcome {
 std::string Command(const std::string& holdMs) {
     const std::string build = std::getenv("RB_BUILD_DIR");
     const std::string source = std::getenv("RB_SOURCE_DIR");
-    return build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
-           "/plugins/windows/examples/single_instance.rbs " + holdMs + " 2>&1";
+    return build + "/bin/rbhost run --plugins " + build + "/plugins " + source + "/examples/single_instance.rbs " +
+           holdMs + " 2>&1";
 }
 
 Outcome RunExample(const std::string& holdMs) {
-    Outcome r{-1, ""};
-    if (FILE* p = popen(Command(holdMs).c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+    rbtest::CommandResult r = rbtest::RunCommand(Command(holdMs));
+    return {r.status, std::move(r.out)};
 }
 
 bool NameHeld(const char* name) {

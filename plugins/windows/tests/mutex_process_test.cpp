@@ -11,6 +11,7 @@
 
 #include "platform/sync/sync.h"
 #include "rbtest/holding_child.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ std::string Probe(const std::string& name) {
     const std::string source = std::getenv("RB_SOURCE_DIR");
     const std::string cmd = build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
                             "/plugins/windows/tests/mutex_probe.rbs '" + name + "' 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return rbtest::CommandOutput(cmd);
 }
 
 TEST(MutexAcrossProcesses, TheHostSeesAHeldNameAndItsEndAfterKill9) {

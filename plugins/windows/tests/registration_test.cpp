@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "rbtest/run_command.h"
+
 namespace {
 
 std::vector<std::string> Inspect() {
     const std::string build = std::getenv("RB_BUILD_DIR");
     const std::string cmd = build + "/bin/rbhost inspect " + build + "/plugins/libZPXWinPlugin.so 2>&1";
-    std::string text;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        pclose(p);
-    }
-    std::istringstream in(text);
+    std::istringstream in(rbtest::CommandOutput(cmd));
     std::vector<std::string> lines;
     std::string line;
     std::getline(in, line);  // the plug-in's path

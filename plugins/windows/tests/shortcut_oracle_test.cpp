@@ -9,19 +9,9 @@
 #include <fstream>
 #include <string>
 
-namespace {
+#include "rbtest/run_command.h"
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
+namespace {
 
 std::string WindowsPath(std::string posix) {
     for (char& c : posix)
@@ -42,11 +32,12 @@ TEST(ShortcutFiles, OutsideReadersReadWhatTheHostWrote) {
     std::ofstream(folder + "/target.txt") << "0123456789";
     const std::string build = std::getenv("RB_BUILD_DIR");
     const std::string source = std::getenv("RB_SOURCE_DIR");
-    EXPECT_EQ(Shell(build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
-                    "/plugins/windows/tests/make_shortcuts.rbs " + folder + " 2>&1"),
+    EXPECT_EQ(rbtest::CommandLine(build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
+                                  "/plugins/windows/tests/make_shortcuts.rbs " + folder + " 2>&1"),
               "True True\nTrue");
 
-    const std::string lnk = Shell("python3 " + source + "/platform/shell/tests/lnk_oracle.py " + folder + "/made.lnk");
+    const std::string lnk =
+        rbtest::CommandLine("python3 " + source + "/platform/shell/tests/lnk_oracle.py " + folder + "/made.lnk");
     for (const std::string& field :
          {"\"target\": \"" + Json(WindowsPath(folder + "/target.txt")) + "\"", std::string("\"size\": 10"),
           std::string("\"show\": 7"), std::string("\"arguments\": \"-v \\\"x y\\\"\""),
@@ -56,7 +47,8 @@ TEST(ShortcutFiles, OutsideReadersReadWhatTheHostWrote) {
           std::string("\"drive_type\": 3")})
         EXPECT_NE(lnk.find(field), std::string::npos) << field << " in " << lnk;
 
-    const std::string url = Shell("python3 " + source + "/platform/shell/tests/ini_oracle.py " + folder + "/made.url");
+    const std::string url =
+        rbtest::CommandLine("python3 " + source + "/platform/shell/tests/ini_oracle.py " + folder + "/made.url");
     EXPECT_EQ(url, "{\"InternetShortcut\": {\"ShowCommand\": \"3\", \"URL\": \"http://127.0.0.1:8080/page?q=1\", "
                    "\"WorkingDirectory\": \"" + Json(WindowsPath(folder)) + "\"}}");
     std::system(("rm -rf " + folder).c_str());
@@ -70,10 +62,10 @@ TEST(ShortcutFiles, ALinkWithoutArgumentsOrWorkingDirectoryIsReadByLnkinfo) {
     std::ofstream(folder + "/target.txt") << "0123456789";
     const std::string build = std::getenv("RB_BUILD_DIR");
     const std::string source = std::getenv("RB_SOURCE_DIR");
-    EXPECT_EQ(Shell(build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
-                    "/plugins/windows/tests/bare_shortcut.rbs " + folder + " 2>&1"),
+    EXPECT_EQ(rbtest::CommandLine(build + "/bin/rbhost run --plugins " + build + "/plugins " + source +
+                                  "/plugins/windows/tests/bare_shortcut.rbs " + folder + " 2>&1"),
               "True\nTrue [] []");
-    const std::string info = Shell("lnkinfo " + folder + "/bare.lnk 2>&1; echo status $?");
+    const std::string info = rbtest::CommandLine("lnkinfo " + folder + "/bare.lnk 2>&1; echo status $?");
     EXPECT_NE(info.find("Local path\t\t\t: " + WindowsPath(folder + "/target.txt")), std::string::npos) << info;
     EXPECT_EQ(info.find("arguments"), std::string::npos) << info;
     EXPECT_EQ(info.find("working directory"), std::string::npos) << info;

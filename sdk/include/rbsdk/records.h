@@ -92,6 +92,11 @@ namespace rbsdk {
 constexpr int32_t kClassRecordVersion = 9;
 constexpr int32_t kShortClassRecordVersion = 8;
 
+// What REALPluginMain announces through RegisterPluginVersion: the full
+// interface, or the short one PellumRotation and PellumFilters announce.
+constexpr int32_t kPluginInterfaceVersion = 9;
+constexpr int32_t kShortPluginInterfaceVersion = 8;
+
 // Sentinel for PropertyDefinition::getter/setter: use the host's standard
 // accessor on the instance-data field at byte position param.
 inline void* StandardAccessor() { return reinterpret_cast<void*>(intptr_t{-1}); }

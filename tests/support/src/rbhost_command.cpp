@@ -1,26 +1,14 @@
 // Running rbhost from a test and reading its inspect listing.
 #include "rbtest/rbhost_command.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 
 #include "rbtest/build_paths.h"
 
 namespace rbtest {
 
 CommandResult RunRbhost(const std::string& args, bool withStderr) {
-    const std::string cmd = RbhostPath() + " " + args + (withStderr ? " 2>&1" : "");
-    CommandResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return RunCommand(RbhostPath() + " " + args + (withStderr ? " 2>&1" : ""));
 }
 
 std::string InspectJson(const std::string& plugin, const std::string& hostVersion) {

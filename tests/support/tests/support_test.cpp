@@ -1,5 +1,5 @@
 // The shared test helpers themselves: child verdicts, the isolation they
-// promise, and test namespaces.
+// promise, test namespaces, and shell commands' output and status.
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -14,6 +14,7 @@
 #include "rbtest/child_process.h"
 #include "rbtest/rbhost_command.h"
 #include "rbtest/netns.h"
+#include "rbtest/run_command.h"
 
 namespace {
 
@@ -114,6 +115,29 @@ TEST(Netns, FreshNamespaceRunsTheBodyThere) {
         EXPECT_EQ(Interfaces(true), std::set<std::string>{"lo"});
     }
     EXPECT_EQ(Interfaces(false), mine) << "still inside after InNetns ended";
+}
+
+TEST(RunCommand, OutputToTheEndAndTheExitStatus) {
+    const struct {
+        const char* command;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"printf 'a\\nb\\n'", "a\nb\n", 0},
+        {"echo out; echo err >&2; exit 4", "out\n", 4},  // standard error is not read
+        {"echo both 2>&1 >&2", "both\n", 0},
+        {"kill -9 $$", "", -1},
+        {"head -c 200000 /dev/zero", std::string(200000, '\0'), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const rbtest::CommandResult r = rbtest::RunCommand(c.command);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(rbtest::CommandOutput(c.command), c.out);
+    }
+    EXPECT_EQ(rbtest::CommandLine("printf 'one\\n\\n'"), "one");
+    EXPECT_EQ(rbtest::CommandLine("printf ' two '"), " two ");
 }
 
 TEST(InspectListing, RbhostFailuresGiveNothing) {

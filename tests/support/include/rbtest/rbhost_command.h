@@ -3,12 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace rbtest {
+#include "rbtest/run_command.h"
 
-struct CommandResult {
-    std::string out;  // standard output (and standard error when asked)
-    int status = -1;  // exit status; -1 when it could not run or did not exit
-};
+namespace rbtest {
 
 // Runs <build>/bin/rbhost with `args`, which are shell words as written.
 CommandResult RunRbhost(const std::string& args, bool withStderr = false);

@@ -237,6 +237,9 @@ std::vector<WindowInfo> Windows();
 // Runs `listener(hwnd)` after a window is destroyed (the shell drops its
 // icons); listeners stay for the process.
 void AddWindowDestroyedListener(std::function<void(HWND)> listener);
+// Runs `listener(hwnd)` after a window was created (its WM_CREATE answered);
+// the real desktop backends follow the model's windows this way.
+void AddWindowCreatedListener(std::function<void(HWND)> listener);
 // The bitmap (a 32-bit DIB section, window-sized) that shows the window's
 // contents on the screen; its owner keeps it alive while set.
 bool SetWindowSurface(HWND hwnd, uint32_t bitmap);

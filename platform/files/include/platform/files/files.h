@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform::files {
 
@@ -151,5 +152,18 @@ BOOL FindClose(HANDLE search);
 
 // Handles of files open now (for leak checks).
 size_t OpenFileCount();
+
+// For the owner of a handle that makes many small calls on it: the open
+// file's descriptor and access, held open for as long as the pin lives, so
+// the calls need not look the handle up each time. Calls made on the
+// descriptor set no last error: a caller goes back to the handle's calls for
+// anything that did not simply work. fd is -1 for an unknown handle.
+struct FilePin {
+    int fd = -1;
+    bool canRead = false;
+    bool canWrite = false;
+    std::shared_ptr<const void> keep;
+};
+FilePin PinFile(HANDLE handle);
 
 }  // namespace platform::files

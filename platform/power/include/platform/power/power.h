@@ -31,6 +31,9 @@ bool RequestStandby(bool promptUser);
 // present), after standby (RESUMESTANDBY), or after a critical suspend
 // nobody was asked about (RESUMECRITICAL).
 void Resume();
+// A suspend already under way (the real machine's, which asks nobody):
+// SUSPEND without a query, whatever the sequence.
+void AnnounceSuspend();
 void ResumeCritical();
 void BatteryLow();
 void PowerStatusChange();

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,10 +144,33 @@ bool ClickTrayIcon(HWND hwnd, uint32_t id, int button, bool doubleClick);
 bool HoverTrayIcon(HWND hwnd, uint32_t id);
 bool KeySelectTrayIcon(HWND hwnd, uint32_t id);
 bool ContextMenuKey(HWND hwnd, uint32_t id);
+// A panel's click or hover at screen point (x, y): the cursor goes there and
+// version 4 notifications carry it.
+bool ClickTrayIconAt(HWND hwnd, uint32_t id, int button, int32_t x, int32_t y);
+bool HoverTrayIconAt(HWND hwnd, uint32_t id, int32_t x, int32_t y);
+// Runs after every Shell_NotifyIcon call and icon removal (a panel backend
+// follows TrayIcons() this way); host thread, outside the area's lock.
+void SetTrayListener(std::function<void()> listener);
 // The balloon being shown: clicked, closed by its button, or timed out.
 bool ClickBalloon();
 bool CloseBalloon();
 bool TimeOutBalloon();
+
+// A real notification server follows the balloons: the listener hears each
+// balloon shown (with its texts) and each one ended (code: NIN_BALLOONHIDE,
+// _TIMEOUT or _USERCLICK), on the host thread, after the notifications were
+// posted. One listener; an empty one removes it.
+struct BalloonEvent {
+    bool shown;
+    HWND hwnd;
+    uint32_t id;
+    uint32_t code;
+    BalloonInfo balloon;  // when shown
+};
+void SetBalloonListener(std::function<void(const BalloonEvent&)> listener);
+// Ends the balloon of icon (hwnd, id) with `code`, as the server reports it;
+// false when that balloon is not the one shown.
+bool EndBalloonOf(HWND hwnd, uint32_t id, uint32_t code);
 
 // Every icon, balloon and record of calls gone; version 6; entries restored.
 void ResetNotificationAreaForTesting();

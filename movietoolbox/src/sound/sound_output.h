@@ -1,0 +1,17 @@
+// The sound output: played movies' blocks are summed into a pending block
+// and written to the sink when the pass that played them ends.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace mtb {
+
+constexpr int kOutputRate = 44100;
+
+bool SoundOutputOpen();
+/// Adds `frames` stereo frames (L, R floats) to the pending block, from its start.
+void MixIntoOutput(const float* lr, size_t frames);
+/// Writes the pending block (clipped to 16 bits) and starts a new one.
+void FlushSoundOutput();
+
+}  // namespace mtb

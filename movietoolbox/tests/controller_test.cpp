@@ -1,0 +1,210 @@
+// The standard controller over an ffmpeg movie on the manual clock: steps,
+// selections, playing the selection, the filter seeing (and ending) actions
+// and status strings, bounds attached and detached, and editing with undo
+// read back by ffprobe from the saved file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "movietoolbox/movie_controller.h"
+#include "movietoolbox/movie_files.h"
+#include "movietoolbox/testing.h"
+#include "oracle_support.h"
+
+using namespace mtbtest;
+
+namespace {
+
+Movie Open(const std::string& path) {
+    FSSpec location{};
+    int16_t ref = 0;
+    Movie m = 0;
+    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
+    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
+    CloseMovieFile(ref);
+    return m;
+}
+
+struct Seen {
+    std::vector<int16_t> actions;
+    int32_t statusFlags = -1;
+    std::string status;
+    bool blockSteps = false;
+};
+
+Boolean Filter(MovieController, int16_t action, void* params, int64_t refCon) {
+    Seen* seen = reinterpret_cast<Seen*>(refCon);
+    seen->actions.push_back(action);
+    if (action == mcActionShowStatusString && params) {
+        const auto* r = static_cast<const QTStatusStringRecord*>(params);
+        seen->statusFlags = r->stringTypeFlags;
+        seen->status = r->statusString ? r->statusString : "(nil)";
+    }
+    return action == mcActionStep && seen->blockSteps;
+}
+
+class Controller : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MTBUseManualClock(true);
+        path = dir.Path("video.mov");
+        ASSERT_TRUE(MakeMovie(path, "-f lavfi -i testsrc=size=160x120:rate=30:duration=2 -c:v mjpeg -q:v 8"));
+        movie = Open(path);
+        ASSERT_NE(movie, 0u);
+        const Rect box{0, 0, 120, 160};
+        mc = NewMovieController(movie, &box, 0);
+        ASSERT_NE(mc, 0u);
+    }
+    void TearDown() override {
+        DisposeMovieController(mc);
+        for (Movie m : {movie, clip})
+            if (m) DisposeMovie(m);
+        EXPECT_EQ(MTBOpenMovieCount(), 0);
+        MTBUseManualClock(false);
+    }
+    void Select(double start, double length) {
+        TimeRecord a{int64_t(start * 1000), 1000, 0}, b{int64_t(length * 1000), 1000, 0};
+        ASSERT_EQ(MCDoAction(mc, mcActionSetSelectionBegin, &a), 0);
+        ASSERT_EQ(MCDoAction(mc, mcActionSetSelectionDuration, &b), 0);
+    }
+    // ffprobe's duration and video packet count of the movie saved as it is now.
+    std::pair<double, size_t> Saved(const std::string& leaf) {
+        const std::string out = dir.Path(leaf);
+        FSSpec spec{};
+        EXPECT_EQ(NativePathNameToFSSpec(out.c_str(), &spec, 0), 0);
+        const Movie flat = FlattenMovieData(movie, 0, &spec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
+        EXPECT_NE(flat, 0u);
+        if (flat) DisposeMovie(flat);
+        const Probe p = RunProbe(out);
+        EXPECT_TRUE(p.ok);
+        return {p.duration, p.PacketsOf(0).size()};
+    }
+    TempDir dir;
+    std::string path;
+    Movie movie = 0, clip = 0;
+    MovieController mc = 0;
+};
+
+TEST_F(Controller, StepsFramesBothWays) {
+    const TimeScale scale = GetMovieTimeScale(movie);
+    struct Case {
+        intptr_t step;
+        int frame;  // where it ends, in 30 fps frames
+    } cases[] = {{1, 1}, {3, 4}, {-2, 2}, {-5, 0}, {100, 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_EQ(MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(c.step)), 0);
+        // The first movie tick at or after the frame starts.
+        EXPECT_EQ(GetMovieTime(movie, nullptr), TimeValue((int64_t(c.frame) * scale + 29) / 30));
+        EXPECT_EQ(GetMovieRate(movie), 0);
+    }
+}
+
+TEST_F(Controller, SelectsAllAndNoneAndPlaysTheSelection) {
+    Select(0, 2);
+    TimeValue start = -1, length = -1;
+    GetMovieSelection(movie, &start, &length);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(length, GetMovieDuration(movie));
+    Select(0, 0);
+    GetMovieSelection(movie, &start, &length);
+    EXPECT_EQ(length, 0);
+    Select(0.5, 0.5);
+    ASSERT_EQ(MCDoAction(mc, mcActionSetPlaySelection, reinterpret_cast<void*>(1)), 0);
+    Boolean on = 0;
+    ASSERT_EQ(MCDoAction(mc, mcActionGetPlaySelection, &on), 0);
+    EXPECT_TRUE(on);
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000))), 0);
+    EXPECT_EQ(GetMovieTime(movie, nullptr), 500 * GetMovieTimeScale(movie) / 1000);
+    MTBAdvanceManualClock(250'000'000);
+    ASSERT_EQ(MCIdle(mc), 0);
+    EXPECT_EQ(GetMovieTime(movie, nullptr), 750 * GetMovieTimeScale(movie) / 1000);
+    MTBAdvanceManualClock(2'000'000'000);
+    ASSERT_EQ(MCIdle(mc), 0);
+    EXPECT_EQ(GetMovieTime(movie, nullptr), 1000 * GetMovieTimeScale(movie) / 1000);
+    EXPECT_TRUE(IsMovieDone(movie));
+    ASSERT_EQ(MCDoAction(mc, mcActionSetPlayEveryFrame, reinterpret_cast<void*>(1)), 0);
+    ASSERT_EQ(MCDoAction(mc, mcActionGetPlayEveryFrame, &on), 0);
+    EXPECT_TRUE(on);
+    ASSERT_EQ(MCDoAction(mc, mcActionSetKeysEnabled, nullptr), 0);
+    ASSERT_EQ(MCDoAction(mc, mcActionGetKeysEnabled, &on), 0);
+    EXPECT_FALSE(on);
+}
+
+TEST_F(Controller, TheFilterSeesEveryActionFirst) {
+    Seen seen;
+    ASSERT_EQ(MCSetActionFilterWithRefCon(mc, Filter, reinterpret_cast<int64_t>(&seen)), 0);
+    char text[] = "";
+    QTStatusStringRecord record{4, text};
+    ASSERT_EQ(MCDoAction(mc, mcActionShowStatusString, &record), 0);
+    EXPECT_EQ(seen.statusFlags, 4);
+    EXPECT_EQ(seen.status, "");
+    char hello[] = "loading";
+    record.statusString = hello;
+    ASSERT_EQ(MCDoAction(mc, mcActionShowStatusString, &record), 0);
+    EXPECT_STREQ(MTBControllerStatusString(mc), "loading");
+    seen.blockSteps = true;
+    ASSERT_EQ(MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(1)), 0);
+    EXPECT_EQ(GetMovieTime(movie, nullptr), 0);  // the filter ended it
+    ASSERT_EQ(MCIdle(mc), 0);
+    EXPECT_EQ(seen.actions, (std::vector<int16_t>{mcActionShowStatusString, mcActionShowStatusString, mcActionStep,
+                                                  mcActionIdle}));
+    ASSERT_EQ(MCSetActionFilterWithRefCon(mc, nullptr, 0), 0);
+    ASSERT_EQ(MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(1)), 0);
+    EXPECT_GT(GetMovieTime(movie, nullptr), 0);
+    EXPECT_EQ(MCDoAction(mc + 12345, mcActionStep, nullptr), ComponentResult(0x80008001));
+}
+
+TEST_F(Controller, BoundsFollowTheAttachment) {
+    Rect r{};
+    EXPECT_EQ(MCIsControllerAttached(mc), 1);
+    ASSERT_EQ(MCGetControllerBoundsRect(mc, &r), 0);
+    EXPECT_EQ(std::vector<int16_t>({r.top, r.left, r.bottom, r.right}), std::vector<int16_t>({0, 0, 136, 160}));
+    ASSERT_EQ(MCSetControllerAttached(mc, false), 0);
+    EXPECT_EQ(MCIsControllerAttached(mc), 0);
+    ASSERT_EQ(MCGetControllerBoundsRect(mc, &r), 0);
+    EXPECT_EQ(std::vector<int16_t>({r.top, r.left, r.bottom, r.right}), std::vector<int16_t>({120, 0, 136, 160}));
+    EXPECT_EQ(MCGetIndMovie(mc, 0), movie);
+    EXPECT_EQ(MCGetIndMovie(mc, 1), 0u);
+}
+
+TEST_F(Controller, CutPasteClearAndUndoAsFfprobeReadsThem) {
+    Select(0.5, 0.5);
+    EXPECT_EQ(MCCut(mc), 0u);  // editing is off
+    EXPECT_EQ(MCClear(mc), editingNotAllowed);
+    ASSERT_EQ(MCEnableEditing(mc, true), 0);
+    clip = MCCut(mc);
+    ASSERT_NE(clip, 0u);
+    EXPECT_EQ(GetMovieDuration(clip), GetMovieDuration(movie) / 3);
+    struct Step {
+        const char* name;
+        double duration;
+        size_t packets;
+    };
+    auto check = [&](const Step& s) {
+        SCOPED_TRACE(s.name);
+        const auto [duration, packets] = Saved(std::string(s.name) + ".mov");
+        EXPECT_NEAR(duration, s.duration, 0.001);
+        EXPECT_EQ(packets, s.packets);
+    };
+    check({"cut", 1.5, 45});
+    ASSERT_EQ(MCUndo(mc), 0);
+    check({"undone", 2.0, 60});
+    ASSERT_EQ(MCUndo(mc), 0);  // undoing the undo cuts again
+    check({"redone", 1.5, 45});
+    Select(1.5, 0);
+    ASSERT_EQ(MCPaste(mc, clip), 0);
+    check({"pasted at the end", 2.0, 60});
+    Select(0, 1);
+    ASSERT_EQ(MCClear(mc), 0);
+    check({"cleared", 1.0, 30});
+    ASSERT_EQ(MCUndo(mc), 0);
+    check({"clear undone", 2.0, 60});
+    Movie copy = MCCopy(mc);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(GetMovieDuration(copy), GetMovieDuration(movie) / 2);
+    DisposeMovie(copy);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "private_bus.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace rbtest {
+
+Peer::~Peer() { Kill(); }
+
+bool Peer::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* outFd) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    for (const auto& e : env) envStrings.push_back(e);
+    std::vector<char*> a, en;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto& s : envStrings) en.push_back(const_cast<char*>(s.c_str()));
+    en.push_back(nullptr);
+    int p[2] = {-1, -1};
+    if (outFd && pipe2(p, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (outFd)
+        posix_spawn_file_actions_adddup2(&fa, p[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    const int r = posix_spawn(&pid_, a[0], &fa, nullptr, a.data(), en.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (outFd) {
+        close(p[1]);
+        *outFd = p[0];
+    }
+    if (r != 0) {
+        pid_ = -1;
+        if (outFd) close(p[0]);
+        return false;
+    }
+    return true;
+}
+
+void Peer::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+PrivateBus::~PrivateBus() {
+    if (client_) sd_bus_flush_close_unref(client_);
+    daemon_.Kill();
+    if (!dir_.empty()) {
+        unlink((dir_ + "/bus").c_str());
+        rmdir(dir_.c_str());
+    }
+}
+
+std::string PrivateBus::Start() {
+    if (!HaveExecutable("/usr/bin/dbus-daemon")) return "dbus-daemon is missing (package dbus)";
+    char tmpl[] = "/tmp/rbbus-XXXXXX";
+    if (!mkdtemp(tmpl)) return "mkdtemp failed";
+    dir_ = tmpl;
+    int out = -1;
+    if (!daemon_.Spawn({"/usr/bin/dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
+                        "--nopidfile", "--address=unix:path=" + dir_ + "/bus", "--print-address=1"},
+                       {}, &out))
+        return "cannot start dbus-daemon";
+    std::string line;
+    pollfd pfd{out, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
+        char buf[256];
+        const ssize_t n = read(out, buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, static_cast<size_t>(n));
+    }
+    close(out);
+    const size_t nl = line.find('\n');
+    if (nl == std::string::npos) return "dbus-daemon printed no address";
+    address_ = line.substr(0, nl);
+    return "";
+}
+
+sd_bus* PrivateBus::Client() {
+    if (client_) return client_;
+    sd_bus* b = nullptr;
+    if (sd_bus_new(&b) < 0) return nullptr;
+    sd_bus_set_address(b, address_.c_str());
+    sd_bus_set_bus_client(b, 1);
+    if (sd_bus_start(b) < 0) {
+        sd_bus_unref(b);
+        return nullptr;
+    }
+    client_ = b;
+    return client_;
+}
+
+namespace {
+
+std::string SpawnMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::vector<std::string>& argv,
+                      const std::string& busName, const std::string& what) {
+    if (!HaveExecutable("/usr/bin/python3") || system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
+        return "python3-dbusmock is missing";
+    const std::string var = systemBus ? "DBUS_SYSTEM_BUS_ADDRESS=" : "DBUS_SESSION_BUS_ADDRESS=";
+    if (!peer.Spawn(argv, {var + bus.address()})) return "cannot start dbusmock";
+    sd_bus* c = bus.Client();
+    if (!c) return "cannot connect to the private bus";
+    const bool up = WaitFor(
+        [&] {
+            sd_bus_error e = SD_BUS_ERROR_NULL;
+            sd_bus_message* reply = nullptr;
+            int has = 0;
+            if (sd_bus_call_method(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", &e, &reply, "s", busName.c_str()) >= 0)
+                sd_bus_message_read(reply, "b", &has);
+            sd_bus_message_unref(reply);
+            sd_bus_error_free(&e);
+            return has != 0 || waitpid(peer.pid(), nullptr, WNOHANG) != 0;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    if (!up || waitpid(peer.pid(), nullptr, WNOHANG) != 0) return "dbusmock " + what + " did not come up";
+    return "";
+}
+
+}  // namespace
+
+std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::string& templ, const std::string& busName,
+                      const std::string& parameters) {
+    std::vector<std::string> argv{"/usr/bin/python3", "-m", "dbusmock", "--template", templ};
+    if (systemBus) argv.insert(argv.begin() + 3, "--system");
+    if (!parameters.empty()) {
+        argv.push_back("--parameters");
+        argv.push_back(parameters);
+    }
+    return SpawnMock(peer, bus, systemBus, argv, busName, templ);
+}
+
+std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busName, const std::string& path,
+                            const std::string& iface) {
+    return SpawnMock(peer, bus, false, {"/usr/bin/python3", "-m", "dbusmock", busName, path, iface}, busName, busName);
+}
+
+std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::function<void()>& step) {
+    Peer tool;
+    int out = -1;
+    if (!tool.Spawn(argv, env, &out)) return "\x01";
+    fcntl(out, F_SETFL, O_NONBLOCK);
+    std::string text;
+    bool eof = false;
+    const bool ended = WaitFor(
+        [&] {
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+            if (n == 0) eof = true;
+            return eof;
+        },
+        step);
+    close(out);
+    return ended ? text : "\x01";
+}
+
+bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        step();
+    }
+    return true;
+}
+
+bool HaveExecutable(const char* path) { return access(path, X_OK) == 0; }
+
+}  // namespace rbtest
