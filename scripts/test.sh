@@ -4,14 +4,15 @@
 # build, the thread sanitizer build, and each fuzz target for a bounded time.
 # Each configuration ends with the tests that skipped and why; run as root
 # (as CI runs, with every package installed) a skipped test fails the run.
-# Every stage prints its time; a build's log stays in <build>/build.log (its
-# tail is shown when it fails); the last line counts every test run.
+# Every stage prints its time and CPU seconds; a build's log stays in
+# <build>/build.log (its tail is shown when it fails); the last line counts
+# every test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
 totals=$(mktemp)
-trap 'rm -f "$totals"' EXIT
+trap 'rm -f "$totals" "${cpu_file:-}"' EXIT
 
 # The closing line: every test of every configuration, a gtest binary counted
 # by its own tests.
@@ -19,11 +20,23 @@ summary() {
   awk '{ p += $1; f += $2; s += $3 } END { printf "%d passed, %d failed, %d skipped\n", p, f, s }' "$totals"
 }
 
+# cpu: sets CPU to the whole seconds (user + system) of every finished child;
+# `times` runs in this shell, a subshell would count only its own children.
+cpu_file=$(mktemp)
+cpu() {
+  times >"$cpu_file"
+  CPU=$(awk 'NR == 2 {
+    for (i = 1; i <= 2; i++) { split($i, t, "m"); sub("s", "", t[2]); c += t[1] * 60 + t[2] }
+    printf "%d\n", c }' "$cpu_file")
+}
+
 # build STAGE DIR [cmake options...]: the build, quiet, its log in DIR/build.log.
 build() {
   local stage=$1 dir=$2
   shift 2
-  local start=$SECONDS
+  local start=$SECONDS cpu0
+  cpu
+  cpu0=$CPU
   mkdir -p "$dir"
   echo "== $stage: building in $dir"
   if ! scripts/build.sh "$dir" "$@" >"$dir/build.log" 2>&1; then
@@ -32,7 +45,8 @@ build() {
     echo "== $(summary)"
     exit 1
   fi
-  echo "   built in $((SECONDS - start)) s"
+  cpu
+  echo "   built in $((SECONDS - start)) s ($((CPU - cpu0)) CPU s)"
 }
 
 # count DIR: adds the tests of DIR's last ctest run to the totals.
@@ -64,12 +78,15 @@ PY
 run_tests() {
   local dir=$1
   shift
-  local start=$SECONDS
+  local start=$SECONDS cpu0
+  cpu
+  cpu0=$CPU
   rm -rf "$dir/Testing/skipped" "$dir/Testing/counts" "$dir/Testing/results.xml"
   local status=0
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --output-junit "$(pwd)/$dir/Testing/results.xml" "$@" || status=$?
   [ -f "$dir/Testing/results.xml" ] && count "$dir"
-  echo "   tested in $((SECONDS - start)) s"
+  cpu
+  echo "   tested in $((SECONDS - start)) s ($((CPU - cpu0)) CPU s)"
   local skipped=()
   if [ -d "$dir/Testing/skipped" ]; then
     mapfile -t skipped < <(cat "$dir"/Testing/skipped/*.txt 2>/dev/null | sort)

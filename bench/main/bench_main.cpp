@@ -17,7 +17,7 @@
 
 #include "rbhost/runtime.h"
 #include "rounds.h"
-#include "style_blobs.h"
+#include "rbtest/style_blobs.h"
 
 namespace {
 

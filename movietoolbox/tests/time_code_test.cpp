@@ -4,7 +4,7 @@
 // the layout ffmpeg writes.
 #include <gtest/gtest.h>
 
-#include "core/time_code.h"
+#include "movietoolbox/time_code_math.h"
 #include "model/sample_description.h"
 #include "model/time_code_track.h"
 

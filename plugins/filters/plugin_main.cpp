@@ -2,7 +2,7 @@
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
 #include "glue/filter_functions.h"
-#include "glue/picture_lock.h"
+#include "picture_lock/picture_lock.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, rbsdk::kShortPluginInterfaceVersion);

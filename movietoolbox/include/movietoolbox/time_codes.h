@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/time_code.h"
+#include "movietoolbox/time_code_math.h"
 #include "movietoolbox/media.h"
 
 extern "C" {

@@ -1,7 +1,7 @@
 // Time code arithmetic. Frame numbers count real frames; labels count what
 // the clock shows, which in drop-frame mode skips the first labels of every
 // minute except each tenth, so 29.97 fps time code keeps up with real time.
-#include "core/time_code.h"
+#include "movietoolbox/time_code_math.h"
 
 #include <cstdio>
 #include <limits>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/time_code.h"
+#include "movietoolbox/time_code_math.h"
 #include "movietoolbox/types.h"
 
 namespace mtb {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/time_code.h"
+#include "movietoolbox/time_code_math.h"
 #include "model/movie.h"
 
 namespace mtb {

@@ -5,7 +5,7 @@
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "core/picture_filters.h"
-#include "glue/picture_lock.h"
+#include "picture_lock/picture_lock.h"
 
 namespace filters {
 namespace {

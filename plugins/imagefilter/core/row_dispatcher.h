@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/filter_contract.h"
+#include "filter_contract/filter_contract.h"
 
 namespace imagefilter {
 

@@ -7,7 +7,7 @@
 
 #include "bridge/class_record.h"
 #include "bridge/registration.h"
-#include "core/filter_contract.h"
+#include "filter_contract/filter_contract.h"
 #include "core/row_dispatcher.h"
 
 namespace imagefilter {

@@ -8,7 +8,7 @@
 #include "core/bytes_ops.h"
 #include "core/routines.h"
 #include "core/style_formats.h"
-#include "style_blobs.h"
+#include "rbtest/style_blobs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rbhost/runtime.h"
-#include "style_blobs.h"
+#include "rbtest/style_blobs.h"
 
 namespace {
 

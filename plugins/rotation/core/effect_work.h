@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/filter_contract.h"
+#include "filter_contract/filter_contract.h"
 #include "core/pixel_runs.h"
 
 namespace rotation {

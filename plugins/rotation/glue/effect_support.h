@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/filter_contract.h"
-#include "glue/picture_lock.h"
+#include "filter_contract/filter_contract.h"
+#include "picture_lock/picture_lock.h"
 #include "rbsdk/records.h"
 
 namespace rotation {

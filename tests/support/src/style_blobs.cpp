@@ -1,4 +1,4 @@
-#include "style_blobs.h"
+#include "rbtest/style_blobs.h"
 
 namespace mainblobs {
 namespace {

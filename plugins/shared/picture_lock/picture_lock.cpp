@@ -1,5 +1,5 @@
 // The picture lock: describe, reach the pixels, give everything back.
-#include "glue/picture_lock.h"
+#include "picture_lock/picture_lock.h"
 
 #include "bridge/host_entries.h"
 #include "platform/memory/global_memory.h"
