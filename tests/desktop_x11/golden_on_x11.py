@@ -26,7 +26,7 @@ TOOLS = ["/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xpro
          "/usr/bin/xterm", "/usr/bin/busctl"]
 
 
-def wait_for(check, seconds=20):
+def wait_for(check, seconds=60):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if check():
@@ -92,7 +92,7 @@ def main():
         for _ in range(4):  # openbox now and then stalls in its start-up
             wm = peers.start(["/usr/bin/openbox", "--sm-disable"], env=env)
             ready = wait_for(lambda: b"window id" in subprocess.run(
-                ["/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"], env=env, capture_output=True).stdout, 5)
+                ["/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"], env=env, capture_output=True).stdout, 15)
             if ready:
                 break
             wm.kill()

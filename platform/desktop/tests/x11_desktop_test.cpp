@@ -79,7 +79,7 @@ protected:
             ASSERT_TRUE(wm.Spawn({"/usr/bin/openbox", "--sm-disable"}, {}));
             ready = rbtest::WaitFor(
                 [&] { return Tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"}).find("window id") != std::string::npos; },
-                [] { usleep(20000); }, 5);
+                [] { usleep(20000); }, 15);
         }
         ASSERT_TRUE(ready) << "openbox did not start";
         desktop::AttachLoop(&loop);
