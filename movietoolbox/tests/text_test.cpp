@@ -96,6 +96,33 @@ TEST(TextDescription, ClassicRoundTripAndTimedText) {
     EXPECT_FALSE(ParseTextDescription(kTextType, Bytes({0, 0, 0, 1}), &back));
 }
 
+// The file format's 'text' entry: 43 fixed bytes (a 16-bit face, a reserved
+// byte, then the size and colour) and the font name; entries of our earlier
+// 42-byte layout (an 8-bit face and a pad byte) still read.
+TEST(TextDescription, TheDefaultStyleHasTheFormatsLayoutAndTheOldOneReads) {
+    TextDescription d;
+    d.defaultStyle = TextStyle{0, 0, 0, 0, 3, 0x05, 12, Color16{0x1111, 0x2222, 0x3333}};
+    d.fontName = "System";
+    const std::vector<uint8_t> bytes = BuildTextDescription(d);
+    ASSERT_EQ(bytes.size(), 43u + 1 + 6);
+    EXPECT_EQ(bytes[30] << 8 | bytes[31], 3);     // font number
+    EXPECT_EQ(bytes[32] << 8 | bytes[33], 0x05);  // face
+    EXPECT_EQ(bytes[35] << 8 | bytes[36], 12);    // size, after the reserved byte
+    EXPECT_EQ(bytes[37] << 8 | bytes[38], 0x1111);
+    EXPECT_EQ(bytes[43], 6);
+    EXPECT_FALSE(IsLegacyTextDescription(bytes));
+    TextDescription back;
+    ASSERT_TRUE(ParseTextDescription(kTextType, bytes, &back));
+    EXPECT_EQ(back, d);
+
+    std::vector<uint8_t> old(bytes.begin(), bytes.begin() + 32);
+    for (uint8_t b : {0x05, 0x00, 0x00, 12, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 6}) old.push_back(b);
+    old.insert(old.end(), d.fontName.begin(), d.fontName.end());
+    EXPECT_TRUE(IsLegacyTextDescription(old));
+    ASSERT_TRUE(ParseTextDescription(kTextType, old, &back));
+    EXPECT_EQ(back, d);
+}
+
 TEST(TextMedia, SamplesFollowOneAnotherAndShareDescriptions) {
     auto media = NewTextMedia(2997);
     TextSampleRequest q;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "io/byte_reader.h"
+#include "text/text_sample.h"
 #include "movietoolbox/time_codes.h"
 
 namespace mtb {
@@ -108,7 +109,8 @@ bool Text(const SampleDescription& d, std::vector<uint8_t>* out) {
     st.scrpHeight = int16_t(r.U16());
     st.scrpAscent = int16_t(r.U16());
     st.scrpFont = int16_t(r.U16());
-    st.scrpFace = uint8_t(r.U16());
+    // Our earlier files kept an 8-bit face and a pad byte here.
+    st.scrpFace = IsLegacyTextDescription(d.extensions) ? r.U8() : uint8_t(r.U16());
     r.U8();
     st.scrpSize = int16_t(r.U16());
     st.scrpColor = {r.U16(), r.U16(), r.U16()};

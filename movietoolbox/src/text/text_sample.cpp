@@ -52,6 +52,25 @@ TextStyle ReadClassicStyle(ByteReader& r) {
     return s;
 }
 
+// The default style of a 'text' sample description, 21 bytes: the style
+// record's start, height and ascent in the eight reserved bytes, the font
+// number, a 16-bit face, a reserved byte, the size in the reserved 16 bits,
+// the colour. Entries written before this layout had the 20-byte style record
+// here (an 8-bit face and a pad byte); `legacy` reads those.
+TextStyle ReadDescriptionStyle(ByteReader& r, bool legacy) {
+    if (legacy) return ReadClassicStyle(r);
+    TextStyle s;
+    s.startChar = r.U32();
+    s.height = r.I16();
+    s.ascent = r.I16();
+    s.font = r.U16();
+    s.face = uint8_t(r.U16());
+    r.U8();
+    s.size = r.U16();
+    s.color = ReadColor16(r);
+    return s;
+}
+
 // Timed text style record, 12 bytes.
 TextStyle ReadTimedStyle(ByteReader& r) {
     TextStyle s;
@@ -185,6 +204,15 @@ std::vector<uint8_t> BuildTextSample(const TextSample& s) {
     return std::move(sink.bytes());
 }
 
+bool IsLegacyTextDescription(const std::vector<uint8_t>& bytes) {
+    // The 42-byte fixed part our earlier files have, ended by its font name;
+    // an entry that also reads as the 43-byte one is taken as that.
+    const size_t n = bytes.size();
+    const bool legacy = n >= 43 && n == size_t(43) + bytes[42];
+    const bool current = n >= 44 && n == size_t(44) + bytes[43];
+    return legacy && !current;
+}
+
 bool ParseTextDescription(OSType format, const std::vector<uint8_t>& bytes, TextDescription* out) {
     *out = TextDescription{};
     ByteReader r(bytes.data(), bytes.size());
@@ -204,7 +232,7 @@ bool ParseTextDescription(OSType format, const std::vector<uint8_t>& bytes, Text
     out->justification = r.I32();
     out->background = ReadColor16(r);
     out->box = ReadBox(r);
-    out->defaultStyle = ReadClassicStyle(r);
+    out->defaultStyle = ReadDescriptionStyle(r, IsLegacyTextDescription(bytes));
     if (!r.ok()) return false;
     // The font name is optional: some writers end the entry here or put an
     // 'ftab' atom there (whose size starts with a zero byte: no name).
@@ -225,7 +253,15 @@ std::vector<uint8_t> BuildTextDescription(const TextDescription& d) {
     w.U16(uint16_t(d.box.left));
     w.U16(uint16_t(d.box.bottom));
     w.U16(uint16_t(d.box.right));
-    WriteClassicStyle(w, d.defaultStyle);
+    const TextStyle& st = d.defaultStyle;
+    w.U32(st.startChar);
+    w.U16(uint16_t(st.height));
+    w.U16(uint16_t(st.ascent));
+    w.U16(st.font);
+    w.U16(st.face);
+    w.U8(0);
+    w.U16(st.size);
+    WriteColor16(w, st.color);
     const size_t length = std::min<size_t>(d.fontName.size(), 255);
     w.U8(uint8_t(length));
     w.Bytes(d.fontName.data(), length);

@@ -87,6 +87,8 @@ struct TextDescription {
 /// Parses `bytes` (the description after its data reference index) of
 /// `format`; fields past the end of a short entry keep their defaults, and
 /// false says the entry was cut before the default style.
+// Whether a 'text' description has the 42-byte fixed part of earlier files.
+bool IsLegacyTextDescription(const std::vector<uint8_t>& bytes);
 bool ParseTextDescription(OSType format, const std::vector<uint8_t>& bytes, TextDescription* out);
 /// The classic layout: flags, justification, background, box, the default
 /// style record (start, height, ascent, font, face, size, colour), then the
