@@ -80,14 +80,28 @@ def main():
     peers = Peers()
     folder = tempfile.mkdtemp(prefix="rbx11-")
     try:
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten",
-                                 "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        peers.procs.append(xvfb)
-        os.close(w)
-        display = ":" + os.read(r, 32).decode().strip()
-        os.close(r)
-        env = dict(os.environ, DISPLAY=display)
+        # Servers started at the same moment elsewhere on the machine can leave
+        # one announcing a display no client can open: start another then.
+        env = None
+        for _ in range(4):
+            r, w = os.pipe()
+            xvfb = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            peers.procs.append(xvfb)
+            os.close(w)
+            display = ":" + os.read(r, 32).decode().strip()
+            os.close(r)
+            candidate = dict(os.environ, DISPLAY=display)
+            if display != ":" and subprocess.run(["/usr/bin/xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
+                                                 env=candidate, capture_output=True).returncode == 0:
+                env = candidate
+                break
+            xvfb.kill()
+            xvfb.wait()
+        if env is None:
+            print("Xvfb gave no display a client can open")
+            return 1
         ready = False
         for _ in range(4):  # openbox now and then stalls in its start-up
             wm = peers.start(["/usr/bin/openbox", "--sm-disable"], env=env)
