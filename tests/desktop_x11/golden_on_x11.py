@@ -81,9 +81,12 @@ def main():
     folder = tempfile.mkdtemp(prefix="rbx11-")
     try:
         # Servers started at the same moment elsewhere on the machine can leave
-        # one announcing a display no client can open: start another then.
+        # one announcing a display no client can open, or none: start another
+        # then, after a pause that lets the other one settle.
         env = None
-        for _ in range(4):
+        for attempt in range(10):
+            if attempt:
+                time.sleep(0.5)
             r, w = os.pipe()
             xvfb = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
                                      "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
