@@ -159,9 +159,9 @@ int RleEncode(const char* raw, int w, int h, int n, const char* out) {
     std::fclose(f);
     EndMediaEdits(media);
     InsertMediaIntoTrack(track, 0, 0, GetMediaDuration(media), 0x10000);
-    FSSpec spec{};
-    NativePathNameToFSSpec(out, &spec, 0);
-    Movie flat = FlattenMovieData(movie, 0, &spec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
+    FSSpec fileSpec{};
+    NativePathNameToFSSpec(out, &fileSpec, 0);
+    Movie flat = FlattenMovieData(movie, 0, &fileSpec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
     if (!flat) Fail("flatten");
     return 0;
 }

@@ -71,9 +71,9 @@ protected:
     // ffprobe's duration and video packet count of the movie saved as it is now.
     std::pair<double, size_t> Saved(const std::string& leaf) {
         const std::string out = dir.Path(leaf);
-        FSSpec spec{};
-        EXPECT_EQ(NativePathNameToFSSpec(out.c_str(), &spec, 0), 0);
-        const Movie flat = FlattenMovieData(movie, 0, &spec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
+        FSSpec fileSpec{};
+        EXPECT_EQ(NativePathNameToFSSpec(out.c_str(), &fileSpec, 0), 0);
+        const Movie flat = FlattenMovieData(movie, 0, &fileSpec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
         EXPECT_NE(flat, 0u);
         if (flat) DisposeMovie(flat);
         const Probe p = RunProbe(out);

@@ -374,9 +374,9 @@ TEST(Apertures, WrittenAndReadByExiftool) {
     EXPECT_EQ(w, Fixed(160 * 4 / 3) << 16 | 0x5555);  // 213.333: the pixel aspect ratio 4:3
     EXPECT_EQ(h, 120 << 16);
     const std::string out = dir.Path("tapt.mov");
-    FSSpec spec{};
-    ASSERT_EQ(NativePathNameToFSSpec(out.c_str(), &spec, 0), 0);
-    Movie flat = FlattenMovieData(movie, 0, &spec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
+    FSSpec fileSpec{};
+    ASSERT_EQ(NativePathNameToFSSpec(out.c_str(), &fileSpec, 0), 0);
+    Movie flat = FlattenMovieData(movie, 0, &fileSpec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
     ASSERT_NE(flat, 0u);
     std::string text;
     ASSERT_TRUE(Capture("exiftool -a -G1 -s -CleanApertureDimensions -ProductionApertureDimensions "

@@ -102,9 +102,9 @@ TEST_P(Compression, FfmpegDecodesOurFrames) {
     ASSERT_EQ(EndMediaEdits(media), 0);
     ASSERT_EQ(InsertMediaIntoTrack(track, 0, 0, GetMediaDuration(media), 0x10000), 0);
     const std::string path = dir.Path("ours.mov");
-    FSSpec spec{};
-    ASSERT_EQ(NativePathNameToFSSpec(path.c_str(), &spec, 0), 0);
-    Movie flat = FlattenMovieData(movie, 0, &spec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
+    FSSpec fileSpec{};
+    ASSERT_EQ(NativePathNameToFSSpec(path.c_str(), &fileSpec, 0), 0);
+    Movie flat = FlattenMovieData(movie, 0, &fileSpec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
     ASSERT_NE(flat, 0u);
     const Probe probe = RunProbe(path);
     ASSERT_TRUE(probe.ok);

@@ -28,7 +28,7 @@ enum : int32_t {
 };
 
 /// The file's type from its first bytes; fnfErr when it does not exist.
-OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
+OSErr FSpGetFInfo(const FSSpec* fileSpec, FInfo* info);
 
 /// The movie importer for the data a reference names ('alis', 'url ', 'ptr ',
 /// 'hndl'; the 'fnam' and 'mime' extensions help when the bytes do not
@@ -36,7 +36,7 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
 OSErr GetMovieImporterForDataRef(OSType dataRefType, Handle dataRef, int32_t flags, Component* importer);
 /// An open graphics importer for an image file (closed with CloseComponent);
 /// noGraphicsImporterForFile when the file is no image one reads.
-OSErr GetGraphicsImporterForFile(const FSSpec* spec, ComponentInstance* gi);
+OSErr GetGraphicsImporterForFile(const FSSpec* fileSpec, ComponentInstance* gi);
 
 /// How many times a movie importer was looked for (not QuickTime API).
 int32_t MovieImporterLookupCountForTesting(void);

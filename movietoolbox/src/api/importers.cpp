@@ -101,9 +101,9 @@ std::vector<uint8_t> FileHead(const std::string& path, OSErr* err) {
     return head;
 }
 
-std::string PathOfSpec(const FSSpec* spec, OSErr* err) {
+std::string PathOfSpec(const FSSpec* fileSpec, OSErr* err) {
     char path[4096];
-    *err = FSSpecToNativePathName(spec, path, sizeof path, 0);
+    *err = FSSpecToNativePathName(fileSpec, path, sizeof path, 0);
     return *err ? std::string() : std::string(path);
 }
 
@@ -176,9 +176,9 @@ OSErr HeadOfDataRef(OSType type, Handle ref, std::vector<uint8_t>* head, std::st
 
 extern "C" {
 
-OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
+OSErr FSpGetFInfo(const FSSpec* fileSpec, FInfo* info) {
     OSErr err = noErr;
-    const std::string path = PathOfSpec(spec, &err);
+    const std::string path = PathOfSpec(fileSpec, &err);
     std::vector<uint8_t> head;
     if (!err && !info) err = paramErr;
     if (!err) head = FileHead(path, &err);
@@ -211,10 +211,10 @@ OSErr GetMovieImporterForDataRef(OSType dataRefType, Handle dataRef, int32_t fla
     return err;
 }
 
-OSErr GetGraphicsImporterForFile(const FSSpec* spec, ComponentInstance* gi) {
+OSErr GetGraphicsImporterForFile(const FSSpec* fileSpec, ComponentInstance* gi) {
     if (gi) *gi = 0;
     OSErr err = !gi ? paramErr : noErr;
-    const std::string path = !err ? PathOfSpec(spec, &err) : std::string();
+    const std::string path = !err ? PathOfSpec(fileSpec, &err) : std::string();
     std::vector<uint8_t> head;
     if (!err) head = FileHead(path, &err);
     if (!err) {

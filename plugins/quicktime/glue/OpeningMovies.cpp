@@ -97,18 +97,18 @@ HostMovie OpenFromMemory(const void* p, int32_t n, HostString name, HostString m
 }
 
 // The file location of a folder item; false for nil or a path that names none.
-bool SpecOf(HostFolderItem item, FSSpec* spec) {
+bool SpecOf(HostFolderItem item, FSSpec* fileSpec) {
     bridge::StringRef path(bridge::NativePathOfFolderItem(item));
     if (!path) return false;
     const std::string p(bridge::StringBytes(path.get()));
-    return NativePathNameToFSSpec(p.c_str(), spec, 0) == 0;
+    return NativePathNameToFSSpec(p.c_str(), fileSpec, 0) == 0;
 }
 
 HostMovie OpenFile(HostFolderItem item, int8_t permission, int16_t flags, bool editable) {
-    FSSpec spec{};
-    if (!SpecOf(item, &spec)) return nullptr;
+    FSSpec fileSpec{};
+    if (!SpecOf(item, &fileSpec)) return nullptr;
     int16_t ref = 0;
-    if (OpenMovieFile(&spec, &ref, permission)) return nullptr;
+    if (OpenMovieFile(&fileSpec, &ref, permission)) return nullptr;
     Movie movie = 0;
     int16_t resId = 0;
     const OSErr err = NewMovieFromFile(&movie, ref, &resId, nullptr, flags, nullptr);
@@ -220,12 +220,12 @@ static_assert(std::size(gGlobals) == 12);
 // --- folderitem
 
 bool IsMovieFile(HostFolderItem self) {
-    FSSpec spec{};
-    if (!SpecOf(self, &spec)) return false;
+    FSSpec fileSpec{};
+    if (!SpecOf(self, &fileSpec)) return false;
     FInfo info{};
-    if (FSpGetFInfo(&spec, &info) == 0 && info.fdType == kMooV) return true;
+    if (FSpGetFInfo(&fileSpec, &info) == 0 && info.fdType == kMooV) return true;
     AliasHandle alias = nullptr;
-    if (QTNewAlias(&spec, &alias, true)) return false;
+    if (QTNewAlias(&fileSpec, &alias, true)) return false;
     Component importer = 0;
     const bool found = GetMovieImporterForDataRef(AliasDataHandlerSubType, alias, kGetMovieImporterDontConsiderGraphicsImporters,
                                                   &importer) == 0 && importer;
@@ -234,10 +234,10 @@ bool IsMovieFile(HostFolderItem self) {
 }
 
 bool IsPictureFile(HostFolderItem self) {
-    FSSpec spec{};
-    if (!SpecOf(self, &spec)) return false;
+    FSSpec fileSpec{};
+    if (!SpecOf(self, &fileSpec)) return false;
     ComponentInstance importer = 0;
-    if (GetGraphicsImporterForFile(&spec, &importer) || !importer) return false;
+    if (GetGraphicsImporterForFile(&fileSpec, &importer) || !importer) return false;
     CloseComponent(importer);
     return true;
 }

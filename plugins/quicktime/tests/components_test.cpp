@@ -159,10 +159,10 @@ TEST(ComponentRegistry, ListedDecompressorsDecodeFfmpegMovies) {
                             OSType(uint8_t(c.code[2])) << 8 | uint8_t(c.code[3]);
         ComponentDescription want{kDecompressorComponentType, code, kLibavManufacturer, 0, 0};
         EXPECT_NE(FindNextComponent(0, &want), 0u);
-        FSSpec spec{};
-        ASSERT_EQ(NativePathNameToFSSpec(file.c_str(), &spec, 0), 0);
+        FSSpec fileSpec{};
+        ASSERT_EQ(NativePathNameToFSSpec(file.c_str(), &fileSpec, 0), 0);
         int16_t ref = 0;
-        ASSERT_EQ(OpenMovieFile(&spec, &ref, 1), 0);
+        ASSERT_EQ(OpenMovieFile(&fileSpec, &ref, 1), 0);
         Movie m = 0;
         ASSERT_EQ(NewMovieFromFile(&m, ref, nullptr, nullptr, 1, nullptr), 0);
         CloseMovieFile(ref);

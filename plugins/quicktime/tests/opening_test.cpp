@@ -120,10 +120,10 @@ TEST_F(Opening, FromStringAndMemoryBlockTheBytesCopied) {
 }
 
 TEST_F(Opening, HandlesBecomeHostMovies) {
-    FSSpec spec{};
-    ASSERT_EQ(NativePathNameToFSSpec((dir_ + "/movie.mov").c_str(), &spec, 0), 0);
+    FSSpec fileSpec{};
+    ASSERT_EQ(NativePathNameToFSSpec((dir_ + "/movie.mov").c_str(), &fileSpec, 0), 0);
     int16_t ref = 0;
-    ASSERT_EQ(OpenMovieFile(&spec, &ref, 1), 0);
+    ASSERT_EQ(OpenMovieFile(&fileSpec, &ref, 1), 0);
     Movie a = 0, b = 0;
     ASSERT_EQ(NewMovieFromFile(&a, ref, nullptr, nullptr, 1, nullptr), 0);
     ASSERT_EQ(NewMovieFromFile(&b, ref, nullptr, nullptr, 1, nullptr), 0);

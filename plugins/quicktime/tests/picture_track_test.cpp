@@ -60,9 +60,9 @@ protected:
     std::string Flatten(const Value& pt, const std::string& name) {
         const uint32_t track = uint32_t(Int(rbtest::Get(pt, "TrackHandle")));
         const std::string path = dir_ + "/" + name;
-        FSSpec spec{};
-        EXPECT_EQ(NativePathNameToFSSpec(path.c_str(), &spec, 0), 0);
-        Movie flat = FlattenMovieData(GetTrackMovie(track), 0, &spec, 0x54564F44, 0, int32_t(0x80000000));
+        FSSpec fileSpec{};
+        EXPECT_EQ(NativePathNameToFSSpec(path.c_str(), &fileSpec, 0), 0);
+        Movie flat = FlattenMovieData(GetTrackMovie(track), 0, &fileSpec, 0x54564F44, 0, int32_t(0x80000000));
         EXPECT_NE(flat, 0u);
         DisposeMovie(flat);
         return path;
