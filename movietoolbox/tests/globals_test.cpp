@@ -119,6 +119,9 @@ TEST_F(Globals, AccessKeysRegisterPerProcessOrForTheUser) {
     EXPECT_EQ(std::string(data, size_t(size)), "system");
     QTDisposeAtomContainer(keys);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_.Path("config/movietoolbox/preferences")));  // the system key
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dir_.Path("config/movietoolbox/preferences")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir_.Path("config/movietoolbox")).permissions(), fs::perms::owner_all);
 
     EXPECT_EQ(QTUnregisterAccessKey(type, 0, key), noErr);
     EXPECT_EQ(QTUnregisterAccessKey(type, 0, key), paramErr);

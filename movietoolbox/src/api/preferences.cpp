@@ -58,8 +58,10 @@ OSErr LoadPreference(OSType type, std::vector<uint8_t>* container) {
 OSErr StorePreference(OSType type, const std::vector<uint8_t>& container) {
     const std::string path = PreferencesPath();
     if (path.empty()) return fnfErr;
+    // The file holds the system's access keys: only its owner reads it.
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    const fs::path dir = fs::path(path).parent_path();
+    if (fs::create_directories(dir, ec)) fs::permissions(dir, fs::perms::owner_all, ec);
     if (ec) return permErr;
     QTAtomNode all = LoadAll();
     auto it = std::find_if(all.children.begin(), all.children.end(),
@@ -73,7 +75,7 @@ OSErr StorePreference(OSType type, const std::vector<uint8_t>& container) {
     it->data = container;
     const std::vector<uint8_t> bytes = SerializeQTAtomContainer(all);
     OSErr err = noErr;
-    auto sink = CreateFileSink(path, &err);
+    auto sink = CreateFileSink(path, &err, FileAccess::kPrivate);
     if (!sink) return err;
     if (OSErr e = sink->Write(bytes.data(), bytes.size())) return e;
     return sink->Commit();

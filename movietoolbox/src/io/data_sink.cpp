@@ -244,7 +244,7 @@ private:
 
 std::string FileSinkTarget(const std::string& path) { return ResolveLinks(path); }
 
-std::unique_ptr<DataSink> CreateFileSink(const std::string& requested, OSErr* err) {
+std::unique_ptr<DataSink> CreateFileSink(const std::string& requested, OSErr* err, FileAccess access) {
     const std::string path = ResolveLinks(requested);
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -272,7 +272,9 @@ std::unique_ptr<DataSink> CreateFileSink(const std::string& requested, OSErr* er
         *err = OpenError(errno);
         return nullptr;
     }
-    if (replacing) {
+    if (access == FileAccess::kPrivate) {
+        ::fchmod(fd, 0600);
+    } else if (replacing) {
         // The replacement keeps the old file's owner (where we may) and mode.
         // Set-id bits only survive with the owner they were set for.
         const bool owner = ::fchown(fd, old.st_uid, old.st_gid) == 0;

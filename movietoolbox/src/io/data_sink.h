@@ -40,8 +40,11 @@ std::string FileSinkTarget(const std::string& path);
 /// A sink that becomes `path` (through links, FileSinkTarget) on Commit,
 /// keeping the mode and, where allowed, the owner of the file it replaces
 /// (a new file gets 0666 less the umask); nullptr with `*err` set when the
-/// temporary file cannot be made.
-std::unique_ptr<DataSink> CreateFileSink(const std::string& path, OSErr* err);
+/// temporary file cannot be made. A private sink's file is always 0600, for
+/// files that hold what other users must not read.
+enum class FileAccess { kShared, kPrivate };
+std::unique_ptr<DataSink> CreateFileSink(const std::string& path, OSErr* err,
+                                         FileAccess access = FileAccess::kShared);
 
 class MemorySink final : public DataSink {
 public:
