@@ -9,6 +9,8 @@ folder for quoted names, then the -I folders of compile_commands.json), so
              folder, plugins/shared/
   the engine (movietoolbox/): platform/ public headers and its own folder
   the platform (platform/):  its own folder
+  the host (host/):          sdk/, platform/ and engine public headers, its own folder
+  the language (lang/):      the host's and the engine's public headers, its own folder
 Tests, tools, benchmarks and fuzz targets are not checked: they may use the
 internal targets.
 """
@@ -44,6 +46,10 @@ def unit_of(path):
         return ("movietoolbox", "the engine")
     if parts[0] == "platform":
         return ("platform/" + parts[1], "the platform")
+    if parts[0] == "host":
+        return ("host", "the host")
+    if parts[0] == "lang":
+        return ("lang", "the language")
     return None
 
 
@@ -58,6 +64,11 @@ def allowed(key, kind, header):
                 or public_platform)
     if kind == "the engine":
         return parts[0] == "movietoolbox" and parts[1] in ("include", "src") or public_platform
+    if kind == "the host":
+        return (parts[0] == "host" or parts[:2] in (["sdk", "include"], ["movietoolbox", "include"])
+                or public_platform)
+    if kind == "the language":
+        return parts[0] == "lang" or parts[:2] in (["host", "include"], ["movietoolbox", "include"]) or public_platform
     return parts[0] == "platform"
 
 
@@ -118,7 +129,7 @@ def main():
                         header = rel(found)
                         if not allowed(unit[0], unit[1], header):
                             print(f"{path}:{number}: includes {name_} ({header}), "
-                                  f"which {unit[1]} {key} must not see")
+                                  f"which {key}/ ({unit[1]}) must not see")
                             faults += 1
     if faults:
         print(f"{faults} include(s) across the layers")
