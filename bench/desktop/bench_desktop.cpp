@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/WindowMask.h"
+#include "core/window_mask.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/region.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/FileStream.h"
+#include "core/file_stream.h"
 
 namespace {
 

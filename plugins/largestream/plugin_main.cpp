@@ -1,9 +1,9 @@
 // ZPXLargeStreamPlugin: 64-bit file streams and folder item file lengths.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
-#include "core/MemberSelection.h"
-#include "glue/FolderItemExtension.h"
-#include "glue/LargeBinaryStream.h"
+#include "core/member_selection.h"
+#include "glue/folder_item_extension.h"
+#include "glue/large_binary_stream.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);

@@ -4,8 +4,8 @@
 // and the system functions.
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
-#include "glue/Shell.h"
+#include "glue/classes.h"
+#include "glue/shell.h"
 #include "platform/shell/com.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/FileStream.h"
-#include "core/MemberSelection.h"
+#include "core/file_stream.h"
+#include "core/member_selection.h"
 #include "platform/files/files.h"
 #include "stream_support.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/AdminTest.h"
-#include "core/VolumeQuery.h"
+#include "core/admin_test.h"
+#include "core/volume_query.h"
 #include "platform/system_entries.h"
 #include "rbtest/child_process.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/TrayIcon.h"
+#include "core/tray_icon.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/dib.h"
 #include "platform/handles/handles.h"

@@ -1,12 +1,12 @@
-// The stream's reads, writes, position and length (see FileStream.h).
-#include "core/FileStream.h"
+// The stream's reads, writes, position and length (see file_stream.h).
+#include "core/file_stream.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/ByteOrder.h"
+#include "core/byte_order.h"
 
 namespace largestream {
 

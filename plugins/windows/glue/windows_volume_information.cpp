@@ -7,8 +7,8 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/VolumeQuery.h"
-#include "glue/Classes.h"
+#include "core/volume_query.h"
+#include "glue/classes.h"
 
 namespace windows {
 namespace {

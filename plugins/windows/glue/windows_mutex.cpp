@@ -8,7 +8,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
+#include "glue/classes.h"
 #include "platform/sync/sync.h"
 
 namespace windows {

@@ -6,8 +6,8 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
-#include "glue/ComCalls.h"
+#include "glue/classes.h"
+#include "glue/com_calls.h"
 
 namespace windows {
 namespace {

@@ -1,7 +1,7 @@
 // A host picture opened as 32-bit pixels (a DIB section), converted through
 // a 32-bit copy drawn by the host when it is kept in another form.
 #pragma once
-#include "core/TrayIcon.h"
+#include "core/tray_icon.h"
 #include "rbsdk/values.h"
 
 namespace windows {

@@ -7,7 +7,7 @@
 #include "bridge/class_record.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
+#include "glue/classes.h"
 #include "platform/desktop/desktop.h"
 
 namespace windows {

@@ -1,6 +1,6 @@
 // Tray notifications, events and icon construction over the platform's
 // shell and gdi calls.
-#include "core/TrayIcon.h"
+#include "core/tray_icon.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // SelectMembers: the slices of the registration tables by host version.
-#include "core/MemberSelection.h"
+#include "core/member_selection.h"
 
 #include <cmath>
 

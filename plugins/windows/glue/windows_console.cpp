@@ -13,8 +13,8 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
-#include "glue/ConsoleState.h"
+#include "glue/classes.h"
+#include "glue/console_state.h"
 #include "platform/console/console.h"
 #include "platform/loop/host_thread.h"
 

@@ -1,11 +1,11 @@
 // ConsoleStateZPX: twelve integers with standard accessors, nothing else.
-#include "glue/ConsoleState.h"
+#include "glue/console_state.h"
 
 #include <cstddef>
 
 #include "bridge/class_record.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
+#include "glue/classes.h"
 
 namespace windows {
 namespace {

@@ -1,5 +1,5 @@
 // The file path conversion and string arguments of the shortcut classes.
-#include "glue/ComCalls.h"
+#include "glue/com_calls.h"
 
 #include "bridge/helpers.h"
 #include "platform/code_pages.h"

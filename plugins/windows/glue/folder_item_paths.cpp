@@ -5,7 +5,7 @@
 #include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
+#include "glue/classes.h"
 
 namespace windows {
 namespace {

@@ -1,5 +1,5 @@
 // GetVolumeInformationA into VolumeFacts, with 260-byte buffers.
-#include "core/VolumeQuery.h"
+#include "core/volume_query.h"
 
 #include "platform/volumes/volumes.h"
 

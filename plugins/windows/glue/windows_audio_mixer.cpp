@@ -7,8 +7,8 @@
 #include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/registration.h"
-#include "core/MixerLine.h"
-#include "glue/Classes.h"
+#include "core/mixer_line.h"
+#include "glue/classes.h"
 #include "platform/audio/mixer.h"
 
 namespace windows {

@@ -1,6 +1,6 @@
 // Runs of non-key pixels become rectangles ORed in row order, so the region's
 // append path takes every one of them.
-#include "core/WindowMask.h"
+#include "core/window_mask.h"
 
 #include "platform/gdi/region.h"
 

@@ -9,9 +9,9 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/Classes.h"
-#include "glue/PictureAccess.h"
-#include "glue/Shell.h"
+#include "glue/classes.h"
+#include "glue/picture_access.h"
+#include "glue/shell.h"
 #include "platform/desktop/desktop.h"
 
 namespace windows {

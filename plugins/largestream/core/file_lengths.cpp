@@ -1,5 +1,5 @@
 // FileLength, CompressedFileLength and HasFileAttribute over platform/files.
-#include "core/FileLengths.h"
+#include "core/file_lengths.h"
 
 #include "platform/files/files.h"
 

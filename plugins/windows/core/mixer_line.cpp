@@ -1,6 +1,6 @@
 // Line access: a line by component type, one control of it by type, its
 // value as one channel.
-#include "core/MixerLine.h"
+#include "core/mixer_line.h"
 
 #include <algorithm>
 #include <cmath>

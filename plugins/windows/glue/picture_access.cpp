@@ -1,11 +1,11 @@
 // Picture access and the two icon constructions of the library.
-#include "glue/PictureAccess.h"
+#include "glue/picture_access.h"
 
 #include <string>
 
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
-#include "glue/Shell.h"
+#include "glue/shell.h"
 #include "platform/gdi/dib.h"
 #include "rbsdk/entries.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/TrayIcon.h"
+#include "core/tray_icon.h"
 
 namespace windows {
 

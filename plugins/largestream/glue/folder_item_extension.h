@@ -1,7 +1,7 @@
 // The folderitem extension: opening and creating large streams, file
 // lengths and attributes, and the resource-fork methods that do nothing.
 #pragma once
-#include "core/MemberSelection.h"
+#include "core/member_selection.h"
 
 namespace largestream {
 

@@ -1,6 +1,6 @@
 // LargeBinaryStreamZPX: the host's face of a FileStream, and its tables;
 // ResStreamZPX, its empty subclass.
-#include "glue/LargeBinaryStream.h"
+#include "glue/large_binary_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/FileStream.h"
+#include "core/file_stream.h"
 
 namespace largestream {
 namespace {

@@ -1,7 +1,7 @@
 // The library's shell entries and shell version, looked up once at
 // registration.
 #pragma once
-#include "core/TrayIcon.h"
+#include "core/tray_icon.h"
 
 namespace windows {
 

@@ -1,5 +1,5 @@
 // The 22 folderitem extension methods and their table.
-#include "glue/FolderItemExtension.h"
+#include "glue/folder_item_extension.h"
 
 #include <cstring>
 #include <iterator>
@@ -11,8 +11,8 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/FileLengths.h"
-#include "glue/LargeBinaryStream.h"
+#include "core/file_lengths.h"
+#include "glue/large_binary_stream.h"
 #include "platform/files/files.h"
 
 namespace largestream {

@@ -1,5 +1,5 @@
 // The administrator test through the "advapi32.dll" entries.
-#include "core/AdminTest.h"
+#include "core/admin_test.h"
 
 #include <vector>
 

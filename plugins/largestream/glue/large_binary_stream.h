@@ -1,6 +1,6 @@
 // The host classes LargeBinaryStreamZPX and ResStreamZPX.
 #pragma once
-#include "core/MemberSelection.h"
+#include "core/member_selection.h"
 #include "platform/files/files.h"
 #include "rbsdk/values.h"
 
