@@ -12,6 +12,7 @@
 #include "builtin_folderitem.h"
 #include "platform/desktop/desktop.h"
 #include "platform/power/power.h"
+#include "rbhost/dialogs.h"
 #include "picture_codecs.h"
 #include "platform/shell/desktop_picture.h"
 #include "platform/shell/notify_icon.h"
@@ -243,6 +244,22 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
         // A key press (WM_KEYDOWN with the virtual key code) posted to the window.
         return Value::Boolean(desktop::PostMessageA(static_cast<uint32_t>(a[0].asInteger()), 0x0100,
                                                     static_cast<desktop::WPARAM>(a[1].asInteger()), 1));
+    });
+    // The message box MsgBox shows (0 and "" when none), and a click on its OK button.
+    verb("MessageBoxWindow() as Integer",
+         [](const Value&, Args&) { return Value::Integer(static_cast<int32_t>(ShownMessageBox(nullptr, nullptr, nullptr))); });
+    verb("MessageBoxText() as String", [](const Value&, Args&) {
+        std::string text;
+        ShownMessageBox(&text, nullptr, nullptr);
+        return Value::Text(text);
+    });
+    verb("PressMessageBoxOK() as Boolean", [](const Value&, Args&) {
+        int32_t x = 0, y = 0;
+        const uint32_t hwnd = ShownMessageBox(nullptr, &x, &y);
+        if (!hwnd) return Value::Boolean(false);
+        const desktop::LPARAM at = (static_cast<desktop::LPARAM>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+        return Value::Boolean(desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1, at) &&
+                              desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, 0, at));
     });
     verb("WindowCount() as Integer", [](const Value&, Args&) {
         return Value::Integer(static_cast<int32_t>(desktop::Windows().size()));
