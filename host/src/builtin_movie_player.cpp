@@ -56,6 +56,7 @@ struct PlayerState : BuiltinState {
     bool controllerVisible = true, hasStep = true;
     GWorldPtr frame = 0;  // the movie draws here, in its box's coordinates
     Rect frameBox{0, 0, 0, 0};
+    bool framed = false;  // the frame's world was made for frameBox (none for an empty box)
     bool shownValid = false;
     Shown shown{};
     bool tracking = false;  // the mouse went down on this player
@@ -78,6 +79,7 @@ struct PlayerState : BuiltinState {
         if (frame) DisposeGWorld(frame);
         frame = 0;
         frameBox = Rect{0, 0, 0, 0};
+        framed = false;
         shownValid = false;
     }
     bool Embedded() const { return hwnd && desktop::IsWindow(hwnd); }
@@ -139,7 +141,8 @@ void Present(PlayerState& st, bool always) {
     const uint32_t dc = WindowSurfaceDC(st.hwnd, nullptr, nullptr);
     if (!dc) return;
     const Rect box = MovieBox(st);
-    if (!st.frame || Packed(box) != Packed(st.frameBox)) {
+    if (!st.framed || Packed(box) != Packed(st.frameBox)) {
+        st.framed = true;
         if (st.frame) DisposeGWorld(st.frame);
         st.frame = 0;
         st.frameBox = box;
@@ -153,10 +156,9 @@ void Present(PlayerState& st, bool always) {
     if (MCIsControllerAttached(st.controller) == 1) bar.top = int16_t(bar.bottom - kBar);
     TimeValue selStart = 0, selLength = 0;
     GetMovieSelection(st.engineMovie, &selStart, &selLength);
-    int32_t flags = 0;
-    MCDoAction(st.controller, mcActionGetFlags, &flags);
+    // The player's own state, not the controller's actions: a filter sees no action for this.
     const Shown now{GetMovieTime(st.engineMovie, nullptr), GetMovieRate(st.engineMovie) != 0, selStart, selLength,
-                    MCGetVisible(st.controller), flags, Packed(box), Packed(bar)};
+                    MCGetVisible(st.controller), st.hasStep, Packed(box), Packed(bar)};
     if (!always && st.shownValid && now == st.shown) return;
     st.shown = now;
     st.shownValid = true;
@@ -196,6 +198,19 @@ int32_t Extent(const PlayerState& st, bool height) {
     if (!height) return box.right - box.left;
     const bool bar = st.controller && st.controllerVisible && MCIsControllerAttached(st.controller) == 1;
     return box.bottom - box.top + (bar ? kBar : 0);
+}
+
+// Whites out where the player and its bar are, before they move or shrink.
+void Erase(PlayerState& st) {
+    if (!st.controller || !st.Embedded()) return;
+    const uint32_t dc = WindowSurfaceDC(st.hwnd, nullptr, nullptr);
+    if (!dc) return;
+    const Rect box = MovieBox(st);
+    gdi::FillRectColor(dc, st.left, st.top, st.left + box.right - box.left, st.top + box.bottom - box.top, 0xFFFFFF);
+    Rect bar{0, 0, 0, 0};
+    MCGetControllerBoundsRect(st.controller, &bar);
+    gdi::FillRectColor(dc, bar.left, bar.top, bar.right, bar.bottom, 0xFFFFFF);
+    st.shownValid = false;
 }
 
 }  // namespace
@@ -320,6 +335,7 @@ void RegisterMoviePlayerClass(Runtime::Impl& impl) {
             [which](const Value& self, Value v) {
                 PlayerState* st = StateOf(self);
                 if (!st) return;
+                Erase(*st);
                 (which ? st->top : st->left) = v.asInteger();
                 Place(*st);
                 // The old place keeps its pixels until the window paints again.
@@ -342,6 +358,7 @@ void RegisterMoviePlayerClass(Runtime::Impl& impl) {
         [](const Value& self, Value v) {
             PlayerState* st = StateOf(self);
             if (!st) return;
+            Erase(*st);
             st->controllerVisible = v.asInt64() != 0;
             Place(*st);
             if (st->Embedded()) desktop::SendMessageA(st->hwnd, desktop::WM_PAINT, 0, 0);
