@@ -166,6 +166,12 @@ def main():
         ]
         for (x, y), want_colour in cases:
             expect("at 0 s, pixel %d,%d" % (x, y), colour(start(x, y)), want_colour)
+        # Without its bar and moved 40 pixels right: the old place is white again.
+        _, _, moved = read_png(os.path.join(tmp, "moved.png"))
+        cases = [((125, 170), "white"), ((165, 170), "red"), ((319, 229), "red"), ((320, 170), "white"),
+                 ((200, 238), "white"), ((125, 238), "white")]
+        for (x, y), want_colour in cases:
+            expect("moved, pixel %d,%d" % (x, y), colour(moved(x, y)), want_colour)
 
     for f in failures:
         print(f)
