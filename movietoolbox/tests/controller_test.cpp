@@ -393,3 +393,18 @@ TEST_F(Bar, DrawsButtonsSliderSelectionAndThumb) {
     EXPECT_EQ(seen.actions, std::vector<int16_t>({mcActionDraw}));
     DisposeGWorld(world);
 }
+
+TEST_F(Controller, LoopingByItsActionNumbers) {
+    Boolean looping = true;
+    ASSERT_EQ(MCDoAction(mc, 22, &looping), 0);
+    EXPECT_FALSE(looping);
+    ASSERT_EQ(MCDoAction(mc, 21, reinterpret_cast<void*>(1)), 0);
+    ASSERT_EQ(MCDoAction(mc, 22, &looping), 0);
+    EXPECT_TRUE(looping);
+    // Playing on past the end wraps to the start.
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000))), 0);
+    MTBAdvanceManualClock(2500000000LL);
+    MCIdle(mc);
+    EXPECT_NEAR(double(GetMovieTime(movie, nullptr)) / GetMovieTimeScale(movie), 0.5, 0.01);
+    EXPECT_NE(GetMovieRate(movie), 0);
+}

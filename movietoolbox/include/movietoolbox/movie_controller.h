@@ -22,6 +22,8 @@ enum : int16_t {
     mcActionPlay = 8,
     mcActionGoToTime = 12,
     mcActionStep = 18,
+    mcActionSetLooping = 21,
+    mcActionGetLooping = 22,
     mcActionSetSelectionBegin = 29,
     mcActionSetSelectionDuration = 30,
     mcActionSetKeysEnabled = 32,
@@ -32,8 +34,6 @@ enum : int16_t {
     mcActionGetFlags = 39,
     mcActionSetPlayEveryFrame = 40,
     mcActionGetPlayEveryFrame = 41,
-    mcActionSetLooping = 43,
-    mcActionGetLooping = 44,
     mcActionShowStatusString = 69,
 };
 enum : int32_t { mcTopLeftMovie = 1, mcNotVisible = 8 };
