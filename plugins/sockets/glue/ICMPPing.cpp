@@ -176,7 +176,7 @@ void SetTarget(HostObject o, intptr_t, HostString value) {
 }
 
 void Dispatch(TideEvent* r) {
-    HostObject o = r->target;
+    HostObject o = TargetOf(r);
     PingData* d = Data(o);
     if (!d) return;
     switch (r->code) {
