@@ -74,7 +74,19 @@ send(b"End If\r")
 wait_for(b"big")
 wait_for(b"rb> ")
 send(b"\x04")  # Ctrl-D
-_, status = os.waitpid(pid, 0)
+deadline = time.monotonic() + 60
+while True:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        break
+    if time.monotonic() > deadline:
+        os.kill(pid, 9)
+        sys.exit(f"FAIL: rbhost repl did not end on Ctrl-D; the terminal shows after the last prompt:\n{seen!r}")
+    if select.select([fd], [], [], 0.1)[0]:
+        try:
+            seen += os.read(fd, 4096)
+        except OSError:
+            pass
 if os.WEXITSTATUS(status) != 0:
     sys.exit(f"FAIL: rbhost repl exited {status}")
 history = open(os.path.join(home, ".rbhost_history"), "rb").read()
