@@ -27,16 +27,12 @@ std::vector<HWND>& WindowOrder() {
 
 std::shared_ptr<Window> FindWindow(HWND hwnd) { return h::Find<Window>(hwnd, h::Kind::Window); }
 
-// Window handles are never reused, so a slot keeps its handle for good and a
-// destroyed window leaves its slot with a null window. Written on the host
-// thread by creation and destruction; read by its sends.
-constexpr size_t kFastWindows = 4096;
 std::atomic<HWND> gFastHwnd[kFastWindows];
 std::atomic<Window*> gFastWindow[kFastWindows];
 
 void RememberFast(HWND hwnd, Window* w) {
     for (size_t i = 0; i < kFastWindows; ++i) {
-        const size_t slot = (hwnd + i) % kFastWindows;
+        const size_t slot = (hwnd + i) & (kFastWindows - 1);
         const HWND seen = gFastHwnd[slot].load(std::memory_order_relaxed);
         if (seen == hwnd) {
             gFastWindow[slot].store(w, std::memory_order_release);
@@ -50,7 +46,7 @@ void RememberFast(HWND hwnd, Window* w) {
     }
 }
 
-Window* FastWindow(HWND hwnd) {
+Window* FastWindowProbing(HWND hwnd) {
     for (size_t i = 0; i < kFastWindows && hwnd; ++i) {
         const size_t slot = (hwnd + i) & (kFastWindows - 1);
         const HWND seen = gFastHwnd[slot].load(std::memory_order_acquire);

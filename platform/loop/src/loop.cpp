@@ -71,16 +71,23 @@ void Loop::wake() {
 void Loop::drainWake() {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    // Cleared after the read: a post between the two finds its callback run
+    // by this turn or seen by the next turn's wait.
+    std::lock_guard<std::mutex> guard(postLock_);
+    signalled_ = false;
 }
 
 bool Loop::post(std::function<void()> callback) {
     if (!callback) return false;
+    bool first;
     {
         std::lock_guard<std::mutex> guard(postLock_);
         if (closed_) return false;
         posted_.push_back(std::move(callback));
+        first = !signalled_;
+        signalled_ = true;
     }
-    wake();
+    if (first) wake();
     return true;
 }
 
@@ -164,6 +171,7 @@ size_t Loop::runGuarded(const std::shared_ptr<Handle>& h, uint32_t ready) {
 
 int Loop::pollTimeout(int waitMs, int64_t now) const {
     if (waitMs == 0 || stopRequested_.load()) return 0;
+    if (!taken_.empty()) return 0;
     {
         std::lock_guard<std::mutex> guard(postLock_);
         if (!posted_.empty() || closed_) return 0;
@@ -233,21 +241,16 @@ size_t Loop::runTimers() {
 }
 
 size_t Loop::runPosts() {
-    size_t count = 0;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        count = posted_.size();
+        if (!posted_.empty()) taken_.append(posted_);
     }
-    // One at a time from the front, so a nested turn keeps the order.
+    const size_t count = taken_.size();
+    // One at a time from the front, so a nested turn keeps the order; what
+    // is posted meanwhile waits for the next turn.
     size_t ran = 0;
-    for (; ran < count; ++ran) {
-        std::function<void()> callback;
-        {
-            std::lock_guard<std::mutex> guard(postLock_);
-            if (posted_.empty()) break;
-            callback = std::move(posted_.front());
-            posted_.pop_front();
-        }
+    for (; ran < count && !taken_.empty(); ++ran) {
+        std::function<void()> callback = taken_.pop_front();
         callback();
     }
     return ran;
@@ -285,12 +288,13 @@ void Loop::run() {
 }
 
 void Loop::close() {
-    std::deque<std::function<void()>> dropped;
+    Ring<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> guard(postLock_);
         closed_ = true;
         dropped.swap(posted_);
     }
+    dropped.append(taken_);
     // Callbacks are destroyed outside the lock: their captures may post.
     std::map<HandleId, std::shared_ptr<Handle>> handles;
     handles.swap(handles_);

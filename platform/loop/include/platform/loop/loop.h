@@ -19,13 +19,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
+
+#include "platform/loop/ring.h"
 
 namespace platform::loop {
 
@@ -98,11 +99,18 @@ private:
 
     // Guarded by postLock_: posted callbacks and the closed state seen by post().
     mutable std::mutex postLock_;
-    std::deque<std::function<void()>> posted_;
+    Ring<std::function<void()>> posted_;
     bool closed_ = false;
+    // The wake-up descriptor was written and not yet drained: later posts
+    // need not write it again (one system call per turn, not per post).
+    bool signalled_ = false;
 
     std::atomic<bool> stopRequested_{false};
     int wakeFd_ = -1;  // eventfd: written by post() and stop()
+
+    // The loop's thread only: posts taken from posted_, run from the front
+    // (a nested turn goes on with them, in order).
+    Ring<std::function<void()>> taken_;
 
     // The loop's thread only.
     std::map<HandleId, std::shared_ptr<Handle>> handles_;
