@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The window mask's run building in numpy on the pixels bench_desktop wrote,
-then the table of both sides.   bench_mask_numpy.py FOLDER OURS.tsv"""
+then the table of both sides (messages: the median rate over the rounds, the
+ratio's median and [min-max] over the rounds).   bench_mask_numpy.py FOLDER OURS.tsv"""
+import statistics
 import sys
 import time
 
@@ -27,20 +29,23 @@ def main():
     for _ in range(count):
         ys, starts, ends = runs(pixels, 0xFFFFFF)
     numpy_seconds = time.perf_counter() - start
-    ours = {}
+    ours = {}  # name: [(count, seconds)] in round order
     for line in open(ours_path):
         name, n, seconds = line.split("\t")
-        ours[name] = (int(n), float(seconds))
+        ours.setdefault(name, []).append((int(n), float(seconds)))
 
-    def rate(name):
-        n, s = ours[name]
-        return n / s
+    def rates(name):
+        return [n / s for n, s in ours[name]]
 
-    print("| measure | ours | peer | ratio |")
+    print("| measure | ours | peer | ratio median [min-max] |")
     print("|---|---|---|---|")
     for name, peer in (("sent", "sent_bare"), ("posted", "posted_bare")):
-        print(f"| messages {name} per second | {rate(name):,.0f} | {rate(peer):,.0f} (bare C++) | {rate(name) / rate(peer):.2f} |")
-    mask = ours["mask_1920x1080"][1] / ours["mask_1920x1080"][0]
+        mine, bare = rates(name), rates(peer)
+        ratios = [a / b for a, b in zip(mine, bare)]
+        print(f"| messages {name} per second ({len(ratios)} rounds) | {statistics.median(mine):,.0f} | "
+              f"{statistics.median(bare):,.0f} (bare C++) | "
+              f"{statistics.median(ratios):.2f} [{min(ratios):.2f}-{max(ratios):.2f}] |")
+    mask = ours["mask_1920x1080"][0][1] / ours["mask_1920x1080"][0][0]
     peer = numpy_seconds / count
     print(f"| SetWindowMaskZPX runs, 1920 x 1080 ({len(ys)} runs) | {mask * 1000:.2f} ms | {peer * 1000:.2f} ms (numpy, runs only) | {peer / mask:.1f}x |")
 

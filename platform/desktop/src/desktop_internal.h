@@ -43,18 +43,26 @@ std::shared_ptr<Window> FindWindow(HWND hwnd);
 // Window handles are never reused, so a slot keeps its handle for good and a
 // destroyed window leaves its slot with a null window. Written on the host
 // thread by creation and destruction; read by its sends.
+// A slot also holds the function of the window's procedure, so a send is two
+// loads from one line and a jump.
 constexpr size_t kFastWindows = 4096;
-extern RB_DESKTOP_HIDDEN std::atomic<HWND> gFastHwnd[kFastWindows];
-extern RB_DESKTOP_HIDDEN std::atomic<Window*> gFastWindow[kFastWindows];
+struct alignas(32) FastWindowSlot {
+    std::atomic<HWND> hwnd{0};
+    std::atomic<WNDPROC> fn{nullptr};
+    std::atomic<Window*> window{nullptr};
+};
+extern RB_DESKTOP_HIDDEN FastWindowSlot gFastWindows[kFastWindows];
+// Creation, destruction (null) and a new procedure of `hwnd` (host thread).
+RB_DESKTOP_HIDDEN void RememberFast(HWND hwnd, Window* w);
 
 // The window without the handle table, for the host thread's sends; null when
 // unknown (or when the fast table is full: use FindWindow). The first slot
 // inline, the probing that collisions need out of line.
 RB_DESKTOP_HIDDEN Window* FastWindowProbing(HWND hwnd);
 inline Window* FastWindow(HWND hwnd) {
-    const size_t slot = hwnd & (kFastWindows - 1);
-    const HWND seen = gFastHwnd[slot].load(std::memory_order_acquire);
-    if (seen == hwnd && hwnd) return gFastWindow[slot].load(std::memory_order_acquire);
+    const FastWindowSlot& slot = gFastWindows[hwnd & (kFastWindows - 1)];
+    const HWND seen = slot.hwnd.load(std::memory_order_acquire);
+    if (seen == hwnd && hwnd) return slot.window.load(std::memory_order_acquire);
     return seen == 0 ? nullptr : FastWindowProbing(hwnd);
 }
 
@@ -67,15 +75,17 @@ std::vector<HWND> TopLevelWindows();
 // small open-addressed table, written under the procedures' lock and read
 // without it.
 constexpr size_t kFastProcs = 512;
-extern RB_DESKTOP_HIDDEN std::atomic<ProcHandle> gFastProcHandle[kFastProcs];
-extern RB_DESKTOP_HIDDEN std::atomic<WNDPROC> gFastProc[kFastProcs];
+struct alignas(16) FastProcSlot {
+    std::atomic<ProcHandle> handle{0};
+    std::atomic<WNDPROC> fn{nullptr};
+};
+extern RB_DESKTOP_HIDDEN FastProcSlot gFastProcs[kFastProcs];
 
 // The function a procedure handle stands for; null when unknown.
 RB_DESKTOP_HIDDEN WNDPROC ProcedureProbing(ProcHandle proc);
 inline WNDPROC ProcedureOf(ProcHandle proc) {
-    const size_t slot = proc & (kFastProcs - 1);
-    if (gFastProcHandle[slot].load(std::memory_order_acquire) == proc && proc)
-        return gFastProc[slot].load(std::memory_order_relaxed);
+    const FastProcSlot& slot = gFastProcs[proc & (kFastProcs - 1)];
+    if (slot.handle.load(std::memory_order_acquire) == proc && proc) return slot.fn.load(std::memory_order_relaxed);
     return ProcedureProbing(proc);
 }
 

@@ -112,8 +112,10 @@ namespace detail {
 
 int32_t TickCountRemeasured() {
     const int64_t coarse = ClockNs(CLOCK_MONOTONIC_COARSE);
-    const int64_t mono = ClockNs(CLOCK_MONOTONIC);
-    const int64_t suspended = ClockNs(CLOCK_BOOTTIME) - mono;
+    // Boot time first: a pause between the reads makes the difference
+    // smaller, never larger, so message times never run ahead of the clock.
+    const int64_t boot = ClockNs(CLOCK_BOOTTIME);
+    const int64_t suspended = boot - ClockNs(CLOCK_MONOTONIC);
     int64_t seen = gSuspendedNs.load(std::memory_order_relaxed);
     while (suspended > seen && !gSuspendedNs.compare_exchange_weak(seen, suspended, std::memory_order_relaxed)) {
     }
@@ -158,10 +160,9 @@ namespace {
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // The common case: the window in its first slot, a jump to its procedure.
-    const size_t slot = hwnd & (detail::kFastWindows - 1);
-    if (detail::gFastHwnd[slot].load(std::memory_order_acquire) == hwnd && hwnd != HWND_BROADCAST)
-        if (detail::Window* w = detail::gFastWindow[slot].load(std::memory_order_acquire))
-            if (const WNDPROC fn = w->procFn.load(std::memory_order_acquire)) return fn(hwnd, msg, wParam, lParam);
+    const detail::FastWindowSlot& slot = detail::gFastWindows[hwnd & (detail::kFastWindows - 1)];
+    if (slot.hwnd.load(std::memory_order_acquire) == hwnd && hwnd != HWND_BROADCAST)
+        if (const WNDPROC fn = slot.fn.load(std::memory_order_acquire)) return fn(hwnd, msg, wParam, lParam);
     return SendSlowly(hwnd, msg, wParam, lParam);
 }
 

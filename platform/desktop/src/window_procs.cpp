@@ -42,9 +42,10 @@ ProcHandle RegisterWindowProcedure(WNDPROC proc) {
     t.byFunction.emplace(proc, handle);
     for (size_t i = 0; i < detail::kFastProcs; ++i) {
         const size_t slot = (handle + i) & (detail::kFastProcs - 1);
-        if (detail::gFastProcHandle[slot].load(std::memory_order_relaxed) != 0) continue;
-        detail::gFastProc[slot].store(proc, std::memory_order_relaxed);
-        detail::gFastProcHandle[slot].store(handle, std::memory_order_release);
+        detail::FastProcSlot& s = detail::gFastProcs[slot];
+        if (s.handle.load(std::memory_order_relaxed) != 0) continue;
+        s.fn.store(proc, std::memory_order_relaxed);
+        s.handle.store(handle, std::memory_order_release);
         break;
     }
     return handle;
@@ -52,14 +53,13 @@ ProcHandle RegisterWindowProcedure(WNDPROC proc) {
 
 namespace detail {
 
-std::atomic<ProcHandle> gFastProcHandle[kFastProcs];
-std::atomic<WNDPROC> gFastProc[kFastProcs];
+FastProcSlot gFastProcs[kFastProcs];
 
 WNDPROC ProcedureProbing(ProcHandle proc) {
     for (size_t i = 0; i < kFastProcs && proc; ++i) {
         const size_t slot = (proc + i) & (kFastProcs - 1);
-        const ProcHandle seen = gFastProcHandle[slot].load(std::memory_order_acquire);
-        if (seen == proc) return gFastProc[slot].load(std::memory_order_relaxed);
+        const ProcHandle seen = gFastProcs[slot].handle.load(std::memory_order_acquire);
+        if (seen == proc) return gFastProcs[slot].fn.load(std::memory_order_relaxed);
         if (seen == 0) break;
     }
     if (!proc) return nullptr;
@@ -78,9 +78,9 @@ namespace {
 }  // namespace
 
 LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const size_t slot = proc & (detail::kFastProcs - 1);
-    if (detail::gFastProcHandle[slot].load(std::memory_order_acquire) == proc && proc)
-        if (const WNDPROC fn = detail::gFastProc[slot].load(std::memory_order_relaxed)) return fn(hwnd, msg, wParam, lParam);
+    const detail::FastProcSlot& slot = detail::gFastProcs[proc & (detail::kFastProcs - 1)];
+    if (slot.handle.load(std::memory_order_acquire) == proc && proc)
+        if (const WNDPROC fn = slot.fn.load(std::memory_order_relaxed)) return fn(hwnd, msg, wParam, lParam);
     return CallProbing(proc, hwnd, msg, wParam, lParam);
 }
 
