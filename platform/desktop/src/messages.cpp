@@ -160,9 +160,12 @@ namespace {
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // The common case: the window in its first slot, a jump to its procedure.
+    // No slot holds HWND_BROADCAST (never issued); an empty slot has no
+    // function, so handle 0 goes the slow way too.
     const detail::FastWindowSlot& slot = detail::gFastWindows[hwnd & (detail::kFastWindows - 1)];
-    if (slot.hwnd.load(std::memory_order_acquire) == hwnd && hwnd != HWND_BROADCAST)
-        if (const WNDPROC fn = slot.fn.load(std::memory_order_acquire)) return fn(hwnd, msg, wParam, lParam);
+    const WNDPROC fn = slot.fn.load(std::memory_order_acquire);
+    if (__builtin_expect(slot.hwnd.load(std::memory_order_acquire) == hwnd && fn != nullptr, 1))
+        return fn(hwnd, msg, wParam, lParam);
     return SendSlowly(hwnd, msg, wParam, lParam);
 }
 

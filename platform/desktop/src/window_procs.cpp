@@ -78,9 +78,11 @@ namespace {
 }  // namespace
 
 LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // An empty slot has no function, so handle 0 goes the slow way.
     const detail::FastProcSlot& slot = detail::gFastProcs[proc & (detail::kFastProcs - 1)];
-    if (slot.handle.load(std::memory_order_acquire) == proc && proc)
-        if (const WNDPROC fn = slot.fn.load(std::memory_order_relaxed)) return fn(hwnd, msg, wParam, lParam);
+    const WNDPROC fn = slot.fn.load(std::memory_order_acquire);
+    if (__builtin_expect(slot.handle.load(std::memory_order_acquire) == proc && fn != nullptr, 1))
+        return fn(hwnd, msg, wParam, lParam);
     return CallProbing(proc, hwnd, msg, wParam, lParam);
 }
 
@@ -103,6 +105,7 @@ namespace {
 }  // namespace
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (__builtin_expect(msg > WM_POWERBROADCAST, 1)) return 0;  // the highest one handled here
     switch (msg) {
         case WM_NCCREATE: return 1;
         case WM_CLOSE: return DefaultClose(hwnd);
