@@ -4,13 +4,10 @@
 //   DefWindowProcA) against a bare dispatch over the same kind of queue;
 //   the window mask's run building on a 1920 × 1080 picture with a round
 //   hole (the same pixels are written for bench_mask_numpy.py).
-// The messages run in rounds, ours and bare alternating which goes first, so
-// a busy machine slows both sides alike; run.sh prints each ratio's median
-// and range over the rounds.
-// Prints "name<TAB>count<TAB>seconds" per round.   bench_desktop [FOLDER [ROUNDS]]
-#include <algorithm>
+// The messages run in rounds (BENCH_ROUNDS, 9 unless set), ours and bare
+// taking turns at going first, so a busy stretch of the machine hits both.
+// Prints "name<TAB>count<TAB>seconds" per round.   bench_desktop [FOLDER]
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "core/WindowMask.h"
+#include "rounds.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/region.h"
 
@@ -126,7 +124,7 @@ int main(int argc, char** argv) {
         }
         std::printf("posted_bare\t%d\t%.6f\n", kPosted, Seconds(t));
     };
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const int rounds = bench::Rounds(9);
     for (int r = 0; r < rounds; ++r) {
         if (r % 2 == 0) {
             sent(), sentBare(), posted(), postedBare();

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Runs bench_desktop_x11 RUNS times (5 unless set) on one private Xvfb and
-# prints each ratio's median [min-max] over the runs (bare / mirrored for
-# show, mirrored / bare rate for input: 1 is as fast as bare xcb).
-#   run.sh BUILD_DIR
+# Runs bench_desktop_x11 in rounds (BENCH_ROUNDS, 5 unless set) on one
+# private Xvfb and prints median [min-max] of the rounds and the ratio of the
+# medians against each goal (1 is as fast as bare xcb).   run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
-runs=${RUNS:-5}
+runs=${BENCH_ROUNDS:-5}
 exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null & echo "pid $!")
 read -r _ xpid <&3
 read -r display <&3
@@ -21,8 +20,10 @@ for ((i = 0; i < runs; i++)); do
     fi
   done
 done
-/usr/bin/python3 - "$out" <<'PY'
+/usr/bin/python3 - "$out" "$(cd "$(dirname "$0")/../common" && pwd)" <<'PY'
 import statistics, sys
+sys.path.insert(0, sys.argv[2])
+import rounds
 runs, cur = [], {}
 for line in open(sys.argv[1]):
     name, n, s = line.rstrip("\n").split("\t")
@@ -32,14 +33,15 @@ for line in open(sys.argv[1]):
     cur[name] = (int(n), float(s))
 if cur:
     runs.append(cur)
-show = [r["show_bare_shm"][1] / r["show_mirror"][1] for r in runs]
-rate = lambda r, k: r[k][0] / r[k][1]
-inp = [rate(r, "input_mirror") / rate(r, "input_bare_xcb") for r in runs]
-fmt = lambda v: f"{statistics.median(v):.2f} [{min(v):.2f}-{max(v):.2f}]"
-print(f"| measure ({len(runs)} runs) | median [min-max] | goal |")
-print("|---|---|---|")
-print(f"| show ratio (bare time / mirror time) | {fmt(show)} | 0.8 |")
-print(f"| input ratio (mirror rate / bare xcb rate) | {fmt(inp)} | 0.5 |")
-print(f"| input events per second, mirror | {statistics.median([rate(r, 'input_mirror') for r in runs]):,.0f} | |")
-print(f"| input events per second, bare xcb | {statistics.median([rate(r, 'input_bare_xcb') for r in runs]):,.0f} | |")
+col = lambda k, f: [f(r[k]) for r in runs]
+fps = lambda v: v[0] / v[1]
+show, show_bare = col("show_mirror", fps), col("show_bare_shm", fps)
+ev, ev_bare = [x / 1e6 for x in col("input_mirror", fps)], [x / 1e6 for x in col("input_bare_xcb", fps)]
+med = statistics.median
+print(f"| measure ({len(runs)} rounds) | ours | peer | ratio |")
+print("|---|---|---|---|")
+print(f"| 1920 x 1080 frames shown per second | {rounds.cell(show, 0)} | {rounds.cell(show_bare, 0)} (bare XShmPutImage) | "
+      f"{rounds.against(med(show) / med(show_bare), 0.8)} |")
+print(f"| million X input events to host events per second | {rounds.cell(ev, 2)} | {rounds.cell(ev_bare, 2)} (bare xcb loop) | "
+      f"{rounds.against(med(ev) / med(ev_bare), 0.5)} |")
 PY
