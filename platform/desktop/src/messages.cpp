@@ -1,12 +1,14 @@
 // Sent and posted messages. Posted ones wait in one queue with the cursor
 // position and time of their posting; each post asks the attached loop for
 // one dispatch, so messages keep their order among the loop's other posts.
-// The host thread takes the whole queue at once and dispatches from its own
-// copy, so a message costs one lock (its posting), not two.
+// The host thread dispatches from its own part of the queue, which it fills
+// from the shared part when it runs dry (one lock for many messages) and
+// which its own posts join without the lock.
 // GetMessagePos/GetMessageTime answer from the message being dispatched.
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <time.h>
 
 #include "desktop_internal.h"
@@ -29,12 +31,22 @@ struct Posted {
 
 struct Queue {
     std::mutex lock;
-    platform::loop::Ring<Posted> items;  // guarded by lock
-    // The host thread's: taken from items when it ran dry, dispatched from
-    // the front (a nested dispatch goes on with it, in order).
+    platform::loop::Ring<Posted> items;  // guarded by lock: other threads' posts
+    std::atomic<bool> hasItems{false};   // items is not empty (written under lock)
+    // The host thread's (the one that dispatched last): taken from items,
+    // and its own posts; dispatched from the front (a nested dispatch goes on
+    // with it, in order). Everything in it was posted before what is in items.
     platform::loop::Ring<Posted> taken;
     std::atomic<size_t> takenCount{0};  // taken's size, for other threads
+    std::atomic<std::thread::id> host{};
     std::atomic<platform::loop::Loop*> loop{nullptr};
+
+    // The host thread, with the lock held or items known empty.
+    void takeItems() {
+        taken.append(items);
+        hasItems.store(false, std::memory_order_relaxed);
+        takenCount.store(taken.size(), std::memory_order_relaxed);
+    }
 };
 
 Queue& Messages() {
@@ -48,28 +60,39 @@ std::atomic<int32_t> gTime{0};
 
 bool DispatchOne();
 
+// A post into an empty queue measures the suspended time again, so the
+// coarse clock cannot lag a resume for long.
+int32_t StampOf(bool idle) { return idle ? detail::TickCountRemeasured() : detail::TickCount(); }
+
 void Enqueue(Posted item) {
     Queue& q = Messages();
-    {
-        std::lock_guard<std::mutex> guard(q.lock);
-        if (!item.task) {
-            // A post into an empty queue measures the suspended time again,
-            // so the coarse clock cannot lag a resume for long.
-            const bool idle = q.items.empty() && q.takenCount.load(std::memory_order_relaxed) == 0;
-            item.time = idle ? detail::TickCountRemeasured() : detail::TickCount();
+    if (q.host.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        // The host thread's own post: after what others posted before it.
+        if (q.hasItems.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> guard(q.lock);
+            q.takeItems();
         }
+        if (!item.task) item.time = StampOf(q.taken.empty());
+        q.taken.push_back(std::move(item));
+        q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
+    } else {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (!item.task) item.time = StampOf(q.items.empty() && q.takenCount.load(std::memory_order_relaxed) == 0);
         q.items.push_back(std::move(item));
+        q.hasItems.store(true, std::memory_order_release);
     }
     if (auto* loop = q.loop.load(std::memory_order_acquire)) loop->post([] { DispatchOne(); });
 }
 
 bool DispatchOne() {
     Queue& q = Messages();
+    const std::thread::id self = std::this_thread::get_id();
+    if (q.host.load(std::memory_order_relaxed) != self) q.host.store(self, std::memory_order_relaxed);
     if (q.taken.empty()) {
+        if (!q.hasItems.load(std::memory_order_acquire)) return false;
         std::lock_guard<std::mutex> guard(q.lock);
-        if (q.items.empty()) return false;
-        q.taken.swap(q.items);
-        q.takenCount.store(q.taken.size(), std::memory_order_relaxed);
+        q.takeItems();
+        if (q.taken.empty()) return false;
     }
     Posted next = q.taken.pop_front();
     q.takenCount.store(q.taken.size(), std::memory_order_relaxed);

@@ -79,11 +79,24 @@ void Loop::drainWake() {
 
 bool Loop::post(std::function<void()> callback) {
     if (!callback) return false;
+    if (runner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        // The loop's own thread: no lock and no wake-up (it looks at taken_
+        // before it waits). What other threads posted before comes first.
+        if (closed_.load(std::memory_order_relaxed)) return false;
+        if (hasPosted_.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> guard(postLock_);
+            taken_.append(posted_);
+            hasPosted_.store(false, std::memory_order_relaxed);
+        }
+        taken_.push_back(std::move(callback));
+        return true;
+    }
     bool first;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        if (closed_) return false;
+        if (closed_.load(std::memory_order_relaxed)) return false;
         posted_.push_back(std::move(callback));
+        hasPosted_.store(true, std::memory_order_release);
         first = !signalled_;
         signalled_ = true;
     }
@@ -97,10 +110,7 @@ void Loop::stop() {
 }
 
 HandleId Loop::add(std::shared_ptr<Handle> h) {
-    {
-        std::lock_guard<std::mutex> guard(postLock_);
-        if (closed_) return 0;
-    }
+    if (closed_.load(std::memory_order_acquire)) return 0;
     h->id = nextId_++;
     HandleId id = h->id;
     handles_.emplace(id, std::move(h));
@@ -174,7 +184,7 @@ int Loop::pollTimeout(int waitMs, int64_t now) const {
     if (!taken_.empty()) return 0;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        if (!posted_.empty() || closed_) return 0;
+        if (!posted_.empty() || closed_.load(std::memory_order_relaxed)) return 0;
     }
     for (const auto& [id, h] : handles_)
         if (h->kind == Handle::Kind::Idle && !h->running) return 0;
@@ -241,9 +251,10 @@ size_t Loop::runTimers() {
 }
 
 size_t Loop::runPosts() {
-    {
+    if (hasPosted_.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(postLock_);
-        if (!posted_.empty()) taken_.append(posted_);
+        taken_.append(posted_);
+        hasPosted_.store(false, std::memory_order_relaxed);
     }
     const size_t count = taken_.size();
     // One at a time from the front, so a nested turn keeps the order; what
@@ -271,10 +282,9 @@ size_t Loop::runIdle() {
 }
 
 size_t Loop::runOnce(int waitMs) {
-    {
-        std::lock_guard<std::mutex> guard(postLock_);
-        if (closed_) return 0;
-    }
+    if (closed_.load(std::memory_order_acquire)) return 0;
+    const std::thread::id self = std::this_thread::get_id();
+    if (runner_.load(std::memory_order_relaxed) != self) runner_.store(self, std::memory_order_relaxed);
     size_t ran = runWatchers(pollTimeout(waitMs, NowNs()));
     ran += runTimers();
     ran += runPosts();
@@ -291,8 +301,9 @@ void Loop::close() {
     Ring<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        closed_ = true;
+        closed_.store(true, std::memory_order_release);
         dropped.swap(posted_);
+        hasPosted_.store(false, std::memory_order_relaxed);
     }
     dropped.append(taken_);
     // Callbacks are destroyed outside the lock: their captures may post.

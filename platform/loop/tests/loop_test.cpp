@@ -112,6 +112,34 @@ TEST(Loop, PostsMadeByCallbacksWaitForTheNextTurnAndStillWakeIt) {
     EXPECT_EQ(turns, (std::vector<int>{1, 2}));
 }
 
+// The loop's own thread posts without the lock; what another thread posted
+// before still runs first, whichever side posted first.
+TEST(Loop, PostsOfTheLoopThreadAndOfOtherThreadsKeepTheirOrder) {
+    Loop loop;
+    loop.runOnce(0);  // this thread is the loop's now
+    std::string order;
+    auto elsewhere = [&](const char* what) {
+        std::thread([&, what] { loop.post([&, what] { order += what; }); }).join();
+    };
+    loop.post([&] { order += "a"; });
+    elsewhere("b");
+    loop.post([&] { order += "c"; });
+    elsewhere("d");
+    elsewhere("e");
+    loop.post([&] {
+        order += "f";
+        elsewhere("h");
+        loop.post([&] { order += "i"; });
+    });
+    loop.post([&] { order += "g"; });
+    EXPECT_EQ(loop.runOnce(0), 7u);
+    EXPECT_EQ(order, "abcdefg");
+    EXPECT_EQ(loop.runOnce(0), 2u);
+    EXPECT_EQ(order, "abcdefghi");
+    loop.close();
+    EXPECT_FALSE(loop.post([] {}));
+}
+
 TEST(Ring, KeepsOrderAcrossGrowthWrapAndAppend) {
     Ring<std::unique_ptr<int>> ring, other;
     int next = 0, expect = 0;
