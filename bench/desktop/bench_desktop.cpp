@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     gPrevious = static_cast<desktop::ProcHandle>(desktop::GetWindowLongA(hwnd, desktop::GWL_WNDPROC));
     desktop::SetWindowLongA(hwnd, desktop::GWL_WNDPROC, static_cast<int32_t>(desktop::RegisterWindowProcedure(&Subclass)));
 
-    constexpr int kSent = 2000000, kPosted = 1000000, kBatch = 1000;
+    constexpr int kSent = 10000000, kPosted = 2000000, kBatch = 1000;
     gBareWindows[hwnd] = &BareSubclass;
     auto sent = [&] {
         auto t = std::chrono::steady_clock::now();
