@@ -5,6 +5,7 @@
 // from the shared part when it runs dry (one lock for many messages) and
 // which its own posts join without the lock.
 // GetMessagePos/GetMessageTime answer from the message being dispatched.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -135,10 +136,18 @@ namespace detail {
 
 int32_t TickCountRemeasured() {
     const int64_t coarse = ClockNs(CLOCK_MONOTONIC_COARSE);
-    // Boot time first: a pause between the reads makes the difference
-    // smaller, never larger, so message times never run ahead of the clock.
-    const int64_t boot = ClockNs(CLOCK_BOOTTIME);
-    const int64_t suspended = boot - ClockNs(CLOCK_MONOTONIC);
+    // Boot time between two monotonic reads, the difference taken with the
+    // later one: a pause between the reads makes it smaller, never larger,
+    // so message times never run ahead of the clock; a long pause (the
+    // thread was preempted) is measured again.
+    int64_t suspended = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int64_t before = ClockNs(CLOCK_MONOTONIC);
+        const int64_t boot = ClockNs(CLOCK_BOOTTIME);
+        const int64_t after = ClockNs(CLOCK_MONOTONIC);
+        suspended = std::max(suspended, boot - after);
+        if (after - before < kNsPerMs) break;
+    }
     int64_t seen = gSuspendedNs.load(std::memory_order_relaxed);
     while (suspended > seen && !gSuspendedNs.compare_exchange_weak(seen, suspended, std::memory_order_relaxed)) {
     }
