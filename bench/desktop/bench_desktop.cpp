@@ -4,7 +4,9 @@
 //   DefWindowProcA) against a bare dispatch over the same kind of queue;
 //   the window mask's run building on a 1920 × 1080 picture with a round
 //   hole (the same pixels are written for bench_mask_numpy.py).
-// Prints "name<TAB>count<TAB>seconds".   bench_desktop [FOLDER]
+// The messages run in rounds (BENCH_ROUNDS, 9 unless set), ours and bare
+// taking turns at going first, so a busy stretch of the machine hits both.
+// Prints "name<TAB>count<TAB>seconds" per round.   bench_desktop [FOLDER]
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "core/window_mask.h"
+#include "rounds.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/region.h"
 
@@ -77,45 +80,58 @@ int main(int argc, char** argv) {
     gPrevious = static_cast<desktop::ProcHandle>(desktop::GetWindowLongA(hwnd, desktop::GWL_WNDPROC));
     desktop::SetWindowLongA(hwnd, desktop::GWL_WNDPROC, static_cast<int32_t>(desktop::RegisterWindowProcedure(&Subclass)));
 
-    constexpr int kSent = 2000000, kPosted = 1000000, kBatch = 1000;
-    auto t = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSent; ++i) desktop::SendMessageA(hwnd, desktop::WM_USER, i, i);
-    std::printf("sent\t%d\t%.6f\n", kSent, Seconds(t));
-
-    t = std::chrono::steady_clock::now();
+    constexpr int kSent = 10000000, kPosted = 2000000, kBatch = 1000;
     gBareWindows[hwnd] = &BareSubclass;
-    for (int i = 0; i < kSent; ++i) BareSend(hwnd, desktop::WM_USER, i, i);
-    std::printf("sent_bare\t%d\t%.6f\n", kSent, Seconds(t));
-
-    t = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPosted; i += kBatch) {
-        for (int k = 0; k < kBatch; ++k) desktop::PostMessageA(hwnd, desktop::WM_USER, k, k);
-        desktop::DispatchPostedMessages();
-    }
-    std::printf("posted\t%d\t%.6f\n", kPosted, Seconds(t));
-
+    auto sent = [&] {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSent; ++i) desktop::SendMessageA(hwnd, desktop::WM_USER, i, i);
+        std::printf("sent\t%d\t%.6f\n", kSent, Seconds(t));
+    };
+    auto sentBare = [&] {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSent; ++i) BareSend(hwnd, desktop::WM_USER, i, i);
+        std::printf("sent_bare\t%d\t%.6f\n", kSent, Seconds(t));
+    };
+    auto posted = [&] {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPosted; i += kBatch) {
+            for (int k = 0; k < kBatch; ++k) desktop::PostMessageA(hwnd, desktop::WM_USER, k, k);
+            desktop::DispatchPostedMessages();
+        }
+        std::printf("posted\t%d\t%.6f\n", kPosted, Seconds(t));
+    };
     std::mutex lock;
     std::deque<Message> queue;
-    t = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPosted; i += kBatch) {
-        for (int k = 0; k < kBatch; ++k) {
-            desktop::POINT p;
-            desktop::GetCursorPos(&p);
-            std::lock_guard<std::mutex> g(lock);
-            queue.push_back(Message{hwnd, desktop::WM_USER, uint64_t(k), k, uint32_t(p.x), 0});
-        }
-        for (;;) {
-            Message m;
-            {
+    auto postedBare = [&] {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPosted; i += kBatch) {
+            for (int k = 0; k < kBatch; ++k) {
+                desktop::POINT p;
+                desktop::GetCursorPos(&p);
                 std::lock_guard<std::mutex> g(lock);
-                if (queue.empty()) break;
-                m = queue.front();
-                queue.pop_front();
+                queue.push_back(Message{hwnd, desktop::WM_USER, uint64_t(k), k, uint32_t(p.x), 0});
             }
-            BareSend(m.hwnd, m.msg, m.w, m.l);
+            for (;;) {
+                Message m;
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    if (queue.empty()) break;
+                    m = queue.front();
+                    queue.pop_front();
+                }
+                BareSend(m.hwnd, m.msg, m.w, m.l);
+            }
+        }
+        std::printf("posted_bare\t%d\t%.6f\n", kPosted, Seconds(t));
+    };
+    const int rounds = bench::Rounds(9);
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2 == 0) {
+            sent(), sentBare(), posted(), postedBare();
+        } else {
+            sentBare(), sent(), postedBare(), posted();
         }
     }
-    std::printf("posted_bare\t%d\t%.6f\n", kPosted, Seconds(t));
 
     // A 1920 × 1080 picture, white (the key) with a dark disc holding a round hole.
     const int32_t w = 1920, h = 1080;
@@ -130,7 +146,7 @@ int main(int argc, char** argv) {
     windows::PixelView view{w, h, w * 4, reinterpret_cast<uint8_t*>(pixels.data()), false, 0};
     constexpr int kMasks = 20;
     size_t rects = 0;
-    t = std::chrono::steady_clock::now();
+    auto t = std::chrono::steady_clock::now();
     for (int i = 0; i < kMasks; ++i) {
         const gdi::HRGN region = gdi::CreateRectRgn(0, 0, 0, 0);
         windows::AddMaskRuns(view, 0xFFFFFF, region);

@@ -31,7 +31,16 @@ RECT TaskbarRectOf(POINT size, const Taskbar& t) {
 
 bool ShuttingDown();
 
+// Every change of the cursor, under the screen's lock.
+void PublishCursor(const Screen& s) {
+    detail::gCursorPacked.store(detail::PackPoint(s.cursor), std::memory_order_relaxed);
+}
+
 }  // namespace
+
+namespace detail {
+std::atomic<uint32_t> gCursorPacked{0};
+}  // namespace detail
 
 bool SetScreen(int32_t width, int32_t height) {
     if (width < 1 || height < 1 || width > 16384 || height > 16384) return false;
@@ -42,6 +51,7 @@ bool SetScreen(int32_t width, int32_t height) {
     s.size = POINT{width, height};
     s.cursor.x = std::min(s.cursor.x, width - 1);
     s.cursor.y = std::min(s.cursor.y, height - 1);
+    PublishCursor(s);
     return true;
 }
 
@@ -104,6 +114,7 @@ bool SetCursorPos(int32_t x, int32_t y) {
     Screen& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.cursor = POINT{std::clamp(x, 0, s.size.x - 1), std::clamp(y, 0, s.size.y - 1)};
+    PublishCursor(s);
     return true;
 }
 
@@ -174,6 +185,7 @@ void ResetDesktopForTesting() {
         s.size = POINT{1024, 768};
         s.taskbar = Taskbar{};
         s.cursor = POINT{0, 0};
+        PublishCursor(s);
     }
     detail::ResetSessionForTesting();
 }

@@ -19,17 +19,9 @@ struct Procedure {
     WNDPROC fn;
 };
 
-// Procedures are never given back, so a handle once read stays valid: a
-// small open-addressed table, written under the lock and read without it,
-// answers CallWindowProcA without the handle table (messages go through it
-// two or three times each).
-constexpr size_t kFast = 512;
-
 struct Procedures {
     std::mutex lock;
     std::map<WNDPROC, ProcHandle> byFunction;
-    std::atomic<ProcHandle> fastHandle[kFast] = {};
-    std::atomic<WNDPROC> fastProc[kFast] = {};
 };
 
 Procedures& Table() {
@@ -48,11 +40,12 @@ ProcHandle RegisterWindowProcedure(WNDPROC proc) {
     const ProcHandle handle = h::Issue(h::Kind::WindowProcedure, std::make_shared<Procedure>(Procedure{proc}));
     if (!handle) return 0;
     t.byFunction.emplace(proc, handle);
-    for (size_t i = 0; i < kFast; ++i) {
-        const size_t slot = (handle + i) % kFast;
-        if (t.fastHandle[slot].load(std::memory_order_relaxed) != 0) continue;
-        t.fastProc[slot].store(proc, std::memory_order_relaxed);
-        t.fastHandle[slot].store(handle, std::memory_order_release);
+    for (size_t i = 0; i < detail::kFastProcs; ++i) {
+        const size_t slot = (handle + i) & (detail::kFastProcs - 1);
+        detail::FastProcSlot& s = detail::gFastProcs[slot];
+        if (s.handle.load(std::memory_order_relaxed) != 0) continue;
+        s.fn.store(proc, std::memory_order_relaxed);
+        s.handle.store(handle, std::memory_order_release);
         break;
     }
     return handle;
@@ -60,41 +53,66 @@ ProcHandle RegisterWindowProcedure(WNDPROC proc) {
 
 namespace detail {
 
-WNDPROC ProcedureOf(ProcHandle proc) {
-    Procedures& t = Table();
-    for (size_t i = 0; i < kFast && proc; ++i) {
-        const size_t slot = (proc + i) & (kFast - 1);
-        const ProcHandle seen = t.fastHandle[slot].load(std::memory_order_acquire);
-        if (seen == proc) return t.fastProc[slot].load(std::memory_order_relaxed);
+FastProcSlot gFastProcs[kFastProcs];
+
+WNDPROC ProcedureProbing(ProcHandle proc) {
+    for (size_t i = 0; i < kFastProcs && proc; ++i) {
+        const size_t slot = (proc + i) & (kFastProcs - 1);
+        const ProcHandle seen = gFastProcs[slot].handle.load(std::memory_order_acquire);
+        if (seen == proc) return gFastProcs[slot].fn.load(std::memory_order_relaxed);
         if (seen == 0) break;
     }
+    if (!proc) return nullptr;
     auto found = h::Find<Procedure>(proc, h::Kind::WindowProcedure);
     return found ? found->fn : nullptr;
 }
 
 }  // namespace detail
 
-LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const WNDPROC fn = detail::ProcedureOf(proc);
+namespace {
+// Out of line, so the common case below is a lookup and a jump.
+[[gnu::noinline]] LRESULT CallProbing(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC fn = detail::ProcedureProbing(proc);
     return fn ? fn(hwnd, msg, wParam, lParam) : 0;
 }
+}  // namespace
+
+LRESULT CallWindowProcA(ProcHandle proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // An empty slot has no function, so handle 0 goes the slow way.
+    const detail::FastProcSlot& slot = detail::gFastProcs[proc & (detail::kFastProcs - 1)];
+    const WNDPROC fn = slot.fn.load(std::memory_order_acquire);
+    if (__builtin_expect(slot.handle.load(std::memory_order_acquire) == proc && fn != nullptr, 1))
+        return fn(hwnd, msg, wParam, lParam);
+    return CallProbing(proc, hwnd, msg, wParam, lParam);
+}
+
+namespace {
+// Out of line, so the messages that need nothing cost a compare and a return.
+[[gnu::noinline]] LRESULT DefaultClose(HWND hwnd) {
+    DestroyWindow(hwnd);
+    return 0;
+}
+
+[[gnu::noinline]] LRESULT DefaultIcon(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto w = detail::FindWindow(hwnd);
+    if (!w) return 0;
+    std::lock_guard<std::mutex> guard(detail::WindowLock());
+    HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
+    const HICON previous = slot;
+    if (msg == WM_SETICON && wParam <= ICON_BIG) slot = static_cast<HICON>(lParam);
+    return previous;
+}
+}  // namespace
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (__builtin_expect(msg > WM_POWERBROADCAST, 1)) return 0;  // the highest one handled here
     switch (msg) {
         case WM_NCCREATE: return 1;
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_CLOSE: return DefaultClose(hwnd);
         case WM_QUERYENDSESSION: return 1;
         case WM_POWERBROADCAST: return 1;
         case WM_SETICON:
-        case WM_GETICON: {
-            auto w = detail::FindWindow(hwnd);
-            if (!w) return 0;
-            std::lock_guard<std::mutex> guard(detail::WindowLock());
-            HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
-            const HICON previous = slot;
-            if (msg == WM_SETICON && wParam <= ICON_BIG) slot = static_cast<HICON>(lParam);
-            return previous;
-        }
+        case WM_GETICON: return DefaultIcon(hwnd, msg, wParam, lParam);
         default: return 0;
     }
 }

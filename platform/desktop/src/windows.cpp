@@ -27,34 +27,32 @@ std::vector<HWND>& WindowOrder() {
 
 std::shared_ptr<Window> FindWindow(HWND hwnd) { return h::Find<Window>(hwnd, h::Kind::Window); }
 
-// Window handles are never reused, so a slot keeps its handle for good and a
-// destroyed window leaves its slot with a null window. Written on the host
-// thread by creation and destruction; read by its sends.
-constexpr size_t kFastWindows = 4096;
-std::atomic<HWND> gFastHwnd[kFastWindows];
-std::atomic<Window*> gFastWindow[kFastWindows];
+FastWindowSlot gFastWindows[kFastWindows];
 
 void RememberFast(HWND hwnd, Window* w) {
+    const WNDPROC fn = w ? w->procFn.load(std::memory_order_relaxed) : nullptr;
     for (size_t i = 0; i < kFastWindows; ++i) {
-        const size_t slot = (hwnd + i) % kFastWindows;
-        const HWND seen = gFastHwnd[slot].load(std::memory_order_relaxed);
+        FastWindowSlot& slot = gFastWindows[(hwnd + i) & (kFastWindows - 1)];
+        const HWND seen = slot.hwnd.load(std::memory_order_relaxed);
         if (seen == hwnd) {
-            gFastWindow[slot].store(w, std::memory_order_release);
+            slot.fn.store(fn, std::memory_order_release);
+            slot.window.store(w, std::memory_order_release);
             return;
         }
         if (seen == 0 && w) {
-            gFastWindow[slot].store(w, std::memory_order_relaxed);
-            gFastHwnd[slot].store(hwnd, std::memory_order_release);
+            slot.fn.store(fn, std::memory_order_relaxed);
+            slot.window.store(w, std::memory_order_relaxed);
+            slot.hwnd.store(hwnd, std::memory_order_release);
             return;
         }
     }
 }
 
-Window* FastWindow(HWND hwnd) {
+Window* FastWindowProbing(HWND hwnd) {
     for (size_t i = 0; i < kFastWindows && hwnd; ++i) {
-        const size_t slot = (hwnd + i) & (kFastWindows - 1);
-        const HWND seen = gFastHwnd[slot].load(std::memory_order_acquire);
-        if (seen == hwnd) return gFastWindow[slot].load(std::memory_order_acquire);
+        const FastWindowSlot& slot = gFastWindows[(hwnd + i) & (kFastWindows - 1)];
+        const HWND seen = slot.hwnd.load(std::memory_order_acquire);
+        if (seen == hwnd) return slot.window.load(std::memory_order_acquire);
         if (seen == 0) return nullptr;
     }
     return nullptr;
@@ -223,6 +221,7 @@ int64_t SetWindowLongPtrA(HWND hwnd, int index, int64_t value) {
         case GWL_WNDPROC:
             w->procFn = detail::ProcedureOf(static_cast<ProcHandle>(value));
             previous = w->proc.exchange(static_cast<ProcHandle>(value));
+            detail::RememberFast(hwnd, w.get());  // sends jump to the new procedure
             break;
         case GWL_STYLE:
             previous = static_cast<int32_t>(w->style);

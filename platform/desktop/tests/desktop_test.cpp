@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,6 +131,89 @@ TEST_F(Desktop, PostedMessagesCarryTheCursorAndTimeOfTheirPosting) {
     EXPECT_NE(GetMessageTime(), 0);
     EXPECT_FALSE(PostMessageA(0x7FFF0000, WM_USER, 0, 0));
     EXPECT_EQ(platform::files::GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+int32_t BootMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
+}
+
+std::vector<int32_t> gTimes;
+LRESULT TimeRecorder(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg >= WM_USER) gTimes.push_back(GetMessageTime());
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+TEST_F(Desktop, MessageTimesAreTheBootClocksMillisecondsAndNeverGoBack) {
+    WNDCLASSEXA wc{sizeof wc, 0, &TimeRecorder, 0, 0, 0, 0, 0, 0, nullptr, "TimeRecorder", 0};
+    RegisterClassExA(&wc);
+    HWND w = CreateWindowExA(0, "TimeRecorder", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(w, 0u);
+    gTimes.clear();
+    std::vector<std::pair<int32_t, int32_t>> around;  // the boot clock before and after each post
+    for (int i = 0; i < 200; ++i) {
+        const int32_t before = BootMs();
+        ASSERT_TRUE(PostMessageA(w, WM_USER, i, 0));
+        around.emplace_back(before, BootMs());
+        if (i % 50 == 49) DispatchPostedMessages();  // the queue empties now and then
+    }
+    DispatchPostedMessages();
+    ASSERT_EQ(gTimes.size(), around.size());
+    for (size_t i = 0; i < gTimes.size(); ++i) {
+        // The coarse clock may lag by its tick (a few ms), never run ahead.
+        EXPECT_LE(static_cast<int32_t>(gTimes[i] - around[i].second), 0) << i;
+        EXPECT_GE(static_cast<int32_t>(gTimes[i] - around[i].first), -50) << i;
+        if (i > 0) EXPECT_GE(static_cast<int32_t>(gTimes[i] - gTimes[i - 1]), 0) << i;
+    }
+    DestroyWindow(w);
+}
+
+TEST_F(Desktop, AMessagePostedAfterTheScreenShrankCarriesTheClampedCursor) {
+    HWND w = Subclassed();
+    SetScreen(1600, 1200);
+    SetCursorPos(1500, 1100);
+    SetScreen(800, 600);
+    ASSERT_TRUE(PostMessageA(w, WM_USER, 0, 0));
+    ResetDesktopForTesting();  // the cursor back at 0, 0
+    ASSERT_TRUE(PostMessageA(w, WM_USER, 1, 0));
+    EXPECT_EQ(DispatchPostedMessages(), 2u);
+    ASSERT_EQ(gSeen.size(), 2u);
+    EXPECT_EQ(gSeen[0].pos, (599u << 16) | 799u);
+    EXPECT_EQ(gSeen[1].pos, 0u);
+}
+
+// Dispatching inside a procedure goes on with the queue in order; the count
+// includes what the host thread has taken but not yet dispatched.
+std::vector<WPARAM> gOrder;
+std::vector<size_t> gWaiting;
+LRESULT Nesting(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg != WM_USER) return DefWindowProcA(hwnd, msg, w, l);
+    gOrder.push_back(w);
+    gWaiting.push_back(PostedMessageCount());
+    if (w == 1) {
+        std::thread other([hwnd] { PostMessageA(hwnd, WM_USER, 4, 0); });
+        other.join();
+        PostMessageA(hwnd, WM_USER, 5, 0);
+        DispatchPostedMessages();
+    }
+    return 0;
+}
+
+TEST_F(Desktop, ANestedDispatchKeepsThePostingOrder) {
+    WNDCLASSEXA wc{sizeof wc, 0, &Nesting, 0, 0, 0, 0, 0, 0, nullptr, "Nesting", 0};
+    RegisterClassExA(&wc);
+    HWND w = CreateWindowExA(0, "Nesting", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(w, 0u);
+    gOrder.clear();
+    gWaiting.clear();
+    for (WPARAM i = 1; i <= 3; ++i) PostMessageA(w, WM_USER, i, 0);
+    EXPECT_EQ(PostedMessageCount(), 3u);
+    EXPECT_EQ(DispatchPostedMessages(), 1u);  // the other four ran inside the first
+    EXPECT_EQ(gOrder, (std::vector<WPARAM>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(gWaiting, (std::vector<size_t>{2, 3, 2, 1, 0}));
+    EXPECT_EQ(PostedMessageCount(), 0u);
+    DestroyWindow(w);
 }
 
 TEST_F(Desktop, BroadcastsReachTopLevelWindowsOnly) {

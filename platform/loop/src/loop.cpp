@@ -71,16 +71,36 @@ void Loop::wake() {
 void Loop::drainWake() {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    // Cleared after the read: a post between the two finds its callback run
+    // by this turn or seen by the next turn's wait.
+    std::lock_guard<std::mutex> guard(postLock_);
+    signalled_ = false;
 }
 
 bool Loop::post(std::function<void()> callback) {
     if (!callback) return false;
+    if (runner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        // The loop's own thread: no lock and no wake-up (it looks at taken_
+        // before it waits). What other threads posted before comes first.
+        if (closed_.load(std::memory_order_relaxed)) return false;
+        if (hasPosted_.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> guard(postLock_);
+            taken_.append(posted_);
+            hasPosted_.store(false, std::memory_order_relaxed);
+        }
+        taken_.push_back(std::move(callback));
+        return true;
+    }
+    bool first;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        if (closed_) return false;
+        if (closed_.load(std::memory_order_relaxed)) return false;
         posted_.push_back(std::move(callback));
+        hasPosted_.store(true, std::memory_order_release);
+        first = !signalled_;
+        signalled_ = true;
     }
-    wake();
+    if (first) wake();
     return true;
 }
 
@@ -90,10 +110,7 @@ void Loop::stop() {
 }
 
 HandleId Loop::add(std::shared_ptr<Handle> h) {
-    {
-        std::lock_guard<std::mutex> guard(postLock_);
-        if (closed_) return 0;
-    }
+    if (closed_.load(std::memory_order_acquire)) return 0;
     h->id = nextId_++;
     HandleId id = h->id;
     handles_.emplace(id, std::move(h));
@@ -164,9 +181,10 @@ size_t Loop::runGuarded(const std::shared_ptr<Handle>& h, uint32_t ready) {
 
 int Loop::pollTimeout(int waitMs, int64_t now) const {
     if (waitMs == 0 || stopRequested_.load()) return 0;
+    if (!taken_.empty()) return 0;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        if (!posted_.empty() || closed_) return 0;
+        if (!posted_.empty() || closed_.load(std::memory_order_relaxed)) return 0;
     }
     for (const auto& [id, h] : handles_)
         if (h->kind == Handle::Kind::Idle && !h->running) return 0;
@@ -233,21 +251,17 @@ size_t Loop::runTimers() {
 }
 
 size_t Loop::runPosts() {
-    size_t count = 0;
-    {
+    if (hasPosted_.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(postLock_);
-        count = posted_.size();
+        taken_.append(posted_);
+        hasPosted_.store(false, std::memory_order_relaxed);
     }
-    // One at a time from the front, so a nested turn keeps the order.
+    const size_t count = taken_.size();
+    // One at a time from the front, so a nested turn keeps the order; what
+    // is posted meanwhile waits for the next turn.
     size_t ran = 0;
-    for (; ran < count; ++ran) {
-        std::function<void()> callback;
-        {
-            std::lock_guard<std::mutex> guard(postLock_);
-            if (posted_.empty()) break;
-            callback = std::move(posted_.front());
-            posted_.pop_front();
-        }
+    for (; ran < count && !taken_.empty(); ++ran) {
+        std::function<void()> callback = taken_.pop_front();
         callback();
     }
     return ran;
@@ -268,10 +282,9 @@ size_t Loop::runIdle() {
 }
 
 size_t Loop::runOnce(int waitMs) {
-    {
-        std::lock_guard<std::mutex> guard(postLock_);
-        if (closed_) return 0;
-    }
+    if (closed_.load(std::memory_order_acquire)) return 0;
+    const std::thread::id self = std::this_thread::get_id();
+    if (runner_.load(std::memory_order_relaxed) != self) runner_.store(self, std::memory_order_relaxed);
     size_t ran = runWatchers(pollTimeout(waitMs, NowNs()));
     ran += runTimers();
     ran += runPosts();
@@ -285,12 +298,14 @@ void Loop::run() {
 }
 
 void Loop::close() {
-    std::deque<std::function<void()>> dropped;
+    Ring<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> guard(postLock_);
-        closed_ = true;
+        closed_.store(true, std::memory_order_release);
         dropped.swap(posted_);
+        hasPosted_.store(false, std::memory_order_relaxed);
     }
+    dropped.append(taken_);
     // Callbacks are destroyed outside the lock: their captures may post.
     std::map<HandleId, std::shared_ptr<Handle>> handles;
     handles.swap(handles_);

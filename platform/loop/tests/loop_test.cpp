@@ -3,6 +3,11 @@
 #include "platform/loop/loop.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/loop/ring.h"
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -72,6 +77,87 @@ TEST(Loop, APostWakesATurnThatWaitsWithoutLimit) {
     EXPECT_EQ(loop.runOnce(-1), 1u);  // returns only once the post arrived
     EXPECT_TRUE(ran);
     poster.join();
+}
+
+// Wake-ups are written once until the loop drains them: a post that comes
+// while the loop sleeps must still wake it, every time. A lost wake-up hangs
+// here (ctest's time-out reports it).
+TEST(Loop, EachPostFromAnotherThreadWakesASleepingTurn) {
+    Loop loop;
+    constexpr int kRounds = 2000;
+    std::atomic<int> ran{0};
+    std::thread poster([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            ASSERT_TRUE(loop.post([&] { ran.fetch_add(1); }));
+            while (ran.load() <= i) std::this_thread::yield();  // the loop goes back to sleep
+        }
+    });
+    while (ran.load() < kRounds) loop.runOnce(-1);
+    poster.join();
+    EXPECT_EQ(ran.load(), kRounds);
+}
+
+TEST(Loop, PostsMadeByCallbacksWaitForTheNextTurnAndStillWakeIt) {
+    Loop loop;
+    std::vector<int> turns;
+    int turn = 0;
+    loop.post([&] {
+        turns.push_back(turn);
+        loop.post([&] { turns.push_back(turn); });
+    });
+    ++turn;
+    EXPECT_EQ(loop.runOnce(-1), 1u);
+    ++turn;
+    EXPECT_EQ(loop.runOnce(-1), 1u);  // does not wait: the second post is there
+    EXPECT_EQ(turns, (std::vector<int>{1, 2}));
+}
+
+// The loop's own thread posts without the lock; what another thread posted
+// before still runs first, whichever side posted first.
+TEST(Loop, PostsOfTheLoopThreadAndOfOtherThreadsKeepTheirOrder) {
+    Loop loop;
+    loop.runOnce(0);  // this thread is the loop's now
+    std::string order;
+    auto elsewhere = [&](const char* what) {
+        std::thread([&, what] { loop.post([&, what] { order += what; }); }).join();
+    };
+    loop.post([&] { order += "a"; });
+    elsewhere("b");
+    loop.post([&] { order += "c"; });
+    elsewhere("d");
+    elsewhere("e");
+    loop.post([&] {
+        order += "f";
+        elsewhere("h");
+        loop.post([&] { order += "i"; });
+    });
+    loop.post([&] { order += "g"; });
+    EXPECT_EQ(loop.runOnce(0), 7u);
+    EXPECT_EQ(order, "abcdefg");
+    EXPECT_EQ(loop.runOnce(0), 2u);
+    EXPECT_EQ(order, "abcdefghi");
+    loop.close();
+    EXPECT_FALSE(loop.post([] {}));
+}
+
+TEST(Ring, KeepsOrderAcrossGrowthWrapAndAppend) {
+    Ring<std::unique_ptr<int>> ring, other;
+    int next = 0, expect = 0;
+    // Wrap around a 16-slot ring many times, then grow it with a wrapped head.
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 11; ++i) ring.push_back(std::make_unique<int>(next++));
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(*ring.pop_front(), expect++);
+    }
+    EXPECT_EQ(ring.size(), static_cast<size_t>(next - expect));
+    for (int i = 0; i < 5; ++i) other.push_back(std::make_unique<int>(next++));
+    ring.append(other);
+    EXPECT_TRUE(other.empty());
+    Ring<std::unique_ptr<int>> empty;
+    empty.append(ring);  // into an empty ring: everything moves over, in order
+    EXPECT_TRUE(ring.empty());
+    EXPECT_EQ(*empty.front(), expect);
+    while (!empty.empty()) EXPECT_EQ(*empty.pop_front(), expect++);
+    EXPECT_EQ(expect, next);
 }
 
 TEST(Loop, ATurnWithNothingToDoRunsNothing) {

@@ -19,13 +19,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
+
+#include "platform/loop/ring.h"
 
 namespace platform::loop {
 
@@ -96,13 +98,24 @@ private:
     void wake();
     void drainWake();
 
-    // Guarded by postLock_: posted callbacks and the closed state seen by post().
+    // Guarded by postLock_: callbacks posted by other threads.
     mutable std::mutex postLock_;
-    std::deque<std::function<void()>> posted_;
-    bool closed_ = false;
+    Ring<std::function<void()>> posted_;
+    // The wake-up descriptor was written and not yet drained: later posts
+    // need not write it again (one system call per turn, not per post).
+    bool signalled_ = false;
+    // Written under postLock_, read without it.
+    std::atomic<bool> closed_{false};
+    std::atomic<bool> hasPosted_{false};  // posted_ is not empty
 
     std::atomic<bool> stopRequested_{false};
     int wakeFd_ = -1;  // eventfd: written by post() and stop()
+
+    // The loop's thread only: posts taken from posted_ and the loop thread's
+    // own posts (no lock), run from the front (a nested turn goes on with
+    // them, in order). Everything in it was posted before what is in posted_.
+    Ring<std::function<void()>> taken_;
+    std::atomic<std::thread::id> runner_{};  // the thread of the latest turn
 
     // The loop's thread only.
     std::map<HandleId, std::shared_ptr<Handle>> handles_;
