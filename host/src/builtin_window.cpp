@@ -1,6 +1,6 @@
 // Window: a top-level window of class "RBWindow" in the desktop model. Its
 // procedure turns messages into the events a host-code subclass implements
-// (Open, Close, Paint, MouseDown, MouseUp, Resized) and ends in
+// (Open, Close, Paint, MouseDown, MouseUp, KeyDown, Resized) and ends in
 // DefWindowProcA; plug-ins may subclass it through its Handle. The window's
 // contents live in a window-sized 32-bit DIB section that its Graphics draws
 // into and the desktop shows.
@@ -86,6 +86,43 @@ Value Raise(WindowState* st, const char* name, std::vector<Value> args) {
     return Value();
 }
 
+// The text KeyDown gets: a typed character as UTF-8, or the control
+// character the language gives keys that type none (arrows, Home, End ...).
+std::string KeyText(uint32_t ch) {
+    std::string out;
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x110000) {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    return out;
+}
+
+uint32_t ControlKeyOf(desktop::WPARAM vk) {
+    switch (vk) {
+        case 0x25: return 28;  // left
+        case 0x27: return 29;  // right
+        case 0x26: return 30;  // up
+        case 0x28: return 31;  // down
+        case 0x24: return 1;   // Home
+        case 0x23: return 4;   // End
+        case 0x21: return 11;  // Page Up
+        case 0x22: return 12;  // Page Down
+        case 0x2E: return 127; // Delete
+        default: return 0;
+    }
+}
+
 desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop::WPARAM w, desktop::LPARAM l) {
     auto it = Owners().find(hwnd);
     WindowState* st = it == Owners().end() ? nullptr : it->second;
@@ -100,6 +137,12 @@ desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop:
             return 0;
         case desktop::WM_LBUTTONDOWN: return Raise(st, "mousedown", {Value::Integer(x), Value::Integer(y)}).asInt64() ? 1 : 0;
         case desktop::WM_LBUTTONUP: Raise(st, "mouseup", {Value::Integer(x), Value::Integer(y)}); return 0;
+        case desktop::WM_CHAR:
+            if (w == 0 || w >= 0x110000) return 0;
+            return Raise(st, "keydown", {Value::Text(KeyText(static_cast<uint32_t>(w)))}).asInt64() ? 1 : 0;
+        case desktop::WM_KEYDOWN:
+            if (const uint32_t c = ControlKeyOf(w)) return Raise(st, "keydown", {Value::Text(KeyText(c))}).asInt64() ? 1 : 0;
+            return desktop::DefWindowProcA(hwnd, msg, w, l);
         case desktop::WM_SIZE:
             if (st) {
                 st->MakeSurface(x & 0xFFFF, y & 0xFFFF);

@@ -14,7 +14,7 @@
 #include "platform/gdi/icon.h"
 #include "platform/gdi/region.h"
 #include "platform/loop/loop.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
 
 namespace {
 
@@ -33,20 +33,11 @@ desktop::LRESULT Proc(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, deskt
     return desktop::DefWindowProcA(h, m, w, l);
 }
 
-#define NEED(what)                              \
-    do {                                        \
-        const std::string why_ = (what);        \
-        if (!why_.empty()) {                    \
-            if (geteuid() == 0) FAIL() << why_; \
-            GTEST_SKIP() << why_;               \
-        }                                       \
-    } while (0)
+#define NEED RBTEST_NEED
 
 std::string Missing() {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xprop", "/usr/bin/xwininfo",
-                             "/usr/bin/xdotool", "/usr/bin/import"})
-        if (!rbtest::HaveExecutable(tool)) return std::string(tool) + " is missing";
-    return "";
+    return rbtest::MissingTool({"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xprop", "/usr/bin/xwininfo",
+                                "/usr/bin/xdotool", "/usr/bin/import"});
 }
 
 class X11Desktop : public ::testing::Test {
@@ -60,31 +51,17 @@ protected:
         desktop::ResetDesktopForTesting();
         gGot.clear();
         NEED(Missing());
-        int out = -1;
-        ASSERT_TRUE(xvfb.Spawn({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                               {}, &out));
-        std::string number;
-        char c;
-        while (read(out, &c, 1) == 1 && c != '\n') number += c;  // written once the server takes clients
-        close(out);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-        // openbox is ready once it published its client list (it does so
-        // after managing what exists); now and then it stalls in its start-up,
-        // and is started again.
-        bool ready = false;
-        for (int attempt = 0; attempt < 4 && !ready; ++attempt) {
-            wm.Kill();
-            ASSERT_TRUE(wm.Spawn({"/usr/bin/openbox", "--sm-disable"}, {}));
-            ready = rbtest::WaitFor(
-                [&] { return Tool({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"}).find("window id") != std::string::npos; },
-                [] { usleep(20000); }, 15);
-        }
-        ASSERT_TRUE(ready) << "openbox did not start";
+    }
+    // The server (the screen as Xvfb takes it, dpi 0: its own), openbox
+    // when asked, and the mirror on the loop.
+    void Begin(bool windowManager = true, const std::string& screen = "1024x768x24", int dpi = 0) {
+        const std::string why = x.Start(screen, dpi);
+        ASSERT_EQ(why, "");
+        if (windowManager) ASSERT_EQ(x.StartWindowManager(), "");
+        display = x.display();
         desktop::AttachLoop(&loop);
-        std::string why;
-        ASSERT_TRUE(desktop::x11::Start(&loop, &why)) << why;
+        std::string failed;
+        ASSERT_TRUE(desktop::x11::Start(&loop, &failed)) << failed;
     }
     void TearDown() override {
         desktop::x11::Stop();
@@ -92,9 +69,7 @@ protected:
         for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
         desktop::AttachLoop(nullptr);
         desktop::ResetDesktopForTesting();
-        wm.Kill();
-        xvfb.Kill();
-        unsetenv("DISPLAY");
+        x.Stop();
     }
     std::string Tool(const std::vector<std::string>& argv) {
         return rbtest::RunTool(argv, {}, [&] { loop.runOnce(10); });
@@ -106,12 +81,13 @@ protected:
         });
     }
 
-    rbtest::Peer xvfb, wm;
+    rbtest::XServer x;
     std::string display;
     platform::loop::Loop loop;
 };
 
 TEST_F(X11Desktop, WindowsShowTheirTitleIconShapeAndPixelsAndTakeClicks) {
+    Begin();
     const desktop::HWND hwnd =
         desktop::CreateWindowExA(0, "X11Test", "Gr\xc3\xbc\xc3\x9f" "e", desktop::WS_VISIBLE, 100, 120, 200, 100, 0, 0, 0, nullptr);
     ASSERT_NE(hwnd, 0u);
@@ -180,6 +156,7 @@ TEST_F(X11Desktop, WindowsShowTheirTitleIconShapeAndPixelsAndTakeClicks) {
 }
 
 TEST_F(X11Desktop, TheScreenAndTaskbarComeFromTheRootWindow) {
+    Begin();
     // A 40-pixel panel at the top, as a window manager would sum its struts.
     EXPECT_EQ(Tool({"/usr/bin/xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0, 40, 1024, 728"}),
               "");

@@ -14,7 +14,7 @@
 
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
 
 namespace {
 
@@ -37,14 +37,7 @@ struct NotifyArgs {
     int32_t timeout = 0;
 };
 
-#define NEED(what)                              \
-    do {                                        \
-        const std::string why_ = (what);        \
-        if (!why_.empty()) {                    \
-            if (geteuid() == 0) FAIL() << why_; \
-            GTEST_SKIP() << why_;               \
-        }                                       \
-    } while (0)
+#define NEED RBTEST_NEED
 
 class Notifications : public ::testing::Test {
 protected:

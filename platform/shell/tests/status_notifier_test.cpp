@@ -13,7 +13,7 @@
 
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
 
 namespace {
 
@@ -35,14 +35,7 @@ desktop::LRESULT Catch(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, desk
     return desktop::DefWindowProcA(h, m, w, l);
 }
 
-#define NEED(what)                              \
-    do {                                        \
-        const std::string why_ = (what);        \
-        if (!why_.empty()) {                    \
-            if (geteuid() == 0) FAIL() << why_; \
-            GTEST_SKIP() << why_;               \
-        }                                       \
-    } while (0)
+#define NEED RBTEST_NEED
 
 class StatusNotifier : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
 #include "platform/shell/status_notifier.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
 
 namespace {
 
@@ -27,19 +27,10 @@ desktop::LRESULT Catch(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, desk
     return desktop::DefWindowProcA(h, m, w, l);
 }
 
-#define NEED(what)                              \
-    do {                                        \
-        const std::string why_ = (what);        \
-        if (!why_.empty()) {                    \
-            if (geteuid() == 0) FAIL() << why_; \
-            GTEST_SKIP() << why_;               \
-        }                                       \
-    } while (0)
+#define NEED RBTEST_NEED
 
 std::string Missing() {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/trayer", "/usr/bin/xwininfo", "/usr/bin/xdotool"})
-        if (!rbtest::HaveExecutable(tool)) return std::string(tool) + " is missing";
-    return "";
+    return rbtest::MissingTool({"/usr/bin/Xvfb", "/usr/bin/trayer", "/usr/bin/xwininfo", "/usr/bin/xdotool"});
 }
 
 TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
@@ -48,15 +39,9 @@ TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     NEED(Missing());
     rbtest::PrivateBus bus;  // a session bus with no watcher on it
     NEED(bus.Start());
-    rbtest::Peer xvfb, trayer;
-    int out = -1;
-    ASSERT_TRUE(xvfb.Spawn({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, &out));
-    std::string number;
-    char c;
-    while (read(out, &c, 1) == 1 && c != '\n') number += c;
-    close(out);
-    ASSERT_FALSE(number.empty());
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    rbtest::XServer x;
+    rbtest::Peer trayer;
+    ASSERT_EQ(x.Start(), "");
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
     ASSERT_TRUE(trayer.Spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                               "120", "--height", "24"},
@@ -120,8 +105,7 @@ TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     ResetNotificationAreaForTesting();
     desktop::AttachLoop(nullptr);
     trayer.Kill();
-    xvfb.Kill();
-    unsetenv("DISPLAY");
+    x.Stop();
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
