@@ -2,8 +2,12 @@
 // Xvfb), tray icons dock by XEmbed: trayer reparents the icon's window, and
 // a click on it gives the version's notifications.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,7 +37,40 @@ std::string Missing() {
     return rbtest::MissingTool({"/usr/bin/Xvfb", "/usr/bin/trayer", "/usr/bin/xwininfo", "/usr/bin/xdotool"});
 }
 
-TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
+// A 32-bit TrueColor visual of the screen, 0 when none.
+uint32_t ArgbVisual() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    uint32_t id = 0;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem && !id; xcb_depth_next(&d))
+        if (d.data->depth == 32)
+            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem && !id; xcb_visualtype_next(&v))
+                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) id = v.data->visual_id;
+    xcb_disconnect(c);
+    return id;
+}
+
+// The window owning the tray selection (trayer's manager window).
+std::string TrayOwner() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a ? a->atom : 0), nullptr);
+    const uint32_t owner = r ? r->owner : 0;
+    free(r);
+    free(a);
+    xcb_disconnect(c);
+    return std::to_string(owner);
+}
+
+class XEmbed : public ::testing::TestWithParam<bool> {};
+
+// Without the tray's visual the icon window is the screen's 24-bit one;
+// with a 32-bit _NET_SYSTEM_TRAY_VISUAL on the tray's window it has that
+// visual, so the tray can show the icon's alpha.
+TEST_P(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
+    const bool argb = GetParam();
     desktop::ResetDesktopForTesting();
     ResetNotificationAreaForTesting();
     NEED(Missing());
@@ -43,18 +80,42 @@ TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     rbtest::Peer trayer;
     ASSERT_EQ(x.Start(), "");
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    ASSERT_TRUE(trayer.Spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                              "120", "--height", "24"},
-                             {}));
-    ASSERT_TRUE(rbtest::WaitFor([] { return xembed::Available(); }, [] { usleep(20000); })) << "trayer took no tray";
+    // trayer now and then finds the fresh display closed to it and ends:
+    // started again then.
+    bool docked = false;
+    for (int attempt = 0; attempt < 4 && !docked; ++attempt) {
+        trayer.Kill();
+        ASSERT_TRUE(trayer.Spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                  "--width", "120", "--height", "24"},
+                                 {}));
+        rbtest::WaitFor([&] { return xembed::Available() || waitpid(trayer.pid(), nullptr, WNOHANG) != 0; },
+                        [] { usleep(20000); });
+        docked = xembed::Available();
+    }
+    ASSERT_TRUE(docked) << "trayer took no tray";
+    uint32_t visual = 0;
+    if (argb) {
+        // trayer names no visual itself: we set it on its window, as a
+        // compositing tray would.
+        visual = ArgbVisual();
+        ASSERT_NE(visual, 0u) << "Xvfb has no 32-bit visual";
+        ASSERT_EQ(rbtest::RunTool({"/usr/bin/xprop", "-id", TrayOwner(), "-f", "_NET_SYSTEM_TRAY_VISUAL", "32c", "-set",
+                                   "_NET_SYSTEM_TRAY_VISUAL", std::to_string(visual)},
+                                  {}, [] { usleep(5000); }),
+                  "");
+    }
     platform::loop::Loop loop;
     desktop::AttachLoop(&loop);
     std::string why;
     ASSERT_TRUE(sni::Start(&loop, &why)) << why;
     EXPECT_TRUE(xembed::Running());
 
-    desktop::WNDCLASSEXA wc{sizeof wc, 0, &Catch, 0, 0, 0, 0, 0, 0, nullptr, "XEmbedTest", 0};
-    ASSERT_NE(desktop::RegisterClassExA(&wc), 0);
+    static const desktop::ATOM atom = [] {
+        desktop::WNDCLASSEXA wc{sizeof wc, 0, &Catch, 0, 0, 0, 0, 0, 0, nullptr, "XEmbedTest", 0};
+        return desktop::RegisterClassExA(&wc);
+    }();
+    ASSERT_NE(atom, 0);
+    gCodes.clear();
     const desktop::HWND hwnd = desktop::CreateWindowExA(0, "XEmbedTest", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     gdi::IconImage image;
     image.width = image.height = 16;
@@ -91,6 +152,13 @@ TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     EXPECT_TRUE(rbtest::WaitFor(
         [&] { return rbtest::RunTool({"/usr/bin/xwininfo", "-id", id}, {}, step).find("IsViewable") != std::string::npos; },
         step));
+    info = rbtest::RunTool({"/usr/bin/xwininfo", "-id", id}, {}, step);
+    EXPECT_NE(info.find(argb ? "Depth: 32" : "Depth: 24"), std::string::npos) << info;
+    if (argb) {
+        char hex[32];
+        snprintf(hex, sizeof hex, "Visual: 0x%x", visual);
+        EXPECT_NE(info.find(hex), std::string::npos) << info;
+    }
     EXPECT_EQ(rbtest::RunTool({"/usr/bin/xdotool", "mousemove", "--window", id, "8", "8", "click", "1"}, {}, step), "");
     EXPECT_TRUE(rbtest::WaitFor([] { return gCodes.size() >= 3; }, [&] {
         step();
@@ -108,5 +176,8 @@ TEST(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     x.Stop();
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
+
+INSTANTIATE_TEST_SUITE_P(Visuals, XEmbed, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Argb" : "ScreenVisual"; });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,8 @@ void Peer::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        const pid_t r = waitpid(pid_, nullptr, WNOHANG);
+        if (r == pid_ || (r < 0 && errno == ECHILD)) {  // ended, or reaped by the test already
             pid_ = -1;
             return;
         }
