@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,20 @@ protected:
         gNotes.clear();
         if (!rbtest::HaveExecutable("/usr/bin/busctl")) NEED("busctl is missing (package systemd)");
         NEED(bus.Start());
+        if (WatcherFirst()) {
+            StartWatcher();
+            if (HasFatalFailure() || IsSkipped()) return;
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        unsetenv("DISPLAY");  // no X tray to fall back on
+        desktop::AttachLoop(&loop);
+        std::string why;
+        ASSERT_TRUE(sni::Start(&loop, &why)) << why;
+        hwnd = desktop::CreateWindowExA(0, "SniTest", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    }
+    virtual bool WatcherFirst() const { return true; }
+    // A watcher on the bus: a dbusmock object that takes registrations.
+    void StartWatcher() {
         NEED(rbtest::StartMockObject(watcher, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                                      "org.kde.StatusNotifierWatcher"));
         sd_bus_error e = SD_BUS_ERROR_NULL;
@@ -59,12 +74,8 @@ protected:
                   0)
             << (e.message ? e.message : "");
         sd_bus_error_free(&e);
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-        desktop::AttachLoop(&loop);
-        std::string why;
-        ASSERT_TRUE(sni::Start(&loop, &why)) << why;
-        hwnd = desktop::CreateWindowExA(0, "SniTest", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     }
+    bool Until(const std::function<bool()>& done) { return rbtest::WaitFor(done, [&] { loop.runOnce(20); }); }
     void TearDown() override {
         sni::Stop();
         desktop::DispatchPostedMessages();
@@ -190,6 +201,29 @@ TEST_F(StatusNotifier, PanelClicksGiveEachVersionsNotificationsAtTheirPosition) 
             }
         }
         EXPECT_EQ(codes, c.codes);
+    }
+}
+
+// A watcher that comes after the icon: the item registers with it then, and
+// again with the next one after it went away.
+class LateWatcher : public StatusNotifier {
+protected:
+    bool WatcherFirst() const override { return false; }
+};
+
+TEST_F(LateWatcher, TheItemRegistersWhenAWatcherAppears) {
+    ASSERT_TRUE(AddIcon(1, 4, u"Late", 0));
+    ASSERT_EQ(sni::Items().size(), 1u);
+    EXPECT_FALSE(sni::Items()[0].registered);
+    const std::string name = sni::Items()[0].busName;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        StartWatcher();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Until([] { return sni::Items().size() == 1 && sni::Items()[0].registered; }));
+        EXPECT_EQ(Registered(), std::vector<std::string>{name});
+        watcher.Kill();
+        EXPECT_TRUE(Until([] { return sni::Items().size() == 1 && !sni::Items()[0].registered; }));
     }
 }
 

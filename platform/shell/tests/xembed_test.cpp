@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,22 @@ std::string TrayOwner() {
     return std::to_string(owner);
 }
 
+// trayer on the display, holding the system tray. It now and then finds a
+// fresh display closed to it and ends: started again then.
+std::string StartTrayer(rbtest::Peer& trayer) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        trayer.Kill();
+        if (!trayer.Spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                           "120", "--height", "24"},
+                          {}))
+            return "cannot start trayer";
+        rbtest::WaitFor([&] { return xembed::Available() || waitpid(trayer.pid(), nullptr, WNOHANG) != 0; },
+                        [] { usleep(20000); });
+        if (xembed::Available()) return "";
+    }
+    return "trayer took no tray";
+}
+
 class XEmbed : public ::testing::TestWithParam<bool> {};
 
 // Without the tray's visual the icon window is the screen's 24-bit one;
@@ -80,19 +97,7 @@ TEST_P(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     rbtest::Peer trayer;
     ASSERT_EQ(x.Start(), "");
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    // trayer now and then finds the fresh display closed to it and ends:
-    // started again then.
-    bool docked = false;
-    for (int attempt = 0; attempt < 4 && !docked; ++attempt) {
-        trayer.Kill();
-        ASSERT_TRUE(trayer.Spawn({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                  "--width", "120", "--height", "24"},
-                                 {}));
-        rbtest::WaitFor([&] { return xembed::Available() || waitpid(trayer.pid(), nullptr, WNOHANG) != 0; },
-                        [] { usleep(20000); });
-        docked = xembed::Available();
-    }
-    ASSERT_TRUE(docked) << "trayer took no tray";
+    ASSERT_EQ(StartTrayer(trayer), "");
     uint32_t visual = 0;
     if (argb) {
         // trayer names no visual itself: we set it on its window, as a
@@ -179,5 +184,81 @@ TEST_P(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
 
 INSTANTIATE_TEST_SUITE_P(Visuals, XEmbed, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Argb" : "ScreenVisual"; });
+
+// A watcher that appears moves the docked icon to a StatusNotifierItem
+// registered with it; when it goes, the icon docks in the tray again.
+TEST(XEmbedAndWatcher, TheIconMovesBetweenTheTrayAndTheWatcher) {
+    desktop::ResetDesktopForTesting();
+    ResetNotificationAreaForTesting();
+    NEED(Missing());
+    rbtest::PrivateBus bus;
+    NEED(bus.Start());
+    rbtest::XServer x;
+    rbtest::Peer trayer, watcher;
+    ASSERT_EQ(x.Start(), "");
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    ASSERT_EQ(StartTrayer(trayer), "");
+    platform::loop::Loop loop;
+    desktop::AttachLoop(&loop);
+    struct Done {  // also when an assertion ends the test early
+        ~Done() {
+            sni::Stop();
+            desktop::DispatchPostedMessages();
+            for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
+            ResetNotificationAreaForTesting();
+            desktop::AttachLoop(nullptr);
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+    } done;
+    std::string why;
+    ASSERT_TRUE(sni::Start(&loop, &why)) << why;
+    static const desktop::ATOM atom = [] {
+        desktop::WNDCLASSEXA wc{sizeof wc, 0, &Catch, 0, 0, 0, 0, 0, 0, nullptr, "XEmbedMoves", 0};
+        return desktop::RegisterClassExA(&wc);
+    }();
+    ASSERT_NE(atom, 0);
+    const desktop::HWND hwnd = desktop::CreateWindowExA(0, "XEmbedMoves", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    NOTIFYICONDATAW d{};
+    d.cbSize = 952;
+    d.hWnd = hwnd;
+    d.uID = 9;
+    d.uFlags = NIF_MESSAGE;
+    d.uCallbackMessage = kCallback;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &d));
+    auto until = [&](const std::function<bool()>& done) {
+        return rbtest::WaitFor(done, [&] {
+            xembed::Sync();
+            loop.runOnce(20);
+        });
+    };
+    EXPECT_NE(xembed::IconWindow(hwnd, 9), 0u);
+    EXPECT_TRUE(sni::Items().empty());
+
+    NEED(rbtest::StartMockObject(watcher, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                 "org.kde.StatusNotifierWatcher"));
+    // Its method is there before our loop hears of the watcher, as with a
+    // real one.
+    sd_bus_error e = SD_BUS_ERROR_NULL;
+    ASSERT_GE(sd_bus_call_method(bus.Client(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                 "org.freedesktop.DBus.Mock", "AddMethod", &e, nullptr, "sssss", "",
+                                 "RegisterStatusNotifierItem", "s", "", ""),
+              0)
+        << (e.message ? e.message : "");
+    sd_bus_error_free(&e);
+    EXPECT_TRUE(until([&] { return !xembed::Running() && sni::Items().size() == 1 && sni::Items()[0].registered; }));
+    EXPECT_EQ(xembed::IconWindow(hwnd, 9), 0u);
+    // The watcher saw our item's name.
+    const std::string calls = rbtest::RunTool({"/usr/bin/busctl", "--address=" + bus.address(), "call",
+                                               "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                               "org.freedesktop.DBus.Mock", "GetMethodCalls", "s",
+                                               "RegisterStatusNotifierItem"},
+                                              {}, [&] { loop.runOnce(10); });
+    ASSERT_EQ(sni::Items().size(), 1u);
+    EXPECT_NE(calls.find(sni::Items()[0].busName), std::string::npos) << calls;
+
+    watcher.Kill();
+    EXPECT_TRUE(until([&] { return xembed::IconWindow(hwnd, 9) != 0; }));
+    EXPECT_TRUE(sni::Items().empty());
+}
 
 }  // namespace
