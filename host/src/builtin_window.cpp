@@ -11,6 +11,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/dc.h"
 #include "rbhost/message_loop.h"
+#include "utf_convert.h"
 
 namespace rbhost {
 namespace {
@@ -89,23 +90,20 @@ Value Raise(WindowState* st, const char* name, std::vector<Value> args) {
 // The text KeyDown gets: a typed character as UTF-8, or the control
 // character the language gives keys that type none (arrows, Home, End ...).
 std::string KeyText(uint32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x110000) {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
+    std::string units;  // UTF-16LE
+    auto unit = [&](uint32_t u) {
+        units += static_cast<char>(u & 0xFF);
+        units += static_cast<char>(u >> 8);
+    };
+    if (ch >= 0x10000) {
+        unit(0xD800 + ((ch - 0x10000) >> 10));
+        unit(0xDC00 + ((ch - 0x10000) & 0x3FF));
+    } else {
+        unit(ch);
     }
-    return out;
+    uint8_t out[8];
+    const ptrdiff_t n = Utf16LEToUtf8(units, out);
+    return n > 0 ? std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)) : std::string();
 }
 
 uint32_t ControlKeyOf(desktop::WPARAM vk) {
@@ -138,8 +136,9 @@ desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop:
         case desktop::WM_LBUTTONDOWN: return Raise(st, "mousedown", {Value::Integer(x), Value::Integer(y)}).asInt64() ? 1 : 0;
         case desktop::WM_LBUTTONUP: Raise(st, "mouseup", {Value::Integer(x), Value::Integer(y)}); return 0;
         case desktop::WM_CHAR:
-            if (w == 0 || w >= 0x110000) return 0;
-            return Raise(st, "keydown", {Value::Text(KeyText(static_cast<uint32_t>(w)))}).asInt64() ? 1 : 0;
+            if (const std::string key = w < 0x110000 ? KeyText(static_cast<uint32_t>(w)) : ""; !key.empty())
+                return Raise(st, "keydown", {Value::Text(key)}).asInt64() ? 1 : 0;
+            return 0;
         case desktop::WM_KEYDOWN:
             if (const uint32_t c = ControlKeyOf(w)) return Raise(st, "keydown", {Value::Text(KeyText(c))}).asInt64() ? 1 : 0;
             return desktop::DefWindowProcA(hwnd, msg, w, l);

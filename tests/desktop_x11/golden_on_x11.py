@@ -14,13 +14,11 @@ for the window and for the terminal showing the console under their titles.
 Every peer is killed at the end.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_peers import Peers, missing, wait_for  # noqa: E402
+from desktop_peers import missing, run, wait_for  # noqa: E402
 
 PROGRAMS = ["desktop_basics", "windows_window_events", "windows_tray_icon", "windows_tray_installation",
             "windows_tray_old_shell", "windows_tray_no_shell", "windows_power_aware", "windows_shaped_window",
@@ -35,16 +33,12 @@ def main():
     if lacking:
         print("missing: " + ", ".join(lacking))
         return 1 if os.geteuid() == 0 else 77
-    peers = Peers()
-    folder = tempfile.mkdtemp(prefix="rbx11-")
-    try:
+    def body(peers, folder):
         env = peers.x_server()
         if env is None:
-            print("Xvfb gave no display a client can open")
-            return 1
+            return ["Xvfb gave no display a client can open"]
         if not peers.window_manager(env):
-            print("openbox did not start")
-            return 1
+            return ["openbox did not start"]
         session, system = peers.bus(folder, "session"), peers.bus(folder, "system")
         env["DBUS_SESSION_BUS_ADDRESS"], env["DBUS_SYSTEM_BUS_ADDRESS"] = session, system
         mocks = [(["--template", "notification_daemon"], session, "org.freedesktop.Notifications"),
@@ -54,8 +48,7 @@ def main():
                   session, "org.kde.StatusNotifierWatcher")]
         for args, address, name in mocks:
             if not peers.mock(env, args, address, name):
-                print("dbusmock did not come up: " + name)
-                return 1
+                return ["dbusmock did not come up: " + name]
         subprocess.run(["/usr/bin/busctl", "--address=" + session, "call", "org.kde.StatusNotifierWatcher",
                         "/StatusNotifierWatcher", "org.freedesktop.DBus.Mock", "AddMethod", "sssss", "",
                         "RegisterStatusNotifierItem", "s", "", ""], env=env, check=True, stdout=subprocess.DEVNULL)
@@ -125,14 +118,11 @@ def main():
             failed.append("the console in a terminal")
         host.terminate()
         host.wait()
-        if failed:
-            print("failed on X11: " + ", ".join(failed))
-            return 1
-        print("%d golden programs, a shown window, keys typed into one and a console in a terminal pass on X11" % len(PROGRAMS))
-        return 0
-    finally:
-        peers.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+        if not failed:
+            print("%d golden programs, a shown window, keys typed into one and a console in a terminal pass on X11" % len(PROGRAMS))
+        return failed
+
+    return run("rbx11-", body)
 
 
 if __name__ == "__main__":

@@ -13,13 +13,11 @@ agree pixel for pixel at the window's place; in its hole the server shows
 what is below. Both pictures stay in BUILD/desktop_x11_screens.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_peers import Peers, missing, wait_for  # noqa: E402
+from desktop_peers import missing, run, wait_for  # noqa: E402
 
 TOOLS = ["/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xprop", "/usr/bin/xwininfo",
          "/usr/bin/dbus-daemon", "/usr/bin/busctl", "/usr/bin/trayer", "/usr/bin/dunst", "/usr/bin/import",
@@ -100,13 +98,10 @@ def main():
     for f in (model_shot, x11_shot):
         if os.path.exists(f):
             os.unlink(f)
-    peers = Peers()
-    folder = tempfile.mkdtemp(prefix="rbscreens-")
-    try:
+    def body(peers, folder):
         env = peers.x_server()
         if env is None or not peers.window_manager(env):
-            print("no X server with openbox")
-            return 1
+            return ["no X server with openbox"]
         env["DBUS_SESSION_BUS_ADDRESS"] = peers.bus(folder, "session")
         env["DBUS_SYSTEM_BUS_ADDRESS"] = peers.bus(folder, "system")
         # The tray at the bottom edge, and dunst showing balloons near the top right.
@@ -115,14 +110,12 @@ def main():
                      "--alpha", "0"], env=env)
         if not wait_for(lambda: subprocess.run(["/usr/bin/xdotool", "search", "--onlyvisible", "--class", "trayer"],
                                                env=env, capture_output=True).returncode == 0, 30):
-            print("trayer did not start")
-            return 1
+            return ["trayer did not start"]
         peers.start(["/usr/bin/dunst", "-config", "/dev/null"], env=env)
         if not wait_for(lambda: subprocess.run(["/usr/bin/busctl", "--address=" + env["DBUS_SESSION_BUS_ADDRESS"],
                                                 "status", "org.freedesktop.Notifications"], env=env,
                                                capture_output=True).returncode == 0):
-            print("dunst took no notification name")
-            return 1
+            return ["dunst took no notification name"]
         go = os.path.join(folder, "go")
         program = os.path.join(folder, "screens.rbs")
         with open(program, "w") as f:
@@ -134,8 +127,7 @@ def main():
         text = lambda: open(out).read()  # noqa: E731
         failed = []
         if not wait_for(lambda: "ready" in text(), 60):
-            print("the program did not come up:\n" + text())
-            return 1
+            return ["the program did not come up:\n" + text()]
         window = []
 
         def viewable():
@@ -147,8 +139,7 @@ def main():
             return "IsViewable" in subprocess.run(["/usr/bin/xwininfo", "-id", found[0]], env=env,
                                                   capture_output=True, text=True).stdout
         if not wait_for(viewable, 60):
-            print("the shaped window was not shown")
-            return 1
+            return ["the shaped window was not shown"]
         # The balloon: dunst's own window; the icon: docked in trayer.
         if not wait_for(lambda: subprocess.run(["/usr/bin/xdotool", "search", "--classname", "Dunst"], env=env,
                                                capture_output=True).returncode == 0, 30):
@@ -156,8 +147,7 @@ def main():
         with open(go, "w"):
             pass
         if not wait_for(lambda: "model shot: True" in text(), 60):
-            print("no model screenshot:\n" + text())
-            return 1
+            return ["no model screenshot:\n" + text()]
         info = subprocess.run(["/usr/bin/xwininfo", "-id", window[0]], env=env, capture_output=True,
                               text=True).stdout
         ax = int(info.split("Absolute upper-left X:")[1].split()[0])
@@ -182,14 +172,11 @@ def main():
             failed.append("%d of %d pixels inside the shape differ" % (differ, inside))
         if hole:
             failed.append("%d pixels of the hole show the window" % hole)
-        if failed:
-            print("failed: " + "; ".join(failed))
-            return 1
-        print("%d pixels of the shaped window agree; screenshots in %s" % (inside, shots))
-        return 0
-    finally:
-        peers.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+        if not failed:
+            print("%d pixels of the shaped window agree; screenshots in %s" % (inside, shots))
+        return failed
+
+    return run("rbscreens-", body)
 
 
 if __name__ == "__main__":

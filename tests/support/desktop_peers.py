@@ -5,7 +5,9 @@ stalls), private dbus-daemons and python3-dbusmock on them. Every process
 started is ended by Peers.stop().
 """
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 
@@ -98,3 +100,19 @@ def missing(tools):
                                                       stderr=subprocess.DEVNULL).returncode:
         out.append("python3-dbusmock")
     return out
+
+
+def run(prefix, body):
+    """body(peers, folder) with a fresh folder; every peer is ended and the
+    folder removed after it. Its result: 0 passed, 1 failed."""
+    peers = Peers()
+    folder = tempfile.mkdtemp(prefix=prefix)
+    try:
+        failed = body(peers, folder)
+    finally:
+        peers.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    if failed:
+        print("failed: " + "; ".join(failed))
+        return 1
+    return 0

@@ -64,17 +64,7 @@ protected:
     }
     virtual bool WatcherFirst() const { return true; }
     // A watcher on the bus: a dbusmock object that takes registrations.
-    void StartWatcher() {
-        NEED(rbtest::StartMockObject(watcher, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                     "org.kde.StatusNotifierWatcher"));
-        sd_bus_error e = SD_BUS_ERROR_NULL;
-        ASSERT_GE(sd_bus_call_method(bus.Client(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                     "org.freedesktop.DBus.Mock", "AddMethod", &e, nullptr, "sssss", "",
-                                     "RegisterStatusNotifierItem", "s", "", ""),
-                  0)
-            << (e.message ? e.message : "");
-        sd_bus_error_free(&e);
-    }
+    void StartWatcher() { NEED(rbtest::StartWatcher(watcher, bus)); }
     bool Until(const std::function<bool()>& done) { return rbtest::WaitFor(done, [&] { loop.runOnce(20); }); }
     void TearDown() override {
         sni::Stop();

@@ -234,17 +234,7 @@ TEST(XEmbedAndWatcher, TheIconMovesBetweenTheTrayAndTheWatcher) {
     EXPECT_NE(xembed::IconWindow(hwnd, 9), 0u);
     EXPECT_TRUE(sni::Items().empty());
 
-    NEED(rbtest::StartMockObject(watcher, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                 "org.kde.StatusNotifierWatcher"));
-    // Its method is there before our loop hears of the watcher, as with a
-    // real one.
-    sd_bus_error e = SD_BUS_ERROR_NULL;
-    ASSERT_GE(sd_bus_call_method(bus.Client(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                 "org.freedesktop.DBus.Mock", "AddMethod", &e, nullptr, "sssss", "",
-                                 "RegisterStatusNotifierItem", "s", "", ""),
-              0)
-        << (e.message ? e.message : "");
-    sd_bus_error_free(&e);
+    NEED(rbtest::StartWatcher(watcher, bus));
     EXPECT_TRUE(until([&] { return !xembed::Running() && sni::Items().size() == 1 && sni::Items()[0].registered; }));
     EXPECT_EQ(xembed::IconWindow(hwnd, 9), 0u);
     // The watcher saw our item's name.

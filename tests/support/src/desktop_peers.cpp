@@ -168,6 +168,19 @@ std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busN
     return SpawnMock(peer, bus, false, {"/usr/bin/python3", "-m", "dbusmock", busName, path, iface}, busName, busName);
 }
 
+std::string StartWatcher(Peer& peer, PrivateBus& bus) {
+    const std::string why = StartMockObject(peer, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                            "org.kde.StatusNotifierWatcher");
+    if (!why.empty()) return why;
+    sd_bus_error e = SD_BUS_ERROR_NULL;
+    const int r = sd_bus_call_method(bus.Client(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                     "org.freedesktop.DBus.Mock", "AddMethod", &e, nullptr, "sssss", "",
+                                     "RegisterStatusNotifierItem", "s", "", "");
+    const std::string failed = r < 0 ? std::string("AddMethod failed: ") + (e.message ? e.message : "") : "";
+    sd_bus_error_free(&e);
+    return failed;
+}
+
 std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::function<void()>& step) {
     Peer tool;

@@ -58,6 +58,11 @@ std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::st
 std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busName, const std::string& path,
                             const std::string& iface);
 
+// A StatusNotifierWatcher: a bare dbusmock object on the bus that takes
+// RegisterStatusNotifierItem calls (and records them: GetMethodCalls). The
+// method is there before the name is seen by anyone else's loop.
+std::string StartWatcher(Peer& peer, PrivateBus& bus);
+
 // Runs argv to its end while `step()` turns (the tool may call back into
 // us); its standard output, or nullopt-like "\x01" when it did not end.
 std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
