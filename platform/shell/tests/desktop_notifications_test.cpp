@@ -15,6 +15,7 @@
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
 #include "rbtest/desktop_peers.h"
+#include "shell_backend_end.h"
 
 namespace {
 
@@ -62,14 +63,7 @@ protected:
         d.uTimeoutOrVersion = NOTIFYICON_VERSION;
         ASSERT_TRUE(Shell_NotifyIconW(NIM_SETVERSION, &d));
     }
-    void TearDown() override {
-        notifications::Stop();
-        desktop::DispatchPostedMessages();
-        for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
-        ResetNotificationAreaForTesting();
-        desktop::AttachLoop(nullptr);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    void TearDown() override { shelltest::EndBackendTest(&notifications::Stop); }
     NOTIFYICONDATAW Record(uint32_t flags) {
         NOTIFYICONDATAW d{};
         d.cbSize = 952;

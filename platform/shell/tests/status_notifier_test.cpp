@@ -15,6 +15,7 @@
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
 #include "rbtest/desktop_peers.h"
+#include "shell_backend_end.h"
 
 namespace {
 
@@ -66,14 +67,7 @@ protected:
     // A watcher on the bus: a dbusmock object that takes registrations.
     void StartWatcher() { NEED(rbtest::StartWatcher(watcher, bus)); }
     bool Until(const std::function<bool()>& done) { return rbtest::WaitFor(done, [&] { loop.runOnce(20); }); }
-    void TearDown() override {
-        sni::Stop();
-        desktop::DispatchPostedMessages();
-        for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
-        ResetNotificationAreaForTesting();
-        desktop::AttachLoop(nullptr);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    void TearDown() override { shelltest::EndBackendTest(&sni::Stop); }
     bool AddIcon(uint32_t id, uint32_t version, const char16_t* tip, gdi::HICON icon) {
         NOTIFYICONDATAW d{};
         d.cbSize = 952;

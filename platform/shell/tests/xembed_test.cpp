@@ -17,6 +17,7 @@
 #include "platform/shell/notify_icon.h"
 #include "platform/shell/status_notifier.h"
 #include "rbtest/desktop_peers.h"
+#include "shell_backend_end.h"
 
 namespace {
 
@@ -201,14 +202,7 @@ TEST(XEmbedAndWatcher, TheIconMovesBetweenTheTrayAndTheWatcher) {
     platform::loop::Loop loop;
     desktop::AttachLoop(&loop);
     struct Done {  // also when an assertion ends the test early
-        ~Done() {
-            sni::Stop();
-            desktop::DispatchPostedMessages();
-            for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
-            ResetNotificationAreaForTesting();
-            desktop::AttachLoop(nullptr);
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        }
+        ~Done() { shelltest::EndBackendTest(&sni::Stop); }
     } done;
     std::string why;
     ASSERT_TRUE(sni::Start(&loop, &why)) << why;
