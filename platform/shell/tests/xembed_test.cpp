@@ -82,6 +82,20 @@ std::string StartTrayer(rbtest::Peer& trayer) {
     return "trayer took no tray";
 }
 
+// A fresh X server with trayer on it. Now and then a server that took a
+// first client turns every later one away (servers starting at once
+// elsewhere on the machine): another server is started then.
+std::string StartServerWithTray(rbtest::XServer& x, rbtest::Peer& trayer) {
+    std::string why;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        trayer.Kill();
+        why = x.Start();
+        if (why.empty()) why = StartTrayer(trayer);
+        if (why.empty()) return "";
+    }
+    return why;
+}
+
 class XEmbed : public ::testing::TestWithParam<bool> {};
 
 // Without the tray's visual the icon window is the screen's 24-bit one;
@@ -96,9 +110,8 @@ TEST_P(XEmbed, IconsDockInTheSystemTrayWithoutAWatcherAndTakeClicks) {
     NEED(bus.Start());
     rbtest::XServer x;
     rbtest::Peer trayer;
-    ASSERT_EQ(x.Start(), "");
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    ASSERT_EQ(StartTrayer(trayer), "");
+    ASSERT_EQ(StartServerWithTray(x, trayer), "");
     uint32_t visual = 0;
     if (argb) {
         // trayer names no visual itself: we set it on its window, as a
@@ -196,9 +209,8 @@ TEST(XEmbedAndWatcher, TheIconMovesBetweenTheTrayAndTheWatcher) {
     NEED(bus.Start());
     rbtest::XServer x;
     rbtest::Peer trayer, watcher;
-    ASSERT_EQ(x.Start(), "");
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    ASSERT_EQ(StartTrayer(trayer), "");
+    ASSERT_EQ(StartServerWithTray(x, trayer), "");
     platform::loop::Loop loop;
     desktop::AttachLoop(&loop);
     struct Done {  // also when an assertion ends the test early
