@@ -219,15 +219,20 @@ TEST_F(X11Desktop, ScreenSizeDpiAndMetricsComeFromTheServer) {
     NEED(rbtest::MissingTool({"/usr/bin/xdpyinfo"}));
     struct Case {
         const char* screen;
-        int dpi;
+        int serverDpi;  // what xdpyinfo reads from the same millimetres
+        int dpi;        // the nearest of Windows' scaling steps
         int32_t width, height, icon, caption;
     };
-    for (const Case& k : {Case{"1280x1024x24", 144, 1280, 1024, 48, 35}, Case{"800x600x24", 96, 800, 600, 32, 23}}) {
+    const Case cases[] = {{"1280x1024x24", 144, 144, 1280, 1024, 48, 35},
+                          {"800x600x24", 96, 96, 800, 600, 32, 23},
+                          {"1024x768x24", 100, 96, 1024, 768, 32, 23},  // Xvfb's own
+                          {"1600x1200x24", 125, 120, 1600, 1200, 40, 29},
+                          {"640x480x24", 75, 96, 640, 480, 32, 23}};
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.screen);
-        Begin(false, k.screen, k.dpi);
-        // xdpyinfo reads the same millimetres.
+        Begin(false, k.screen, k.serverDpi);
         const std::string info = Tool({"/usr/bin/xdpyinfo"});
-        const std::string dpi = std::to_string(k.dpi);
+        const std::string dpi = std::to_string(k.serverDpi);
         EXPECT_NE(info.find("resolution:    " + dpi + "x" + dpi + " dots per inch"), std::string::npos) << info;
         EXPECT_EQ(desktop::ScreenDpi(), k.dpi);
         EXPECT_EQ(desktop::GetSystemMetrics(desktop::SM_CXSCREEN), k.width);

@@ -405,10 +405,14 @@ void GapsFromStruts(Server& s, int32_t gaps[4]) {
     }
 }
 
-// Dots per inch from the screen's size in millimetres (96 when unknown).
+// Dots per inch from the screen's size in millimetres, as the nearest of
+// Windows' scaling steps (96, 120, 144 ...: 25 % each, never below 96), so
+// a server's 100 or 93 leaves the 96-DPI sizes (96 when unknown).
 int32_t DpiOf(const xcb_screen_t* sc) {
     if (!sc->width_in_millimeters) return 96;
-    return (sc->width_in_pixels * 254 + sc->width_in_millimeters * 5) / (sc->width_in_millimeters * 10);
+    const int32_t measured =
+        (sc->width_in_pixels * 254 + sc->width_in_millimeters * 5) / (sc->width_in_millimeters * 10);
+    return std::max<int32_t>(96, (measured + 12) / 24 * 24);
 }
 
 // The root window's _ICC_PROFILE bytes written to a file of our own (a
