@@ -16,6 +16,7 @@ packages+=(libcurl4-openssl-dev)  # http and https movie data
 packages+=(libswresample-dev sox)  # played sound: sample conversion; the tests measure the WAV sink
 packages+=(libsystemd-dev dbus python3-dbusmock systemd)  # sd-bus backends, their private-bus peers, busctl
 packages+=(xvfb openbox xdotool x11-utils xterm trayer libxcb1-dev libxcb-shape0-dev libxcb-shm0-dev)  # the X11 backend and its peers
+packages+=(icc-profiles-free dunst)  # a real display profile; a notification daemon that draws its balloons
 packages+=(lua5.4)  # the interpreter benchmark's second peer
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 // Window: a top-level window of class "RBWindow" in the desktop model. Its
 // procedure turns messages into the events a host-code subclass implements
-// (Open, Close, Paint, MouseDown, MouseUp, Resized) and ends in
+// (Open, Close, Paint, MouseDown, MouseUp, KeyDown, Resized) and ends in
 // DefWindowProcA; plug-ins may subclass it through its Handle. The window's
 // contents live in a window-sized 32-bit DIB section that its Graphics draws
 // into and the desktop shows.
@@ -12,6 +12,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/dc.h"
 #include "rbhost/message_loop.h"
+#include "utf_convert.h"
 
 namespace rbhost {
 namespace {
@@ -87,7 +88,43 @@ Value Raise(WindowState* st, const char* name, std::vector<Value> args) {
     return Value();
 }
 
-constexpr desktop::UINT kKeyDown = 0x0100;  // WM_KEYDOWN: wParam is the virtual key
+// The text KeyDown gets: a typed character as UTF-8, or the control
+// character the language gives keys that type none (arrows, Home, End ...).
+std::string KeyText(uint32_t ch) {
+    std::string units;  // UTF-16LE
+    auto unit = [&](uint32_t u) {
+        units += static_cast<char>(u & 0xFF);
+        units += static_cast<char>(u >> 8);
+    };
+    if (ch >= 0x10000) {
+        unit(0xD800 + ((ch - 0x10000) >> 10));
+        unit(0xDC00 + ((ch - 0x10000) & 0x3FF));
+    } else {
+        unit(ch);
+    }
+    uint8_t out[8];
+    const ptrdiff_t n = Utf16LEToUtf8(units, out);
+    return n > 0 ? std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)) : std::string();
+}
+
+uint32_t ControlKeyOf(desktop::WPARAM vk) {
+    switch (vk) {
+        case 0x25: return 28;  // left
+        case 0x27: return 29;  // right
+        case 0x26: return 30;  // up
+        case 0x28: return 31;  // down
+        case 0x24: return 1;   // Home
+        case 0x23: return 4;   // End
+        case 0x21: return 11;  // Page Up
+        case 0x22: return 12;  // Page Down
+        case 0x2E: return 127; // Delete
+        default: return 0;
+    }
+}
+
+// The window whose last key press a movie player took: its WM_CHAR is the
+// player's too, not the window's KeyDown.
+desktop::HWND gKeyTakenBy = 0;
 
 desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop::WPARAM w, desktop::LPARAM l) {
     auto it = Owners().find(hwnd);
@@ -113,7 +150,19 @@ desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop:
             if (PlayersTakeMouse(hwnd, 2, x, y, static_cast<uint32_t>(w))) return 0;
             Raise(st, "mouseup", {Value::Integer(x), Value::Integer(y)});
             return 0;
-        case kKeyDown: PlayersTakeKey(hwnd, static_cast<uint32_t>(w)); return 0;
+        case desktop::WM_CHAR:
+            if (gKeyTakenBy == hwnd) {
+                gKeyTakenBy = 0;
+                return 0;
+            }
+            if (const std::string key = w < 0x110000 ? KeyText(static_cast<uint32_t>(w)) : ""; !key.empty())
+                return Raise(st, "keydown", {Value::Text(key)}).asInt64() ? 1 : 0;
+            return 0;
+        case desktop::WM_KEYDOWN:
+            gKeyTakenBy = PlayersTakeKey(hwnd, static_cast<uint32_t>(w)) ? hwnd : 0;
+            if (gKeyTakenBy) return 0;
+            if (const uint32_t c = ControlKeyOf(w)) return Raise(st, "keydown", {Value::Text(KeyText(c))}).asInt64() ? 1 : 0;
+            return desktop::DefWindowProcA(hwnd, msg, w, l);
         case desktop::WM_SIZE:
             if (st) {
                 st->MakeSurface(x & 0xFFFF, y & 0xFFFF);

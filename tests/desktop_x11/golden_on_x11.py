@@ -8,16 +8,18 @@ daemon, a StatusNotifierWatcher object) and a private bus standing in for the
 system bus (dbusmock's logind and upower), then runs each desktop golden
 program of tests/lang with DISPLAY and the bus addresses set, so `rbhost run`
 (default --desktop auto) mirrors it on X11: the same output must come out.
-One more program shows its window, another opens a console, and xdotool looks
+One more program shows its window, another takes keys typed with xdotool into
+its KeyDown event, another opens a console, and xdotool looks
 for the window and for the terminal showing the console under their titles.
 Every peer is killed at the end.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_peers import missing, run, wait_for  # noqa: E402
 
 PROGRAMS = ["desktop_basics", "windows_window_events", "windows_tray_icon", "windows_tray_installation",
             "windows_tray_old_shell", "windows_tray_no_shell", "windows_power_aware", "windows_shaped_window",
@@ -26,98 +28,19 @@ TOOLS = ["/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xpro
          "/usr/bin/xterm", "/usr/bin/busctl"]
 
 
-def wait_for(check, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if check():
-            return True
-        time.sleep(0.02)
-    return False
-
-
-class Peers:
-    def __init__(self):
-        self.procs = []
-
-    def start(self, argv, env=None, stdout=subprocess.DEVNULL):
-        p = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL)
-        self.procs.append(p)
-        return p
-
-    def stop(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
-
-
-def bus(peers, folder, name):
-    address = "unix:path=" + os.path.join(folder, name)
-    p = peers.start(["/usr/bin/dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
-                     "--nopidfile", "--address=" + address, "--print-address=1"], stdout=subprocess.PIPE)
-    p.stdout.readline()  # printed once it listens
-    return address
-
-
-def owned(env, address, name):
-    r = subprocess.run(["/usr/bin/busctl", "--address=" + address, "status", name], env=env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return r.returncode == 0
-
-
 def main():
     source, build = sys.argv[1], sys.argv[2]
-    missing = [t for t in TOOLS if not os.access(t, os.X_OK)]
-    if subprocess.run(["/usr/bin/python3", "-c", "import dbusmock"], stderr=subprocess.DEVNULL).returncode:
-        missing.append("python3-dbusmock")
-    if missing:
-        print("missing: " + ", ".join(missing))
+    lacking = missing(TOOLS + ["python3-dbusmock"])
+    if lacking:
+        print("missing: " + ", ".join(lacking))
         return 1 if os.geteuid() == 0 else 77
-    peers = Peers()
-    folder = tempfile.mkdtemp(prefix="rbx11-")
-    try:
-        # Servers started at the same moment elsewhere on the machine can leave
-        # one announcing a display no client can open, or none: start another
-        # then, after a pause that lets the other one settle.
-        env = None
-        for attempt in range(10):
-            if attempt:
-                time.sleep(0.5)
-            r, w = os.pipe()
-            xvfb = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-            peers.procs.append(xvfb)
-            os.close(w)
-            display = ":" + os.read(r, 32).decode().strip()
-            os.close(r)
-            candidate = dict(os.environ, DISPLAY=display)
-            if display != ":" and subprocess.run(["/usr/bin/xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
-                                                 env=candidate, capture_output=True).returncode == 0:
-                env = candidate
-                break
-            xvfb.kill()
-            xvfb.wait()
+    def body(peers, folder):
+        env = peers.x_server()
         if env is None:
-            print("Xvfb gave no display a client can open")
-            return 1
-        ready = False
-        for _ in range(4):  # openbox now and then stalls in its start-up
-            wm = peers.start(["/usr/bin/openbox", "--sm-disable"], env=env)
-            ready = wait_for(lambda: b"window id" in subprocess.run(
-                ["/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"], env=env, capture_output=True).stdout, 15)
-            if ready:
-                break
-            wm.kill()
-            wm.wait()
-        if not ready:
-            print("openbox did not start")
-            return 1
-        session, system = bus(peers, folder, "session"), bus(peers, folder, "system")
+            return ["Xvfb gave no display a client can open"]
+        if not peers.window_manager(env):
+            return ["openbox did not start"]
+        session, system = peers.bus(folder, "session"), peers.bus(folder, "system")
         env["DBUS_SESSION_BUS_ADDRESS"], env["DBUS_SYSTEM_BUS_ADDRESS"] = session, system
         mocks = [(["--template", "notification_daemon"], session, "org.freedesktop.Notifications"),
                  (["--system", "--template", "logind"], system, "org.freedesktop.login1"),
@@ -125,10 +48,8 @@ def main():
                  (["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher"],
                   session, "org.kde.StatusNotifierWatcher")]
         for args, address, name in mocks:
-            peers.start(["/usr/bin/python3", "-m", "dbusmock"] + args, env=env)
-            if not wait_for(lambda: owned(env, address, name)):
-                print("dbusmock did not come up: " + name)
-                return 1
+            if not peers.mock(env, args, address, name):
+                return ["dbusmock did not come up: " + name]
         subprocess.run(["/usr/bin/busctl", "--address=" + session, "call", "org.kde.StatusNotifierWatcher",
                         "/StatusNotifierWatcher", "org.freedesktop.DBus.Mock", "AddMethod", "sssss", "",
                         "RegisterStatusNotifierItem", "s", "", ""], env=env, check=True, stdout=subprocess.DEVNULL)
@@ -154,6 +75,36 @@ def main():
             failed.append("a shown window on the X server")
         host.terminate()
         host.wait()
+        # Keys typed into the focused window reach its KeyDown event.
+        program = os.path.join(folder, "keys.rbs")
+        with open(program, "w") as f:
+            f.write('Class Typed Inherits Window\n'
+                    '  Event KeyDown(Key As String) As Boolean\n'
+                    '    Print "key " + Str(Asc(Key))\n'
+                    '    Return True\n'
+                    '  End Event\n'
+                    'End Class\n'
+                    'Dim w As New Typed\nw.Title = "Typed into"\nw.Visible = True\nPrint "shown"\n'
+                    'For i As Integer = 1 To 100000\nApp.DoEvents(20)\nNext\n')
+        out = os.path.join(folder, "keys.out")
+        with open(out, "wb") as sink:
+            host = peers.start([os.path.join(build, "bin", "rbhost"), "run", program], env=env, stdout=sink)
+            found = wait_for(lambda: subprocess.run(["/usr/bin/xdotool", "search", "--name", "^Typed into$"], env=env,
+                                                    capture_output=True).returncode == 0)
+            wanted = "key 72\nkey 105\nkey 33\nkey 13\nkey 28\n"  # H, i, !, Return, Left
+            typed = False
+            if found:
+                window = subprocess.run(["/usr/bin/xdotool", "search", "--name", "^Typed into$"], env=env,
+                                        capture_output=True, text=True).stdout.split()[0]
+                subprocess.run(["/usr/bin/xdotool", "windowfocus", "--sync", window], env=env, capture_output=True)
+                subprocess.run(["/usr/bin/xdotool", "type", "--delay", "1", "Hi!"], env=env, capture_output=True)
+                subprocess.run(["/usr/bin/xdotool", "key", "--delay", "1", "Return", "Left"], env=env,
+                               capture_output=True)
+                typed = wait_for(lambda: wanted in open(out).read(), 30)
+            host.terminate()
+            host.wait()
+        if not typed:
+            failed.append("keys typed into a window (got %r)" % open(out).read())
         # A console opened is shown in a terminal (xterm), titled as the console.
         program = os.path.join(folder, "console.rbs")
         with open(program, "w") as f:
@@ -168,14 +119,11 @@ def main():
             failed.append("the console in a terminal")
         host.terminate()
         host.wait()
-        if failed:
-            print("failed on X11: " + ", ".join(failed))
-            return 1
-        print("%d golden programs, a shown window and a console in a terminal pass on X11" % len(PROGRAMS))
-        return 0
-    finally:
-        peers.stop()
-        shutil.rmtree(folder, ignore_errors=True)
+        if not failed:
+            print("%d golden programs, a shown window, keys typed into one and a console in a terminal pass on X11" % len(PROGRAMS))
+        return failed
+
+    return run("rbx11-", body)
 
 
 if __name__ == "__main__":

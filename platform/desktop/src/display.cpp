@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "desktop_internal.h"
@@ -58,7 +59,24 @@ bool EnumDisplayDevicesA(const char* device, uint32_t index, DISPLAY_DEVICEA* ou
     return true;
 }
 
+namespace {
+std::mutex gProfileLock;
+std::string& SetProfile() {
+    static auto* p = new std::string();
+    return *p;
+}
+}  // namespace
+
+void SetDisplayColorProfile(const std::string& path) {
+    std::lock_guard<std::mutex> guard(gProfileLock);
+    SetProfile() = path;
+}
+
 std::string DisplayColorProfilePath() {
+    {
+        std::lock_guard<std::mutex> guard(gProfileLock);
+        if (!SetProfile().empty()) return SetProfile();
+    }
     for (const fs::path& folder : DataFolders()) {
         std::error_code ec;
         const fs::path icc = folder / "color" / "icc";

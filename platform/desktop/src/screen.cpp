@@ -13,6 +13,7 @@ struct Screen {
     POINT size{1024, 768};
     Taskbar taskbar;
     POINT cursor{0, 0};
+    int32_t dpi = 96;
 };
 
 Screen& State() {
@@ -63,6 +64,20 @@ bool SetTaskbar(const Taskbar& taskbar) {
     if (taskbar.thickness > limit) return false;
     s.taskbar = taskbar;
     return true;
+}
+
+bool SetScreenDpi(int32_t dpi) {
+    if (dpi < 24 || dpi > 960) return false;
+    Screen& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.dpi = dpi;
+    return true;
+}
+
+int32_t ScreenDpi() {
+    Screen& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.dpi;
 }
 
 POINT ScreenSize() {
@@ -126,39 +141,42 @@ bool GetCursorPos(POINT* point) {
     return true;
 }
 
-int32_t GetSystemMetrics(int index) {
-    const POINT size = ScreenSize();
-    const RECT work = WorkArea();
-    constexpr int32_t kCaption = 23, kFrame = 4;
+namespace {
+
+// The sizes of the table at 96 DPI; the screen's own (size, work area) and
+// counts and flags are not scaled.
+int32_t Metric(int index, POINT size, RECT work, int32_t dpi) {
+    auto px = [dpi](int32_t v) { return (v * dpi + 48) / 96; };
+    const int32_t kCaption = px(23), kFrame = px(4);
     switch (index) {
         case SM_CXSCREEN: return size.x;
         case SM_CYSCREEN: return size.y;
-        case 2: case 3: case 9: case 10: case 20: case 21: return 17;  // scroll bars and thumbs
+        case 2: case 3: case 9: case 10: case 20: case 21: return px(17);  // scroll bars and thumbs
         case 4: return kCaption;                                       // SM_CYCAPTION
         case 5: case 6: return 1;                                      // borders
         case 7: case 8: return 3;                                      // dialog frame
-        case SM_CXICON: case SM_CYICON: return 32;
-        case 13: case 14: return 32;                                   // cursor
-        case 15: return 20;                                            // SM_CYMENU
+        case SM_CXICON: case SM_CYICON: return px(32);
+        case 13: case 14: return px(32);                               // cursor
+        case 15: return px(20);                                        // SM_CYMENU
         case SM_CXFULLSCREEN: return work.right - work.left;
         case SM_CYFULLSCREEN: return work.bottom - work.top - kCaption;
         case 19: return 1;                                             // SM_MOUSEPRESENT
-        case 28: return 136;                                           // SM_CXMIN
-        case 29: return 39;                                            // SM_CYMIN
-        case 30: case 31: return 22;                                   // caption buttons
+        case 28: return px(136);                                       // SM_CXMIN
+        case 29: return px(39);                                        // SM_CYMIN
+        case 30: case 31: return px(22);                               // caption buttons
         case 32: case 33: return kFrame;                               // sizing frame
-        case 34: return 136;                                           // SM_CXMINTRACK
-        case 35: return 39;                                            // SM_CYMINTRACK
-        case 36: case 37: return 4;                                    // double-click rectangle
-        case 38: case 39: return 75;                                   // icon spacing
+        case 34: return px(136);                                       // SM_CXMINTRACK
+        case 35: return px(39);                                        // SM_CYMINTRACK
+        case 36: case 37: return px(4);                                // double-click rectangle
+        case 38: case 39: return px(75);                               // icon spacing
         case 43: return 3;                                             // SM_CMOUSEBUTTONS
         case 45: case 46: return 2;                                    // edges
-        case SM_CXSMICON: case SM_CYSMICON: return 16;
-        case 51: return 15;                                            // SM_CYSMCAPTION
+        case SM_CXSMICON: case SM_CYSMICON: return px(16);
+        case 51: return px(15);                                        // SM_CYSMCAPTION
         case 61: return work.right - work.left + 2 * kFrame;           // SM_CXMAXIMIZED
         case 62: return work.bottom - work.top + 2 * kFrame;           // SM_CYMAXIMIZED
         case 63: return 1;                                             // SM_NETWORK
-        case 68: case 69: return 4;                                    // drag rectangle
+        case 68: case 69: return px(4);                                // drag rectangle
         case 75: return 1;                                             // SM_MOUSEWHEELPRESENT
         case SM_CXVIRTUALSCREEN: return size.x;
         case SM_CYVIRTUALSCREEN: return size.y;
@@ -168,6 +186,10 @@ int32_t GetSystemMetrics(int index) {
         default: return 0;
     }
 }
+
+}  // namespace
+
+int32_t GetSystemMetrics(int index) { return Metric(index, ScreenSize(), WorkArea(), ScreenDpi()); }
 
 namespace detail {
 void ResetSessionForTesting();
@@ -185,8 +207,10 @@ void ResetDesktopForTesting() {
         s.size = POINT{1024, 768};
         s.taskbar = Taskbar{};
         s.cursor = POINT{0, 0};
+        s.dpi = 96;
         PublishCursor(s);
     }
+    SetDisplayColorProfile("");
     detail::ResetSessionForTesting();
 }
 

@@ -325,6 +325,32 @@ TEST_F(Desktop, TaskbarOnEachEdge) {
     EXPECT_EQ(SHAppBarMessage(ABM_GETTASKBARPOS, &abd), 0u);
 }
 
+TEST_F(Desktop, SystemMetricSizesScaleWithTheScreensDpi) {
+    EXPECT_EQ(ScreenDpi(), 96);
+    EXPECT_FALSE(SetScreenDpi(0));
+    EXPECT_FALSE(SetScreenDpi(2000));
+    struct Case {
+        int dpi;
+        int32_t icon, smallIcon, caption, scroll, border, buttons, fullHeight;
+    };
+    // Sizes round to the nearest pixel; borders, counts and the screen stay.
+    for (const Case& c : {Case{96, 32, 16, 23, 17, 1, 3, 738 - 23}, Case{120, 40, 20, 29, 21, 1, 3, 738 - 29},
+                          Case{144, 48, 24, 35, 26, 1, 3, 738 - 35}, Case{192, 64, 32, 46, 34, 1, 3, 738 - 46}}) {
+        SCOPED_TRACE(c.dpi);
+        ASSERT_TRUE(SetScreenDpi(c.dpi));
+        EXPECT_EQ(GetSystemMetrics(SM_CXICON), c.icon);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), c.smallIcon);
+        EXPECT_EQ(GetSystemMetrics(4), c.caption);
+        EXPECT_EQ(GetSystemMetrics(2), c.scroll);
+        EXPECT_EQ(GetSystemMetrics(5), c.border);
+        EXPECT_EQ(GetSystemMetrics(43), c.buttons);
+        EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), c.fullHeight);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    }
+    ResetDesktopForTesting();
+    EXPECT_EQ(ScreenDpi(), 96);
+}
+
 TEST_F(Desktop, SystemMetricsFollowTheScreen) {
     struct Case {
         int index;
@@ -439,6 +465,13 @@ TEST(Display, TheProfileIsTheFirstRgbIccFileOfTheDataFolders) {
     setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
     EXPECT_EQ(DisplayColorProfilePath(), "");
     EXPECT_EQ(GetICMProfileW(dc, &count, buffer), 0);
+    // A profile the display names comes before the folders.
+    SetDisplayColorProfile(home + "/color/icc/gray.icc");
+    EXPECT_EQ(DisplayColorProfilePath(), home + "/color/icc/gray.icc");
+    count = 300;
+    EXPECT_EQ(GetICMProfileW(dc, &count, buffer), 1);
+    SetDisplayColorProfile("");
+    EXPECT_EQ(DisplayColorProfilePath(), "");
     EXPECT_EQ(GetICMProfileW(0x7FFF0000, &count, buffer), 0);
     platform::gdi::DeleteDC(dc);
     unsetenv("XDG_DATA_HOME");

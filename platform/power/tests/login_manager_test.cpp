@@ -14,7 +14,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/power/power.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
 
 namespace {
 
@@ -28,14 +28,7 @@ desktop::LRESULT Proc(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, deskt
     return desktop::DefWindowProcA(h, m, w, l);
 }
 
-#define NEED(what)                                  \
-    do {                                            \
-        const std::string why_ = (what);            \
-        if (!why_.empty()) {                        \
-            if (geteuid() == 0) FAIL() << why_;     \
-            GTEST_SKIP() << why_;                   \
-        }                                           \
-    } while (0)
+#define NEED RBTEST_NEED
 
 class LoginManager : public ::testing::Test {
 protected:

@@ -1,5 +1,8 @@
 // One StatusNotifierItem per tray icon, following the notification area
-// through its tray listener; properties are read live from the model.
+// through its tray listener; properties are read live from the model. The
+// watcher is followed as it comes and goes (NameOwnerChanged): the items
+// register when one appears, and without one the icons dock in an X system
+// tray when there is one.
 #include <unistd.h>
 
 #include <list>
@@ -36,7 +39,17 @@ struct Backend {
     platform::loop::Loop* loop = nullptr;
     std::list<Live> items;
     unsigned next = 1;
+    // The connection that follows the watcher's name.
+    std::unique_ptr<desktop::BusOnLoop> watch;
+    sd_bus_slot* ownerChanged = nullptr;
+
+    ~Backend() {
+        sd_bus_slot_unref(ownerChanged);
+        items.clear();
+    }
 };
+
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 
 Backend* gBackend = nullptr;  // the host thread's
 
@@ -138,7 +151,7 @@ const sd_bus_vtable kVtable[] = {
 
 void Register(Live& l) {
     sd_bus_error e = SD_BUS_ERROR_NULL;
-    l.registered = sd_bus_call_method(l.bus->bus(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+    l.registered = sd_bus_call_method(l.bus->bus(), kWatcher, "/StatusNotifierWatcher",
                                       "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem", &e, nullptr, "s",
                                       l.name.c_str()) >= 0;
     sd_bus_error_free(&e);
@@ -198,6 +211,36 @@ void Follow() {
     }
 }
 
+// Items while a watcher is there (registered with it) or no X tray is;
+// docked icons otherwise.
+void Choose(bool watcher) {
+    Backend& b = *gBackend;
+    if (!watcher && !xembed::Running() && xembed::Available()) {
+        b.items.clear();  // their names leave the bus
+        SetTrayListener(nullptr);
+        if (xembed::Start(b.loop)) return;
+    }
+    if (!watcher && xembed::Running()) return;
+    xembed::Stop();
+    SetTrayListener([] { Follow(); });
+    Follow();
+    for (Live& l : b.items) {
+        l.registered = false;
+        if (watcher) {
+            Register(l);
+            l.bus->Flush();
+        }
+    }
+}
+
+int OnOwnerChanged(sd_bus_message* m, void*, sd_bus_error*) {
+    const char *name = nullptr, *from = nullptr, *to = nullptr;
+    if (!gBackend || sd_bus_message_read(m, "sss", &name, &from, &to) < 0 || !name || std::string(name) != kWatcher)
+        return 0;
+    Choose(to && *to);
+    return 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> NetworkOrderPixels(const gdi::IconImage& image) {
@@ -215,23 +258,24 @@ std::vector<uint8_t> NetworkOrderPixels(const gdi::IconImage& image) {
 bool Start(platform::loop::Loop* loop, std::string* why) {
     Stop();
     // The session bus must be there; each item opens its own connection.
-    auto probe = desktop::BusOnLoop::Open(desktop::BusOnLoop::Which::Session, nullptr, why);
-    if (!probe) return false;
-    // No watcher but an X system tray: icons dock there instead.
+    auto watch = desktop::BusOnLoop::Open(desktop::BusOnLoop::Which::Session, loop, why);
+    if (!watch) return false;
+    gBackend = new Backend();
+    gBackend->loop = loop;
+    sd_bus* b = watch->bus();
+    const std::string rule = std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                                         "member='NameOwnerChanged',arg0='") + kWatcher + "'";
+    sd_bus_add_match(b, &gBackend->ownerChanged, rule.c_str(), OnOwnerChanged, nullptr);
     int watcher = 0;
     sd_bus_error e = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    sd_bus* b = probe->bus();
     if (sd_bus_call_method(b, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", &e,
-                           &reply, "s", "org.kde.StatusNotifierWatcher") >= 0)
+                           &reply, "s", kWatcher) >= 0)
         sd_bus_message_read(reply, "b", &watcher);
     sd_bus_message_unref(reply);
     sd_bus_error_free(&e);
-    if (!watcher && xembed::Available() && xembed::Start(loop)) return true;
-    gBackend = new Backend();
-    gBackend->loop = loop;
-    SetTrayListener([] { Follow(); });
-    Follow();
+    gBackend->watch = std::move(watch);
+    Choose(watcher != 0);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // Tray icons docked in an X system tray (XEmbed), for desktops without a
 // StatusNotifierWatcher: one 16 × 16 window per icon, asked to dock with
-// _NET_SYSTEM_TRAY_OPCODE; its pixels are the icon's over black, a click on
-// it the model's click at the pointer.
+// _NET_SYSTEM_TRAY_OPCODE; a click on it is the model's click at the pointer.
+// When the tray names a 32-bit visual (_NET_SYSTEM_TRAY_VISUAL) the window
+// has that visual and the icon's alpha; otherwise its pixels are the icon's
+// over black.
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@ namespace {
 
 struct Docked {
     xcb_window_t xid = 0;
+    bool argb = false;
     std::vector<uint32_t> pixels;
     int32_t width = 0, height = 0;
 };
@@ -24,8 +27,11 @@ struct Docked {
 struct Tray {
     xcb_connection_t* c = nullptr;
     xcb_screen_t* screen = nullptr;
-    xcb_atom_t selection = 0, opcode = 0, info = 0;
+    xcb_atom_t selection = 0, opcode = 0, info = 0, trayVisual = 0;
     xcb_gcontext_t gc = 0;
+    // For 32-bit icon windows: their colormap and a GC of that depth.
+    xcb_colormap_t argbColormap = 0;
+    xcb_gcontext_t argbGc = 0;
     platform::loop::Loop* loop = nullptr;
     platform::loop::HandleId watch = 0;
     std::map<std::pair<HWND, uint32_t>, Docked> icons;
@@ -51,26 +57,63 @@ xcb_window_t Owner(Tray& t) {
     return w;
 }
 
+// The visual the tray asks icons to use, when it is a 32-bit one of the screen.
+xcb_visualid_t ArgbVisual(Tray& t, xcb_window_t owner) {
+    if (!owner) return 0;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(t.c, xcb_get_property(t.c, 0, owner, t.trayVisual, XCB_ATOM_ANY, 0, 1), nullptr);
+    xcb_visualid_t id = 0;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        id = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+    free(r);
+    if (!id) return 0;
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(t.screen); d.rem; xcb_depth_next(&d)) {
+        if (d.data->depth != 32) continue;
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == id && v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) return id;
+    }
+    return 0;
+}
+
 void Draw(Tray& t, const Docked& d) {
     if (d.width <= 0) return;
     std::vector<uint32_t> px(d.pixels.size());
     for (size_t i = 0; i < px.size(); ++i) {
         const uint32_t p = d.pixels[i], a = p >> 24;
-        auto ch = [&](int s) { return ((p >> s) & 0xFF) * a / 255; };  // over black
-        px[i] = (ch(16) << 16) | (ch(8) << 8) | ch(0);
+        auto ch = [&](int s) { return ((p >> s) & 0xFF) * a / 255; };  // premultiplied: over black when opaque
+        px[i] = (d.argb ? a << 24 : 0) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
     }
-    xcb_put_image(t.c, XCB_IMAGE_FORMAT_Z_PIXMAP, d.xid, t.gc, static_cast<uint16_t>(d.width),
-                  static_cast<uint16_t>(d.height), 0, 0, 0, t.screen->root_depth,
+    xcb_put_image(t.c, XCB_IMAGE_FORMAT_Z_PIXMAP, d.xid, d.argb ? t.argbGc : t.gc, static_cast<uint16_t>(d.width),
+                  static_cast<uint16_t>(d.height), 0, 0, 0, d.argb ? 32 : t.screen->root_depth,
                   static_cast<uint32_t>(px.size() * 4), reinterpret_cast<const uint8_t*>(px.data()));
 }
 
 void Dock(Tray& t, const TrayIconInfo& i) {
     Docked d;
     d.xid = xcb_generate_id(t.c);
-    const uint32_t values[] = {t.screen->black_pixel,
-                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE};
-    xcb_create_window(t.c, XCB_COPY_FROM_PARENT, d.xid, t.screen->root, 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      t.screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const xcb_window_t owner = Owner(t);
+    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+    if (const xcb_visualid_t visual = ArgbVisual(t, owner)) {
+        if (!t.argbColormap) {
+            t.argbColormap = xcb_generate_id(t.c);
+            xcb_create_colormap(t.c, XCB_COLORMAP_ALLOC_NONE, t.argbColormap, t.screen->root, visual);
+        }
+        // A window of another depth than its parent names its border and
+        // colormap; its background is clear.
+        const uint32_t values[] = {0, 0, events, t.argbColormap};
+        xcb_create_window(t.c, 32, d.xid, t.screen->root, 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+        if (!t.argbGc) {
+            t.argbGc = xcb_generate_id(t.c);
+            xcb_create_gc(t.c, t.argbGc, d.xid, 0, nullptr);
+        }
+        d.argb = true;
+    } else {
+        const uint32_t values[] = {t.screen->black_pixel, events};
+        xcb_create_window(t.c, XCB_COPY_FROM_PARENT, d.xid, t.screen->root, 0, 0, 16, 16, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, t.screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
+    }
     // The tray sizes its socket from the icon's size hints: at least 16 × 16.
     uint32_t hints[18] = {};
     hints[0] = 8 | 16;  // PSize | PMinSize
@@ -81,7 +124,7 @@ void Dock(Tray& t, const TrayIconInfo& i) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
-    ev.window = Owner(t);
+    ev.window = owner;
     ev.type = t.opcode;
     ev.data.data32[0] = XCB_CURRENT_TIME;
     ev.data.data32[1] = 0;  // SYSTEM_TRAY_REQUEST_DOCK
@@ -179,6 +222,7 @@ bool Start(platform::loop::Loop* loop) {
     t->selection = Atom(t->c, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str());
     t->opcode = Atom(t->c, "_NET_SYSTEM_TRAY_OPCODE");
     t->info = Atom(t->c, "_XEMBED_INFO");
+    t->trayVisual = Atom(t->c, "_NET_SYSTEM_TRAY_VISUAL");
     if (!Owner(*t)) return false;
     t->gc = xcb_generate_id(t->c);
     xcb_create_gc(t->c, t->gc, t->screen->root, 0, nullptr);

@@ -14,7 +14,8 @@
 
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
+#include "shell_backend_end.h"
 
 namespace {
 
@@ -37,14 +38,7 @@ struct NotifyArgs {
     int32_t timeout = 0;
 };
 
-#define NEED(what)                              \
-    do {                                        \
-        const std::string why_ = (what);        \
-        if (!why_.empty()) {                    \
-            if (geteuid() == 0) FAIL() << why_; \
-            GTEST_SKIP() << why_;               \
-        }                                       \
-    } while (0)
+#define NEED RBTEST_NEED
 
 class Notifications : public ::testing::Test {
 protected:
@@ -69,14 +63,7 @@ protected:
         d.uTimeoutOrVersion = NOTIFYICON_VERSION;
         ASSERT_TRUE(Shell_NotifyIconW(NIM_SETVERSION, &d));
     }
-    void TearDown() override {
-        notifications::Stop();
-        desktop::DispatchPostedMessages();
-        for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
-        ResetNotificationAreaForTesting();
-        desktop::AttachLoop(nullptr);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    void TearDown() override { shelltest::EndBackendTest(&notifications::Stop); }
     NOTIFYICONDATAW Record(uint32_t flags) {
         NOTIFYICONDATAW d{};
         d.cbSize = 952;

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/loop/loop.h"
 #include "platform/shell/notify_icon.h"
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
+#include "shell_backend_end.h"
 
 namespace {
 
@@ -35,14 +37,7 @@ desktop::LRESULT Catch(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, desk
     return desktop::DefWindowProcA(h, m, w, l);
 }
 
-#define NEED(what)                              \
-    do {                                        \
-        const std::string why_ = (what);        \
-        if (!why_.empty()) {                    \
-            if (geteuid() == 0) FAIL() << why_; \
-            GTEST_SKIP() << why_;               \
-        }                                       \
-    } while (0)
+#define NEED RBTEST_NEED
 
 class StatusNotifier : public ::testing::Test {
 protected:
@@ -57,29 +52,22 @@ protected:
         gNotes.clear();
         if (!rbtest::HaveExecutable("/usr/bin/busctl")) NEED("busctl is missing (package systemd)");
         NEED(bus.Start());
-        NEED(rbtest::StartMockObject(watcher, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                     "org.kde.StatusNotifierWatcher"));
-        sd_bus_error e = SD_BUS_ERROR_NULL;
-        ASSERT_GE(sd_bus_call_method(bus.Client(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                     "org.freedesktop.DBus.Mock", "AddMethod", &e, nullptr, "sssss", "",
-                                     "RegisterStatusNotifierItem", "s", "", ""),
-                  0)
-            << (e.message ? e.message : "");
-        sd_bus_error_free(&e);
+        if (WatcherFirst()) {
+            StartWatcher();
+            if (HasFatalFailure() || IsSkipped()) return;
+        }
         setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        unsetenv("DISPLAY");  // no X tray to fall back on
         desktop::AttachLoop(&loop);
         std::string why;
         ASSERT_TRUE(sni::Start(&loop, &why)) << why;
         hwnd = desktop::CreateWindowExA(0, "SniTest", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     }
-    void TearDown() override {
-        sni::Stop();
-        desktop::DispatchPostedMessages();
-        for (const auto& w : desktop::Windows()) desktop::DestroyWindow(w.hwnd);
-        ResetNotificationAreaForTesting();
-        desktop::AttachLoop(nullptr);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    virtual bool WatcherFirst() const { return true; }
+    // A watcher on the bus: a dbusmock object that takes registrations.
+    void StartWatcher() { NEED(rbtest::StartWatcher(watcher, bus)); }
+    bool Until(const std::function<bool()>& done) { return rbtest::WaitFor(done, [&] { loop.runOnce(20); }); }
+    void TearDown() override { shelltest::EndBackendTest(&sni::Stop); }
     bool AddIcon(uint32_t id, uint32_t version, const char16_t* tip, gdi::HICON icon) {
         NOTIFYICONDATAW d{};
         d.cbSize = 952;
@@ -197,6 +185,29 @@ TEST_F(StatusNotifier, PanelClicksGiveEachVersionsNotificationsAtTheirPosition) 
             }
         }
         EXPECT_EQ(codes, c.codes);
+    }
+}
+
+// A watcher that comes after the icon: the item registers with it then, and
+// again with the next one after it went away.
+class LateWatcher : public StatusNotifier {
+protected:
+    bool WatcherFirst() const override { return false; }
+};
+
+TEST_F(LateWatcher, TheItemRegistersWhenAWatcherAppears) {
+    ASSERT_TRUE(AddIcon(1, 4, u"Late", 0));
+    ASSERT_EQ(sni::Items().size(), 1u);
+    EXPECT_FALSE(sni::Items()[0].registered);
+    const std::string name = sni::Items()[0].busName;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        StartWatcher();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Until([] { return sni::Items().size() == 1 && sni::Items()[0].registered; }));
+        EXPECT_EQ(Registered(), std::vector<std::string>{name});
+        watcher.Kill();
+        EXPECT_TRUE(Until([] { return sni::Items().size() == 1 && !sni::Items()[0].registered; }));
     }
 }
 

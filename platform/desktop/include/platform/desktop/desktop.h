@@ -75,6 +75,9 @@ constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -277,7 +280,12 @@ RECT TaskbarRect();
 RECT WorkArea();
 // ABM_GETTASKBARPOS (rc, uEdge; TRUE) and ABM_GETSTATE (ABS_ flags); 0 else.
 uint64_t SHAppBarMessage(uint32_t message, APPBARDATA* data);
-// Back to 1024 × 768, bottom taskbar, cursor (0, 0), no shutdown requests.
+// The screen's dots per inch (96 until set; 24..960). The metrics that are
+// sizes scale with it, as Windows scales them for a DPI-aware program.
+bool SetScreenDpi(int32_t dpi);
+int32_t ScreenDpi();
+// Back to 1024 × 768 at 96 DPI, bottom taskbar, cursor (0, 0), no shutdown
+// requests, no display profile set.
 void ResetDesktopForTesting();
 
 // --- cursor ---
@@ -291,7 +299,8 @@ constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXFULLSCREEN = 16, SM_CYFULLS
 constexpr int SM_CXICON = 11, SM_CYICON = 12, SM_CXSMICON = 49, SM_CYSMICON = 50;
 constexpr int SM_CXVIRTUALSCREEN = 78, SM_CYVIRTUALSCREEN = 79, SM_CMONITORS = 80;
 constexpr int SM_SHUTTINGDOWN = 0x2000;
-// The 96-DPI defaults on the model's screen; unknown indexes 0.
+// Windows' defaults on the model's screen, sizes scaled from 96 DPI to the
+// screen's; unknown indexes 0.
 int32_t GetSystemMetrics(int index);
 
 // --- end of session ---
@@ -332,7 +341,10 @@ constexpr uint32_t DISPLAY_DEVICE_ATTACHED_TO_DESKTOP = 1, DISPLAY_DEVICE_PRIMAR
 // primary; there is no other.
 bool EnumDisplayDevicesA(const char* device, uint32_t index, DISPLAY_DEVICEA* out, uint32_t flags);
 
-// The display's colour profile: the first RGB ICC profile ("acsp" at byte
+// A profile file the real display names (the X server's); empty: none, and
+// the XDG folders are searched as below.
+void SetDisplayColorProfile(const std::string& path);
+// The display's colour profile: the one set above, else the first RGB ICC profile ("acsp" at byte
 // 36) under color/icc of the XDG data folders (XDG_DATA_HOME, then
 // XDG_DATA_DIRS), one named like sRGB first; empty when there is none.
 std::string DisplayColorProfilePath();

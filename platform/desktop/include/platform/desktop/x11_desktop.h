@@ -1,9 +1,10 @@
 // The desktop model mirrored on an X server (libxcb, with SHAPE): every
 // top-level window of the model is an X window showing its surface bitmap,
 // titled with _NET_WM_NAME, iconed with _NET_WM_ICON and shaped by its
-// region; X pointer, button, expose, configure and close events become the
-// model's messages on the loop; the screen size and the taskbar come from
-// the root window (its size, _NET_WORKAREA). The model stays the logic:
+// region; X pointer, button, key, expose, configure and close events become
+// the model's messages on the loop; the screen size, its DPI, the taskbar
+// (_NET_WORKAREA, else the panels' struts) and the colour profile
+// (_ICC_PROFILE) come from the root window. The model stays the logic:
 // automation and screenshots keep working beside it. Host thread only.
 #pragma once
 #include <cstdint>

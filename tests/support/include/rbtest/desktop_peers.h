@@ -1,6 +1,7 @@
-// Private D-Bus peers for the backend tests: a dbus-daemon of our own (one
+// The desktop backends' peers for their tests: an X server of our own (Xvfb
+// on a free display, with openbox when asked), private D-Bus daemons (one
 // stands in for the session bus, another for the system bus) and Debian's
-// python3-dbusmock with a template on it. Every process is killed by its
+// python3-dbusmock with a template on them. Every process is killed by its
 // owner's destructor.
 #pragma once
 #include <sys/types.h>
@@ -23,6 +24,8 @@ public:
     // *outFd when given (a pipe), else to /dev/null.
     bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* outFd = nullptr);
     void Kill();
+    // Waits for its end: the exit code, -1 when it did not exit normally.
+    int Wait();
     pid_t pid() const { return pid_; }
 
 private:
@@ -55,6 +58,11 @@ std::string StartMock(Peer& peer, PrivateBus& bus, bool systemBus, const std::st
 std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busName, const std::string& path,
                             const std::string& iface);
 
+// A StatusNotifierWatcher: a bare dbusmock object on the bus that takes
+// RegisterStatusNotifierItem calls (and records them: GetMethodCalls). The
+// method is there before the name is seen by anyone else's loop.
+std::string StartWatcher(Peer& peer, PrivateBus& bus);
+
 // Runs argv to its end while `step()` turns (the tool may call back into
 // us); its standard output, or nullopt-like "\x01" when it did not end.
 std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -64,5 +72,39 @@ std::string RunTool(const std::vector<std::string>& argv, const std::vector<std:
 bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step, int seconds = 20);
 
 bool HaveExecutable(const char* path);
+// Empty when every tool is there, else which one is missing.
+std::string MissingTool(const std::vector<std::string>& paths);
+
+// Xvfb on a display it picks itself (-displayfd), started again when the one
+// it announced takes no client (servers starting at once elsewhere on the
+// machine); DISPLAY names it while it runs.
+class XServer {
+public:
+    ~XServer();
+    // `screen` as Xvfb's "-screen 0" takes it; dpi 0 leaves Xvfb's own.
+    // Empty, or why no server came up.
+    std::string Start(const std::string& screen = "1024x768x24", int dpi = 0);
+    // openbox, ready once it published its client list; started again when
+    // it stalls in its start-up.
+    std::string StartWindowManager();
+    void StopWindowManager();
+    void Stop();
+    const std::string& display() const { return display_; }
+
+private:
+    Peer xvfb_, wm_;
+    std::string display_;
+};
+
+// Stops a test that lacks a peer: a failure as root (CI has every package),
+// a skip otherwise.
+#define RBTEST_NEED(what)                       \
+    do {                                        \
+        const std::string why_ = (what);        \
+        if (!why_.empty()) {                    \
+            if (geteuid() == 0) FAIL() << why_; \
+            GTEST_SKIP() << why_;               \
+        }                                       \
+    } while (0)
 
 }  // namespace rbtest

@@ -1,4 +1,4 @@
-#include "private_bus.h"
+#include "rbtest/desktop_peers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,8 @@ void Peer::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        const pid_t r = waitpid(pid_, nullptr, WNOHANG);
+        if (r == pid_ || (r < 0 && errno == ECHILD)) {  // ended, or reaped by the test already
             pid_ = -1;
             return;
         }
@@ -63,6 +65,14 @@ void Peer::Kill() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+int Peer::Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return got > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 PrivateBus::~PrivateBus() {
@@ -158,6 +168,19 @@ std::string StartMockObject(Peer& peer, PrivateBus& bus, const std::string& busN
     return SpawnMock(peer, bus, false, {"/usr/bin/python3", "-m", "dbusmock", busName, path, iface}, busName, busName);
 }
 
+std::string StartWatcher(Peer& peer, PrivateBus& bus) {
+    const std::string why = StartMockObject(peer, bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                            "org.kde.StatusNotifierWatcher");
+    if (!why.empty()) return why;
+    sd_bus_error e = SD_BUS_ERROR_NULL;
+    const int r = sd_bus_call_method(bus.Client(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                     "org.freedesktop.DBus.Mock", "AddMethod", &e, nullptr, "sssss", "",
+                                     "RegisterStatusNotifierItem", "s", "", "");
+    const std::string failed = r < 0 ? std::string("AddMethod failed: ") + (e.message ? e.message : "") : "";
+    sd_bus_error_free(&e);
+    return failed;
+}
+
 std::string RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::function<void()>& step) {
     Peer tool;
@@ -189,5 +212,83 @@ bool WaitFor(const std::function<bool()>& done, const std::function<void()>& ste
 }
 
 bool HaveExecutable(const char* path) { return access(path, X_OK) == 0; }
+
+std::string MissingTool(const std::vector<std::string>& paths) {
+    for (const auto& p : paths)
+        if (!HaveExecutable(p.c_str())) return p + " is missing";
+    return "";
+}
+
+namespace {
+
+// Whether a client takes the display: xprop reads the root window.
+bool Opens(const std::string& display) {
+    Peer probe;
+    if (!probe.Spawn({"/usr/bin/xprop", "-display", display, "-root", "-len", "0", "_NET_SUPPORTED"}, {})) return false;
+    return probe.Wait() == 0;
+}
+
+}  // namespace
+
+XServer::~XServer() { Stop(); }
+
+std::string XServer::Start(const std::string& screen, int dpi) {
+    Stop();
+    if (const std::string m = MissingTool({"/usr/bin/Xvfb", "/usr/bin/xprop"}); !m.empty()) return m;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
+        if (dpi > 0) {
+            argv.push_back("-dpi");
+            argv.push_back(std::to_string(dpi));
+        }
+        int out = -1;
+        if (!xvfb_.Spawn(argv, {}, &out)) return "cannot start Xvfb";
+        std::string number;
+        char c;
+        pollfd pfd{out, POLLIN, 0};
+        // Written once the server takes clients.
+        while (poll(&pfd, 1, 30000) > 0 && read(out, &c, 1) == 1 && c != '\n') number += c;
+        close(out);
+        if (!number.empty() && Opens(":" + number)) {
+            display_ = ":" + number;
+            setenv("DISPLAY", display_.c_str(), 1);
+            return "";
+        }
+        xvfb_.Kill();
+    }
+    return "Xvfb gave no display a client can open";
+}
+
+std::string XServer::StartWindowManager() {
+    if (display_.empty()) return "no X server";
+    if (!HaveExecutable("/usr/bin/openbox")) return "/usr/bin/openbox is missing";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        wm_.Kill();
+        if (!wm_.Spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_})) return "cannot start openbox";
+        const bool ready = WaitFor(
+            [&] {
+                return RunTool({"/usr/bin/xprop", "-display", display_, "-root", "_NET_CLIENT_LIST"}, {}, [] {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                       }).find("window id") != std::string::npos;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 15);
+        if (ready) return "";
+    }
+    wm_.Kill();
+    return "openbox did not start";
+}
+
+void XServer::StopWindowManager() { wm_.Kill(); }
+
+void XServer::Stop() {
+    wm_.Kill();
+    xvfb_.Kill();
+    if (!display_.empty()) {
+        const char* d = std::getenv("DISPLAY");
+        if (d && display_ == d) unsetenv("DISPLAY");
+        display_.clear();
+    }
+}
 
 }  // namespace rbtest
