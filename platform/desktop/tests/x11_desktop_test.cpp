@@ -3,6 +3,7 @@
 // window procedure; _NET_WORKAREA gives the taskbar.
 #include "platform/desktop/x11_desktop.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -67,14 +68,19 @@ protected:
     }
     // The server (the screen as Xvfb takes it, dpi 0: its own), openbox
     // when asked, and the mirror on the loop.
+    // A server another test's start-up turns away is replaced by a new one.
     void Begin(bool windowManager = true, const std::string& screen = "1024x768x24", int dpi = 0) {
-        const std::string why = x.Start(screen, dpi);
-        ASSERT_EQ(why, "");
-        if (windowManager) ASSERT_EQ(x.StartWindowManager(), "");
-        display = x.display();
-        desktop::AttachLoop(&loop);
         std::string failed;
-        ASSERT_TRUE(desktop::x11::Start(&loop, &failed)) << failed;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string why = x.Start(screen, dpi);
+            ASSERT_EQ(why, "");
+            if (windowManager) ASSERT_EQ(x.StartWindowManager(), "");
+            display = x.display();
+            desktop::AttachLoop(&loop);
+            if (desktop::x11::Start(&loop, &failed)) return;
+            std::fprintf(stderr, "attempt %d: %s; starting another server\n", attempt + 1, failed.c_str());
+        }
+        FAIL() << failed;
     }
     void TearDown() override {
         desktop::x11::Stop();

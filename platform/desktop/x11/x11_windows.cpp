@@ -707,8 +707,10 @@ bool Start(platform::loop::Loop* loop, std::string* why, bool followScreen) {
     int screenNumber = 0;
     auto s = std::make_unique<Server>();
     s->c = xcb_connect(nullptr, &screenNumber);
-    if (!s->c || xcb_connection_has_error(s->c)) {
-        if (why) *why = "cannot connect to the X display";
+    if (const int err = s->c ? xcb_connection_has_error(s->c) : XCB_CONN_ERROR) {
+        const char* d = std::getenv("DISPLAY");
+        if (why) *why = std::string("cannot connect to the X display ") + (d ? d : "(DISPLAY unset)") +
+                        " (xcb error " + std::to_string(err) + ")";
         return false;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(s->c));
