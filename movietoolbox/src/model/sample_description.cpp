@@ -105,8 +105,7 @@ SampleDescription ParseSampleDescription(OSType handlerType, OSType format, cons
 }
 
 std::vector<uint8_t> BuildSampleDescriptionBody(const SampleDescription& d) {
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     w.Zeros(6);
     w.U16(d.dataRefIndex);
     if (d.kind == DescriptionKind::Video) {
@@ -168,7 +167,7 @@ std::vector<uint8_t> BuildSampleDescriptionBody(const SampleDescription& d) {
         w.Bytes(t.sourceReference);
     }
     w.Bytes(d.extensions);
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 }  // namespace mtb
