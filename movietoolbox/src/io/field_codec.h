@@ -5,7 +5,9 @@
 // and flags; 'wide' fields are 64-bit in version 1 and 32-bit otherwise.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "io/atom_writer.h"
@@ -31,8 +33,16 @@ public:
         for (auto& row : m.m)
             for (Fixed& v : row) v = r_.I32();
     }
+    void Double(double& v) { v = std::bit_cast<double>(r_.U64()); }
+    /// A Pascal string in a field of `fieldSize` bytes.
+    void PascalField(std::string& text, size_t fieldSize) { text = r_.PascalField(fieldSize); }
+    /// A field that always holds `value` when written: skipped when read.
+    void Constant(uint64_t, int bytes) { r_.Skip(size_t(bytes)); }
     /// Everything after the fixed fields.
-    void Rest(std::vector<uint8_t>& bytes) { bytes.assign(r_.cursor(), r_.cursor() + r_.remaining()); }
+    void Rest(std::vector<uint8_t>& bytes) {
+        bytes.assign(r_.cursor(), r_.cursor() + r_.remaining());
+        r_.Skip(r_.remaining());
+    }
     /// A 32-bit count then that many entries of `entrySize` bytes; a count
     /// larger than the payload holds is cut to the entries present.
     template <class Vec, class Entry> void Table(Vec& entries, size_t entrySize, Entry entry) {
@@ -73,6 +83,11 @@ public:
     }
     void Reserved(size_t count) { w_.Zeros(count); }
     void Matrix(const MatrixRecord& m) { w_.Matrix(m); }
+    void Double(double v) { w_.U64(std::bit_cast<uint64_t>(v)); }
+    void PascalField(const std::string& text, size_t fieldSize) { w_.PascalField(text, fieldSize); }
+    void Constant(uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) w_.U8(uint8_t(value >> (8 * i)));
+    }
     void Rest(const std::vector<uint8_t>& bytes) { w_.Bytes(bytes); }
     template <class Vec, class Entry> void Table(const Vec& entries, size_t, Entry entry) {
         w_.U32(uint32_t(entries.size()));
