@@ -123,8 +123,8 @@ int32_t CountItems(HostObject self) {
 int32_t CountItemsWithKey(HostObject self, HostString storage, HostString keyFormat, HostString key) {
     return WithContainer(self, 0, [&](ContainerData& c) {
         int32_t count = 0;
-        c.lastError = qtmovie::CountItemsWithKey(c.container, storage ? Code(storage) : 0, keyFormat ? Code(keyFormat) : 0,
-                                        bridge::StringBytes(key), &count);
+        c.lastError = qtmovie::CountItemsWithKey(c.container, storage ? Code(storage) : 0,
+                                                 keyFormat ? Code(keyFormat) : 0, bridge::StringBytes(key), &count);
         return count;
     });
 }
