@@ -76,10 +76,10 @@ TEST(AtomRecords, LayoutsAndRoundTrips) {
     EXPECT_EQ(RoundTripPayloadSize(TrackExtendsAtom{.trackId = 1, .descriptionIndex = 1, .duration = 512}), 24u);
 
     std::vector<SampleToChunkRun> runs{{1, 10, 1}, {5, 3, 2}};
-    const auto stsc = Written(SampleToChunkAtom<const std::vector<SampleToChunkRun>>{0, 0, runs});
+    const auto stsc = Written(SampleToChunkAtom<const std::vector<SampleToChunkRun>>(runs));
     EXPECT_EQ(stsc.size(), 8u + 8u + 2 * 12u);
     std::vector<SampleToChunkRun> back;
-    SampleToChunkAtom<std::vector<SampleToChunkRun>> table{0, 0, back};
+    SampleToChunkAtom<std::vector<SampleToChunkRun>> table(back);
     EXPECT_TRUE(ReadFields(ByteReader(stsc.data() + 8, stsc.size() - 8), table));
     EXPECT_EQ(back, runs);
 }
@@ -97,7 +97,7 @@ TEST(AtomRecords, VersionZeroKeepsTheLowBitsAndMinusOne) {
 TEST(AtomRecords, ATableDeclaringMoreThanItHoldsIsCut) {
     const std::vector<uint8_t> payload{0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0};
     std::vector<uint32_t> samples;
-    SyncSampleAtom<std::vector<uint32_t>> stss{0, 0, samples};
+    SyncSampleAtom<std::vector<uint32_t>> stss(samples);
     EXPECT_FALSE(ReadFields(ByteReader(payload.data(), payload.size()), stss));
     EXPECT_EQ(samples, (std::vector<uint32_t>{7, 9}));
 

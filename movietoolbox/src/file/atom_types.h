@@ -19,26 +19,38 @@ struct NoFields;
 // The fixed-layout records. Fields(io, a) lists the payload after version
 // and flags, in file order.
 
-struct MovieHeaderAtom {
-    static constexpr OSType kType = FourCC("mvhd");
+/// What every full atom's record starts with.
+template <OSType Code> struct FullAtom {
+    static constexpr OSType kType = Code;
     uint8_t version = 0;
     uint32_t flags = 0;
+    OSType type() const { return kType; }
+};
+
+/// The creation and modification times, time scale and duration 'mvhd' and
+/// 'mdhd' open with.
+struct TimedFields {
     uint64_t creation = 0, modification = 0;
     uint32_t timeScale = 0;
     uint64_t duration = 0;
+
+    template <class IO, class Self> static void Times(IO& io, Self& a, bool wide) {
+        io.Wide(a.creation, wide);
+        io.Wide(a.modification, wide);
+        io.U32(a.timeScale);
+        io.Wide(a.duration, wide);
+    }
+};
+
+struct MovieHeaderAtom : FullAtom<FourCC("mvhd")>, TimedFields {
     Fixed preferredRate = 0;
     int16_t preferredVolume = 0;
     MatrixRecord matrix;
     uint32_t previewTime = 0, previewDuration = 0, posterTime = 0, selectionTime = 0, selectionDuration = 0,
              currentTime = 0, nextTrackId = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
-        const bool wide = a.version == 1;
-        io.Wide(a.creation, wide);
-        io.Wide(a.modification, wide);
-        io.U32(a.timeScale);
-        io.Wide(a.duration, wide);
+        Times(io, a, a.version == 1);
         io.I32(a.preferredRate);
         io.I16(a.preferredVolume);
         io.Reserved(10);
@@ -53,10 +65,7 @@ struct MovieHeaderAtom {
     }
 };
 
-struct TrackHeaderAtom {
-    static constexpr OSType kType = FourCC("tkhd");
-    uint8_t version = 0;
-    uint32_t flags = 0;
+struct TrackHeaderAtom : FullAtom<FourCC("tkhd")> {
     uint64_t creation = 0, modification = 0;
     uint32_t trackId = 0;
     uint64_t duration = 0;
@@ -64,7 +73,6 @@ struct TrackHeaderAtom {
     MatrixRecord matrix;
     Fixed width = 0, height = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         const bool wide = a.version == 1;
         io.Wide(a.creation, wide);
@@ -83,38 +91,23 @@ struct TrackHeaderAtom {
     }
 };
 
-struct MediaHeaderAtom {
-    static constexpr OSType kType = FourCC("mdhd");
-    uint8_t version = 0;
-    uint32_t flags = 0;
-    uint64_t creation = 0, modification = 0;
-    uint32_t timeScale = 0;
-    uint64_t duration = 0;
+struct MediaHeaderAtom : FullAtom<FourCC("mdhd")>, TimedFields {
     uint16_t language = 0, quality = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
-        const bool wide = a.version == 1;
-        io.Wide(a.creation, wide);
-        io.Wide(a.modification, wide);
-        io.U32(a.timeScale);
-        io.Wide(a.duration, wide);
+        Times(io, a, a.version == 1);
         io.U16(a.language);
         io.U16(a.quality);
     }
 };
 
-struct HandlerAtom {
-    static constexpr OSType kType = FourCC("hdlr");
-    uint8_t version = 0;
-    uint32_t flags = 0;
+struct HandlerAtom : FullAtom<FourCC("hdlr")> {
     OSType componentType = 0;  // 'mhlr'/'dhlr' in QuickTime files, 0 in ISO ones
     OSType subtype = 0;
     OSType manufacturer = 0;
     uint32_t componentFlags = 0, flagsMask = 0;
     std::vector<uint8_t> name;  // as stored: counted or terminated
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         io.U32(a.componentType);
         io.U32(a.subtype);
@@ -125,18 +118,14 @@ struct HandlerAtom {
     }
 };
 
-struct EditListAtom {
-    static constexpr OSType kType = FourCC("elst");
+struct EditListAtom : FullAtom<FourCC("elst")> {
     struct Entry {
         uint64_t duration = 0;
         int64_t mediaTime = 0;
         Fixed rate = 0;
     };
-    uint8_t version = 0;
-    uint32_t flags = 0;
     std::vector<Entry> entries;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         const bool wide = a.version == 1;
         io.Table(a.entries, wide ? 20 : 12, [wide](auto& io, auto& e) {
@@ -147,42 +136,31 @@ struct EditListAtom {
     }
 };
 
-struct VideoMediaHeaderAtom {
-    static constexpr OSType kType = FourCC("vmhd");
-    uint8_t version = 0;
-    uint32_t flags = 1;  // QuickTime writes 1: "no lean ahead"
+struct VideoMediaHeaderAtom : FullAtom<FourCC("vmhd")> {
+    VideoMediaHeaderAtom() { flags = 1; }  // QuickTime writes 1: "no lean ahead"
     uint16_t graphicsMode = 0x40;  // dither copy
     uint16_t opColor[3] = {};
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         io.U16(a.graphicsMode);
         for (auto& c : a.opColor) io.U16(c);
     }
 };
 
-struct SoundMediaHeaderAtom {
-    static constexpr OSType kType = FourCC("smhd");
-    uint8_t version = 0;
-    uint32_t flags = 0;
+struct SoundMediaHeaderAtom : FullAtom<FourCC("smhd")> {
     int16_t balance = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         io.I16(a.balance);
         io.Reserved(2);
     }
 };
 
-struct BaseMediaInfoAtom {
-    static constexpr OSType kType = FourCC("gmin");
-    uint8_t version = 0;
-    uint32_t flags = 0;
+struct BaseMediaInfoAtom : FullAtom<FourCC("gmin")> {
     uint16_t graphicsMode = 0x40;  // dither copy
     uint16_t opColor[3] = {};
     int16_t balance = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         io.U16(a.graphicsMode);
         for (auto& c : a.opColor) io.U16(c);
@@ -191,13 +169,9 @@ struct BaseMediaInfoAtom {
     }
 };
 
-struct TrackExtendsAtom {
-    static constexpr OSType kType = FourCC("trex");
-    uint8_t version = 0;
-    uint32_t flags = 0;
+struct TrackExtendsAtom : FullAtom<FourCC("trex")> {
     uint32_t trackId = 0, descriptionIndex = 0, duration = 0, size = 0, sampleFlags = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         io.U32(a.trackId);
         io.U32(a.descriptionIndex);
@@ -208,13 +182,9 @@ struct TrackExtendsAtom {
 };
 
 /// 'mehd' and 'tfdt': one time, 64-bit in version 1.
-template <OSType Code> struct SingleTimeAtom {
-    static constexpr OSType kType = Code;
-    uint8_t version = 0;
-    uint32_t flags = 0;
+template <OSType Code> struct SingleTimeAtom : FullAtom<Code> {
     uint64_t time = 0;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) { io.Wide(a.time, a.version == 1); }
 };
 using MovieExtendsHeaderAtom = SingleTimeAtom<FourCC("mehd")>;
@@ -222,13 +192,10 @@ using DecodeTimeAtom = SingleTimeAtom<FourCC("tfdt")>;
 
 // The sample tables: a count and fixed-size entries, over the model's own
 // vectors (Vec is const when writing).
-template <OSType Code, size_t EntryBytes, class Vec, class EntryFields> struct TableAtom {
-    static constexpr OSType kType = Code;
-    uint8_t version = 0;
-    uint32_t flags = 0;
+template <OSType Code, size_t EntryBytes, class Vec, class EntryFields> struct TableAtom : FullAtom<Code> {
+    explicit TableAtom(Vec& list, uint8_t version = 0) : entries(list) { this->version = version; }
     Vec& entries;
 
-    OSType type() const { return kType; }
     template <class IO, class Self> static void Fields(IO& io, Self& a) {
         io.Table(a.entries, EntryBytes, EntryFields{});
     }

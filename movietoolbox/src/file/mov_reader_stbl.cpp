@@ -13,7 +13,7 @@ namespace {
 
 // A table atom into the model's vector; a cut table leaves the reader unclean.
 template <template <class> class Table, class Vec> void ReadTable(ByteReader r, Vec& entries, bool* clean) {
-    Table<Vec> table{0, 0, entries};
+    Table<Vec> table(entries);
     if (!ReadFields(r, table)) *clean = false;
 }
 

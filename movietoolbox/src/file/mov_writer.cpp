@@ -133,15 +133,14 @@ void WriteSampleTable(AtomWriter& w, const SampleTable& t, const std::vector<Opa
     }
     w.End();
 
-    WriteFields(w, TimeToSampleAtom<const TimeRuns>{0, 0, t.timeRuns});
+    WriteFields(w, TimeToSampleAtom<const TimeRuns>(t.timeRuns));
     if (!t.compositionRuns.empty()) {
         const bool negative = std::any_of(t.compositionRuns.begin(), t.compositionRuns.end(),
                                           [](const auto& r) { return r.offset < 0; });
-        WriteFields(w, CompositionOffsetAtom<const std::vector<CompositionOffsetRun>>{uint8_t(negative ? 1 : 0), 0,
-                                                                                    t.compositionRuns});
+        WriteFields(w, CompositionOffsetAtom<const std::vector<CompositionOffsetRun>>(t.compositionRuns, negative ? 1 : 0));
     }
-    if (t.hasSyncTable) WriteFields(w, SyncSampleAtom<const SampleNumbers>{0, 0, t.syncSamples});
-    WriteFields(w, SampleToChunkAtom<const std::vector<SampleToChunkRun>>{0, 0, t.chunkRuns});
+    if (t.hasSyncTable) WriteFields(w, SyncSampleAtom<const SampleNumbers>(t.syncSamples));
+    WriteFields(w, SampleToChunkAtom<const std::vector<SampleToChunkRun>>(t.chunkRuns));
 
     w.BeginFull(FourCC("stsz"), 0, 0);
     w.U32(t.constantSize);
@@ -151,9 +150,9 @@ void WriteSampleTable(AtomWriter& w, const SampleTable& t, const std::vector<Opa
     w.End();
 
     if (std::any_of(t.chunkOffsets.begin(), t.chunkOffsets.end(), Needs64))
-        WriteFields(w, ChunkOffset64Atom<const ChunkOffsets>{0, 0, t.chunkOffsets});
+        WriteFields(w, ChunkOffset64Atom<const ChunkOffsets>(t.chunkOffsets));
     else
-        WriteFields(w, ChunkOffsetAtom<const ChunkOffsets>{0, 0, t.chunkOffsets});
+        WriteFields(w, ChunkOffsetAtom<const ChunkOffsets>(t.chunkOffsets));
     for (const auto& a : extra) WriteOpaque(w, a);
     w.End();
 }
