@@ -12,6 +12,7 @@
 #include "builtin_folderitem.h"
 #include "platform/desktop/desktop.h"
 #include "platform/power/power.h"
+#include "rbhost/dialogs.h"
 #include "picture_codecs.h"
 #include "platform/shell/desktop_picture.h"
 #include "platform/shell/notify_icon.h"
@@ -218,6 +219,44 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
         if (!desktop::GetWindowRect(hwnd, &r)) return Value::Boolean(false);
         const int32_t x = a[1].asInteger(), y = a[2].asInteger();
         desktop::SetCursorPos(r.left + x, r.top + y);
+        const desktop::LPARAM at = (static_cast<desktop::LPARAM>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+        return Value::Boolean(desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1, at) &&
+                              desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, 0, at));
+    });
+    verb("DragWindow(window as Integer, x1 as Integer, y1 as Integer, x2 as Integer, y2 as Integer, shift as Boolean) as Boolean",
+         [](const Value&, Args& a) {
+             // A press at x1, y1, a move with the button held to x2, y2 and the
+             // release there (window coordinates), shift held throughout or not.
+             const uint32_t hwnd = static_cast<uint32_t>(a[0].asInteger());
+             platform::gdi::RECT r{};
+             if (!desktop::GetWindowRect(hwnd, &r)) return Value::Boolean(false);
+             const desktop::WPARAM keys = a[5].asInt64() ? 0x0004 : 0;  // MK_SHIFT
+             auto at = [](int32_t x, int32_t y) {
+                 return (static_cast<desktop::LPARAM>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+             };
+             const int32_t x1 = a[1].asInteger(), y1 = a[2].asInteger(), x2 = a[3].asInteger(), y2 = a[4].asInteger();
+             desktop::SetCursorPos(r.left + x2, r.top + y2);
+             return Value::Boolean(desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1 | keys, at(x1, y1)) &&
+                                   desktop::PostMessageA(hwnd, desktop::WM_MOUSEMOVE, 1 | keys, at(x2, y2)) &&
+                                   desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, keys, at(x2, y2)));
+         });
+    verb("KeyWindow(window as Integer, virtualKey as Integer) as Boolean", [](const Value&, Args& a) {
+        // A key press (WM_KEYDOWN with the virtual key code) posted to the window.
+        return Value::Boolean(desktop::PostMessageA(static_cast<uint32_t>(a[0].asInteger()), 0x0100,
+                                                    static_cast<desktop::WPARAM>(a[1].asInteger()), 1));
+    });
+    // The message box MsgBox shows (0 and "" when none), and a click on its OK button.
+    verb("MessageBoxWindow() as Integer",
+         [](const Value&, Args&) { return Value::Integer(static_cast<int32_t>(ShownMessageBox(nullptr, nullptr, nullptr))); });
+    verb("MessageBoxText() as String", [](const Value&, Args&) {
+        std::string text;
+        ShownMessageBox(&text, nullptr, nullptr);
+        return Value::Text(text);
+    });
+    verb("PressMessageBoxOK() as Boolean", [](const Value&, Args&) {
+        int32_t x = 0, y = 0;
+        const uint32_t hwnd = ShownMessageBox(nullptr, &x, &y);
+        if (!hwnd) return Value::Boolean(false);
         const desktop::LPARAM at = (static_cast<desktop::LPARAM>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
         return Value::Boolean(desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1, at) &&
                               desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, 0, at));

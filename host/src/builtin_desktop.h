@@ -17,6 +17,10 @@ void RegisterAutomationModule(Runtime::Impl& impl);
 HostObjectRecord* NewPictureGraphics(HostObject picture);
 // A Graphics drawing into a DC the caller keeps alive (one reference).
 HostObjectRecord* NewDCGraphics(uint32_t dc, int32_t width, int32_t height, HostObject keepAlive);
+// A Window object's handle (0 for anything else), and the DC over a
+// window's surface with its size (0 when it has none).
+uint32_t WindowHandleOf(HostObject window);
+uint32_t WindowSurfaceDC(uint32_t hwnd, int32_t* width, int32_t* height);
 // The DC of a Graphics; 0 for anything else.
 uint32_t GraphicsDC(HostObject graphics);
 

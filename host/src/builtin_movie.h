@@ -21,7 +21,16 @@ void SetEngineMovie(HostObject movie, uint32_t engineMovie);
 // The standard controller of a MoviePlayer (0: none, or no movie shown).
 uint32_t PlayerControllerOf(HostObject player);
 void RegisterMoviePlayerClass(Runtime::Impl& impl);
-// Idle time for every player's controller (its filter sees the idle action).
+// Idle time for every player's controller (its filter sees the idle action);
+// players in windows then draw what changed.
 void IdleMoviePlayers();
+// Players embedded in a window: drawn again after it paints, dropped when it
+// goes, and given its mouse input over them (phase 0 down, 1 moved with the
+// button held, 2 up; keys as in the message's wParam) and its keys while one
+// has the focus. True when a player took the input.
+void DrawPlayersIn(uint32_t hwnd);
+void ForgetPlayersIn(uint32_t hwnd);
+bool PlayersTakeMouse(uint32_t hwnd, int phase, int32_t x, int32_t y, uint32_t keys);
+bool PlayersTakeKey(uint32_t hwnd, uint32_t virtualKey);
 
 }  // namespace rbhost

@@ -8,6 +8,7 @@
 
 #include "builtin_classes.h"
 #include "builtin_desktop.h"
+#include "builtin_movie.h"
 #include "platform/desktop/desktop.h"
 #include "platform/gdi/dc.h"
 #include "rbhost/message_loop.h"
@@ -86,6 +87,8 @@ Value Raise(WindowState* st, const char* name, std::vector<Value> args) {
     return Value();
 }
 
+constexpr desktop::UINT kKeyDown = 0x0100;  // WM_KEYDOWN: wParam is the virtual key
+
 desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop::WPARAM w, desktop::LPARAM l) {
     auto it = Owners().find(hwnd);
     WindowState* st = it == Owners().end() ? nullptr : it->second;
@@ -96,17 +99,30 @@ desktop::LRESULT WindowProcedure(desktop::HWND hwnd, desktop::UINT msg, desktop:
                 if (st->graphics.isNil())
                     st->graphics = Obj::Adopt(NewDCGraphics(st->dc, st->surfaceW, st->surfaceH, nullptr));
                 Raise(st, "paint", {Value::Object(st->graphics)});
+                DrawPlayersIn(hwnd);  // controls are drawn over what Paint drew
             }
             return 0;
-        case desktop::WM_LBUTTONDOWN: return Raise(st, "mousedown", {Value::Integer(x), Value::Integer(y)}).asInt64() ? 1 : 0;
-        case desktop::WM_LBUTTONUP: Raise(st, "mouseup", {Value::Integer(x), Value::Integer(y)}); return 0;
+        // Input over a control (a movie player) is the control's.
+        case desktop::WM_LBUTTONDOWN:
+            if (PlayersTakeMouse(hwnd, 0, x, y, static_cast<uint32_t>(w))) return 0;
+            return Raise(st, "mousedown", {Value::Integer(x), Value::Integer(y)}).asInt64() ? 1 : 0;
+        case desktop::WM_MOUSEMOVE:
+            if (w & 1) PlayersTakeMouse(hwnd, 1, x, y, static_cast<uint32_t>(w));  // MK_LBUTTON
+            return 0;
+        case desktop::WM_LBUTTONUP:
+            if (PlayersTakeMouse(hwnd, 2, x, y, static_cast<uint32_t>(w))) return 0;
+            Raise(st, "mouseup", {Value::Integer(x), Value::Integer(y)});
+            return 0;
+        case kKeyDown: PlayersTakeKey(hwnd, static_cast<uint32_t>(w)); return 0;
         case desktop::WM_SIZE:
             if (st) {
                 st->MakeSurface(x & 0xFFFF, y & 0xFFFF);
                 Raise(st, "resized", {});
+                DrawPlayersIn(hwnd);
             }
             return 0;
         case desktop::WM_DESTROY:
+            ForgetPlayersIn(hwnd);
             if (st) {
                 Raise(st, "close", {});
                 Owners().erase(hwnd);
@@ -162,6 +178,19 @@ void SetBounds(const Value& self, int which, int32_t v) {
 }
 
 }  // namespace
+
+uint32_t WindowHandleOf(HostObject window) {
+    auto* st = BuiltinOf<WindowState>(window);
+    return st ? st->hwnd : 0;
+}
+
+uint32_t WindowSurfaceDC(uint32_t hwnd, int32_t* width, int32_t* height) {
+    auto it = Owners().find(hwnd);
+    if (it == Owners().end() || !it->second->dc) return 0;
+    if (width) *width = it->second->surfaceW;
+    if (height) *height = it->second->surfaceH;
+    return it->second->dc;
+}
 
 void RegisterWindowClass(Runtime::Impl& impl) {
     desktop::AttachLoop(&HostLoop());

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "interp.h"
+#include "rbhost/dialogs.h"
 #include "values.h"
 
 namespace rblang {
@@ -25,14 +26,19 @@ Value MakeColor(int r, int g, int b) {
     return Value::Color(static_cast<uint32_t>((std::clamp(r, 0, 255) << 16) | (std::clamp(g, 0, 255) << 8) | std::clamp(b, 0, 255)));
 }
 
-// There is no desktop to show a dialog on: the message goes to standard error.
-Value BMsgBox(Interp& in, Args& a) {
+Value BDebugLog(Interp& in, Args& a) {
     std::string text = a[0].type() == Type::String ? Utf8Of(in, a[0]) : Format(in, a[0]);
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     return Value();
 }
-Value BDebugLog(Interp& in, Args& a) { return BMsgBox(in, a); }
+// A message box when the program shows a window; without one there is no
+// desktop to show it on, and the message goes to standard error.
+Value BMsgBox(Interp& in, Args& a) {
+    const std::string text = a[0].type() == Type::String ? Utf8Of(in, a[0]) : Format(in, a[0]);
+    if (rbhost::ShowMessageBox(text)) return Value();
+    return BDebugLog(in, a);
+}
 Value BRGB(Interp& in, Args& a) {
     return MakeColor(static_cast<int>(Num(in, a[0], "RGB")), static_cast<int>(Num(in, a[1], "RGB")), static_cast<int>(Num(in, a[2], "RGB")));
 }

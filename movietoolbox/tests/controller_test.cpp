@@ -1,7 +1,8 @@
 // The standard controller over an ffmpeg movie on the manual clock: steps,
 // selections, playing the selection, the filter seeing (and ending) actions
 // and status strings, bounds attached and detached, and editing with undo
-// read back by ffprobe from the saved file.
+// read back by ffprobe from the saved file; the control bar's parts, what
+// clicks, drags and keys on it do, and what it draws.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -208,3 +209,202 @@ TEST_F(Controller, CutPasteClearAndUndoAsFfprobeReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bar of a controller placed at 20,10 (window coordinates) over the 160 x 120 movie.
+class Bar : public Controller {
+protected:
+    void SetUp() override {
+        Controller::SetUp();
+        const Rect place{10, 20, 146, 180};
+        ASSERT_EQ(MCSetControllerBoundsRect(mc, &place), 0);
+        ASSERT_TRUE(MTBGetControllerLayout(mc, &layout));
+    }
+    ComponentResult Mouse(int16_t phase, int h, int32_t modifiers = 0) {
+        return MTBControllerMouse(mc, phase, int16_t(h), 138, modifiers);
+    }
+    double Now() { return double(GetMovieTime(movie, nullptr)) / GetMovieTimeScale(movie); }
+    MTBControllerLayout layout{};
+};
+
+std::vector<int16_t> Sides(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+Boolean TakeMouse(MovieController, int16_t action, void* params, int64_t refCon) {
+    auto* seen = reinterpret_cast<std::vector<MCEventRecord>*>(refCon);
+    if (action == mcActionMouseDown || action == mcActionKey) seen->push_back(*static_cast<MCEventRecord*>(params));
+    return action == mcActionMouseDown;
+}
+
+}  // namespace
+
+TEST_F(Bar, PartsSitUnderTheMovie) {
+    Rect r{};
+    ASSERT_EQ(MCGetControllerBoundsRect(mc, &r), 0);
+    EXPECT_EQ(Sides(r), std::vector<int16_t>({10, 20, 146, 180}));
+    EXPECT_EQ(Sides(layout.bar), std::vector<int16_t>({130, 20, 146, 180}));
+    EXPECT_EQ(Sides(layout.playButton), std::vector<int16_t>({130, 20, 146, 36}));
+    EXPECT_EQ(Sides(layout.slider), std::vector<int16_t>({130, 40, 146, 144}));
+    EXPECT_EQ(Sides(layout.stepBack), std::vector<int16_t>({130, 148, 146, 164}));
+    EXPECT_EQ(Sides(layout.stepForward), std::vector<int16_t>({130, 164, 146, 180}));
+    ASSERT_EQ(MCDoAction(mc, mcActionSetFlags, reinterpret_cast<void*>(intptr_t(mcFlagSuppressStepButtons))), 0);
+    int32_t flags = 0;
+    ASSERT_EQ(MCDoAction(mc, mcActionGetFlags, &flags), 0);
+    EXPECT_EQ(flags, mcFlagSuppressStepButtons);
+    ASSERT_TRUE(MTBGetControllerLayout(mc, &layout));
+    EXPECT_EQ(layout.stepBack.right, layout.stepBack.left);
+    EXPECT_EQ(layout.slider.right, 176);
+    // Detached, the bar moves on its own and the bounds are the bar's.
+    ASSERT_EQ(MCSetControllerAttached(mc, false), 0);
+    const Rect alone{200, 0, 216, 100};
+    ASSERT_EQ(MCSetControllerBoundsRect(mc, &alone), 0);
+    ASSERT_EQ(MCGetControllerBoundsRect(mc, &r), 0);
+    EXPECT_EQ(Sides(r), Sides(alone));
+    ASSERT_TRUE(MTBGetControllerLayout(mc, &layout));
+    EXPECT_EQ(Sides(layout.playButton), std::vector<int16_t>({200, 0, 216, 16}));
+    const Rect upsideDown{20, 0, 10, 100};
+    EXPECT_EQ(MCSetControllerBoundsRect(mc, &upsideDown), mtb::paramErr);
+}
+
+TEST_F(Bar, ClicksPlayStepAndSeek) {
+    EXPECT_EQ(Mouse(mtbMouseDown, 25), 1);
+    EXPECT_NE(GetMovieRate(movie), 0);
+    EXPECT_EQ(Mouse(mtbMouseUp, 25), 0);  // a button press is not a drag
+    EXPECT_EQ(Mouse(mtbMouseDown, 25), 1);
+    EXPECT_EQ(GetMovieRate(movie), 0);
+    GoToBeginningOfMovie(movie);
+    EXPECT_EQ(Mouse(mtbMouseDown, 170), 1);
+    EXPECT_NEAR(Now(), 1 / 30.0, 1e-3);  // the movie counts milliseconds
+    EXPECT_EQ(Mouse(mtbMouseDown, 150), 1);
+    EXPECT_EQ(Now(), 0);
+    // The slider's ends are the movie's; a drag follows the mouse.
+    EXPECT_EQ(Mouse(mtbMouseDown, layout.slider.right - 1), 1);
+    EXPECT_NEAR(Now(), 2.0, 1e-6);
+    EXPECT_EQ(Mouse(mtbMouseDrag, layout.slider.left), 1);
+    EXPECT_EQ(Now(), 0);
+    EXPECT_EQ(Mouse(mtbMouseUp, (layout.slider.left + layout.slider.right - 1) / 2), 1);
+    EXPECT_NEAR(Now(), 1.0, 0.02);
+    EXPECT_EQ(Mouse(mtbMouseDrag, layout.slider.left), 0);  // released
+    // Off the bar, or with the bar hidden, nothing is taken.
+    EXPECT_EQ(MTBControllerMouse(mc, mtbMouseDown, 100, 60, 0), 0);
+    ASSERT_EQ(MCSetVisible(mc, false), 0);
+    EXPECT_EQ(MCGetVisible(mc), 0);
+    EXPECT_EQ(Mouse(mtbMouseDown, 25), 0);
+    EXPECT_EQ(GetMovieRate(movie), 0);
+}
+
+TEST_F(Bar, ShiftDragSelectsWhenEditing) {
+    const int quarter = layout.slider.left + (layout.slider.right - 1 - layout.slider.left) / 4;
+    const int threeQuarters = layout.slider.left + 3 * (layout.slider.right - 1 - layout.slider.left) / 4;
+    TimeValue start = 0, length = 0;
+    ASSERT_EQ(Mouse(mtbMouseDown, quarter, shiftKey), 1);
+    ASSERT_EQ(Mouse(mtbMouseUp, threeQuarters, shiftKey), 1);
+    GetMovieSelection(movie, &start, &length);
+    EXPECT_EQ(length, 0);  // editing is off: the drag moves the time
+    EXPECT_NEAR(Now(), 1.5, 0.02);
+    ASSERT_EQ(MCEnableEditing(mc, true), 0);
+    ASSERT_EQ(Mouse(mtbMouseDown, quarter), 1);  // the time the selection starts from
+    ASSERT_EQ(Mouse(mtbMouseUp, quarter), 1);
+    ASSERT_EQ(Mouse(mtbMouseDown, quarter, shiftKey), 1);
+    ASSERT_EQ(Mouse(mtbMouseDrag, threeQuarters, shiftKey), 1);
+    ASSERT_EQ(Mouse(mtbMouseUp, layout.slider.left, shiftKey), 1);  // back before the anchor
+    GetMovieSelection(movie, &start, &length);
+    const double scale = GetMovieTimeScale(movie);
+    EXPECT_EQ(start, 0);
+    EXPECT_NEAR(length / scale, 0.5, 0.02);
+}
+
+TEST_F(Bar, KeysPlayAndStep) {
+    EXPECT_EQ(MCKey(mc, kRightArrowCharCode, 0), 1);
+    EXPECT_NEAR(Now(), 1 / 30.0, 1e-3);  // the movie counts milliseconds
+    EXPECT_EQ(MCKey(mc, kLeftArrowCharCode, 0), 1);
+    EXPECT_EQ(Now(), 0);
+    EXPECT_EQ(MCKey(mc, kSpaceCharCode, 0), 1);
+    EXPECT_NE(GetMovieRate(movie), 0);
+    EXPECT_EQ(MCKey(mc, kSpaceCharCode, 0), 1);
+    EXPECT_EQ(GetMovieRate(movie), 0);
+    EXPECT_EQ(MCKey(mc, 'x', 0), 0);
+    ASSERT_EQ(MCDoAction(mc, mcActionSetKeysEnabled, reinterpret_cast<void*>(0)), 0);
+    EXPECT_EQ(MCKey(mc, kRightArrowCharCode, 0), 0);
+    EXPECT_EQ(Now(), 0);
+}
+
+TEST_F(Bar, TheFilterSeesMouseAndKeyEvents) {
+    std::vector<MCEventRecord> seen;
+    ASSERT_EQ(MCSetActionFilterWithRefCon(mc, TakeMouse, reinterpret_cast<int64_t>(&seen)), 0);
+    EXPECT_EQ(Mouse(mtbMouseDown, 25, shiftKey), 1);
+    EXPECT_EQ(GetMovieRate(movie), 0);  // the filter took the press
+    EXPECT_EQ(MCKey(mc, kRightArrowCharCode, 0), 1);
+    EXPECT_NEAR(Now(), 1 / 30.0, 1e-3);  // the movie counts milliseconds
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].what, 1);
+    EXPECT_EQ(seen[0].h, 25);
+    EXPECT_EQ(seen[0].v, 138);
+    EXPECT_EQ(seen[0].modifiers, shiftKey);
+    EXPECT_EQ(seen[1].what, 3);
+    EXPECT_EQ(seen[1].message, uint32_t(kRightArrowCharCode));
+    EXPECT_TRUE(MTBActionTakesPointer(mcActionMouseDown));
+    EXPECT_TRUE(MTBActionTakesPointer(mcActionKey));
+}
+
+TEST_F(Bar, DrawsButtonsSliderSelectionAndThumb) {
+    Select(1.0, 0.5);
+    TimeRecord half{1000, 1000, 0};
+    ASSERT_EQ(MCDoAction(mc, mcActionGoToTime, &half), 0);
+    ASSERT_TRUE(MTBGetControllerLayout(mc, &layout));
+    GWorldPtr world = 0;
+    ASSERT_EQ(NewGWorld(&world, 32, &layout.bar, nullptr, 0, 0), 0);
+    std::vector<int16_t> actions;
+    ASSERT_EQ(MCDraw(mc, world), 0);
+    auto pixel = [&](int h, int v) {
+        PixMapHandle pm = GetGWorldPixMap(world);
+        const uint8_t* p = GetPixBaseAddr(pm) + size_t(v - layout.bar.top) * GetPixRowBytes(pm) + size_t(h - layout.bar.left) * 4;
+        return uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    const int mid = (layout.bar.top + layout.bar.bottom) / 2;
+    const int16_t sl = layout.slider.left, w = int16_t(layout.slider.right - 1 - sl);
+    EXPECT_EQ(pixel(layout.bar.left, layout.bar.top), 0xD0D0D0u);    // ground
+    EXPECT_EQ(pixel(25, mid), 0x202020u);                              // play triangle
+    EXPECT_EQ(pixel(sl + w / 4, mid), 0x808080u);                      // track at 0.5 s
+    EXPECT_EQ(pixel(sl + w * 5 / 8, mid), 0x3060C0u);                  // selection 1.0-1.5 s
+    EXPECT_EQ(layout.thumbH, sl + w / 2);
+    EXPECT_EQ(pixel(layout.thumbH, mid - 4), 0x000000u);               // the thumb at 1 s
+    EXPECT_EQ(pixel(layout.stepBack.left + 2, mid), 0x202020u);
+    EXPECT_EQ(pixel(layout.stepForward.right - 3, mid), 0x202020u);
+    // Playing, the button shows two bars with a gap between them.
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000))), 0);
+    ASSERT_EQ(MCDraw(mc, world), 0);
+    EXPECT_EQ(pixel(28, mid), 0xD0D0D0u);
+    EXPECT_EQ(pixel(25, mid), 0x202020u);
+    // Hidden, nothing is drawn; the filter still sees the draw action.
+    Seen seen;
+    ASSERT_EQ(MCSetActionFilterWithRefCon(mc, Filter, reinterpret_cast<int64_t>(&seen)), 0);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    CGrafPtr saved = 0;
+    GDHandle device = 0;
+    GetGWorld(&saved, &device);
+    SetGWorld(world, 0);
+    RGBForeColor(&white);
+    PaintRect(&layout.bar);
+    SetGWorld(saved, device);
+    ASSERT_EQ(MCSetVisible(mc, false), 0);
+    ASSERT_EQ(MCDraw(mc, world), 0);
+    EXPECT_EQ(pixel(25, mid), 0xFFFFFFu);
+    EXPECT_EQ(seen.actions, std::vector<int16_t>({mcActionDraw}));
+    DisposeGWorld(world);
+}
+
+TEST_F(Controller, LoopingByItsActionNumbers) {
+    Boolean looping = true;
+    ASSERT_EQ(MCDoAction(mc, 22, &looping), 0);
+    EXPECT_FALSE(looping);
+    ASSERT_EQ(MCDoAction(mc, 21, reinterpret_cast<void*>(1)), 0);
+    ASSERT_EQ(MCDoAction(mc, 22, &looping), 0);
+    EXPECT_TRUE(looping);
+    // Playing on past the end wraps to the start.
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000))), 0);
+    MTBAdvanceManualClock(2500000000LL);
+    MCIdle(mc);
+    EXPECT_NEAR(double(GetMovieTime(movie, nullptr)) / GetMovieTimeScale(movie), 0.5, 0.01);
+    EXPECT_NE(GetMovieRate(movie), 0);
+}

@@ -4,6 +4,8 @@
 // (and undoing again redoes).
 #include "movietoolbox/movie_controller.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +34,12 @@ struct Controller {
     int64_t refCon = 0;
     std::string status;
     std::unique_ptr<EditSnapshot> undo;
+    bool visible = true;
+    int32_t flags = 0;
+    bool barPlaced = false;  // a detached bar moved away from under the movie
+    Rect barRect{0, 0, 0, 0};
+    int16_t dragging = 0;  // 0 none, 1 the slider, 2 a selection
+    TimeValue anchor = 0;
 };
 
 std::map<MovieController, std::unique_ptr<Controller>>& Controllers() {
@@ -112,6 +120,125 @@ void Edited(MovieObject& m) {
     m.UpdateBounds();
 }
 
+Rect BarOf(const Controller& c) {
+    if (!c.attached && c.barPlaced) return c.barRect;
+    const Rect& r = c.movieRect;
+    return Rect{r.bottom, r.left, int16_t(r.bottom + kBarHeight), r.right};
+}
+
+bool Inside(const Rect& r, int h, int v) { return h >= r.left && h < r.right && v >= r.top && v < r.bottom; }
+
+MTBControllerLayout LayoutOf(const Controller& c) {
+    MTBControllerLayout l{};
+    l.bar = BarOf(c);
+    const Rect& b = l.bar;
+    l.playButton = Rect{b.top, b.left, b.bottom, int16_t(std::min<int>(b.left + kBarHeight, b.right))};
+    int16_t sliderRight = b.right;
+    if (!(c.flags & mcFlagSuppressStepButtons) && b.right - b.left >= 4 * kBarHeight) {
+        l.stepBack = Rect{b.top, int16_t(b.right - 2 * kBarHeight), b.bottom, int16_t(b.right - kBarHeight)};
+        l.stepForward = Rect{b.top, int16_t(b.right - kBarHeight), b.bottom, b.right};
+        sliderRight = l.stepBack.left;
+    }
+    l.slider = Rect{b.top, int16_t(l.playButton.right + 4), b.bottom, int16_t(std::max<int>(l.playButton.right + 4, sliderRight - 4))};
+    l.thumbH = l.slider.left;
+    return l;
+}
+
+// Slider positions and movie times, both ways (the ends are the movie's).
+int SliderH(const Rect& s, TimeValue t, TimeValue duration) {
+    const int w = s.right - s.left - 1;
+    if (duration <= 0 || w <= 0) return s.left;
+    return s.left + int(int64_t(std::clamp<TimeValue>(t, 0, duration)) * w / duration);
+}
+TimeValue SliderTime(const Rect& s, int h, TimeValue duration) {
+    const int w = s.right - s.left - 1;
+    if (w <= 0) return 0;
+    return TimeValue(int64_t(std::clamp(h - s.left, 0, w)) * duration / w);
+}
+
+void Paint(int top, int left, int bottom, int right, uint32_t rgb) {
+    const RGBColor c{uint16_t(((rgb >> 16) & 0xFF) * 0x101), uint16_t(((rgb >> 8) & 0xFF) * 0x101), uint16_t((rgb & 0xFF) * 0x101)};
+    RGBForeColor(&c);
+    const Rect r{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    PaintRect(&r);
+}
+
+// Bar colours: light grey ground, dark glyphs, a grey track with the
+// selection in blue and a black thumb.
+constexpr uint32_t kBarGround = 0xD0D0D0, kGlyph = 0x202020, kTrack = 0x808080, kSelection = 0x3060C0, kThumb = 0x000000;
+
+// A triangle pointing left or right, one row at a time, centred in r.
+void Triangle(const Rect& r, bool right) {
+    const int cy = (r.top + r.bottom) / 2, cx = (r.left + r.right) / 2;
+    for (int dy = -5; dy <= 5; ++dy) {
+        const int len = 6 - std::abs(dy);
+        if (right) Paint(cy + dy, cx - 3, cy + dy + 1, cx - 3 + len, kGlyph);
+        else Paint(cy + dy, cx + 3 - len, cy + dy + 1, cx + 3, kGlyph);
+    }
+}
+
+void DrawBar(Controller& c) {
+    const MTBControllerLayout l = LayoutOf(c);
+    const Rect& b = l.bar;
+    Paint(b.top, b.left, b.bottom, b.right, kBarGround);
+    MovieObject* m = MovieOf(c);
+    const bool playing = m && GetMovieRate(c.movie) != 0;
+    const Rect& p = l.playButton;
+    if (playing) {
+        const int cy = (p.top + p.bottom) / 2, cx = (p.left + p.right) / 2;
+        Paint(cy - 5, cx - 4, cy + 6, cx - 1, kGlyph);
+        Paint(cy - 5, cx + 1, cy + 6, cx + 4, kGlyph);
+    } else {
+        Triangle(p, true);
+    }
+    if (l.stepBack.right > l.stepBack.left) {
+        Triangle(l.stepBack, false);
+        Triangle(l.stepForward, true);
+        Paint(l.stepBack.top + 3, l.stepBack.left + 2, l.stepBack.bottom - 3, l.stepBack.left + 4, kGlyph);
+        Paint(l.stepForward.top + 3, l.stepForward.right - 4, l.stepForward.bottom - 3, l.stepForward.right - 2, kGlyph);
+    }
+    const Rect& s = l.slider;
+    const int cy = (s.top + s.bottom) / 2;
+    Paint(cy - 2, s.left, cy + 2, s.right, kTrack);
+    if (!m) return;
+    const TimeValue duration = GetMovieDuration(c.movie);
+    TimeValue selStart = 0, selLength = 0;
+    GetMovieSelection(c.movie, &selStart, &selLength);
+    if (selLength > 0)
+        Paint(cy - 2, SliderH(s, selStart, duration), cy + 2, SliderH(s, selStart + selLength, duration) + 1, kSelection);
+    const int th = SliderH(s, GetMovieTime(c.movie, nullptr), duration);
+    Paint(s.top + 2, th - 1, s.bottom - 2, th + 2, kThumb);
+}
+
+// The filter's view of a mouse or key event; true when it took the event.
+bool FilterEvent(MovieController mc, int16_t action, uint16_t what, uint32_t message, int h, int v, int32_t modifiers) {
+    MCEventRecord e{what, message, 0, int16_t(v), int16_t(h), uint16_t(modifiers)};
+    Controller* c = Find(mc);
+    return c && c->filter && c->filter(mc, action, &e, c->refCon);
+}
+
+void GoTo(MovieController mc, TimeValue t, TimeScale scale) {
+    TimeRecord r{};
+    r.value = t;
+    r.scale = scale;
+    MCDoAction(mc, mcActionGoToTime, &r);
+}
+
+void Select(MovieController mc, TimeValue a, TimeValue b, TimeScale scale) {
+    TimeRecord r{};
+    r.scale = scale;
+    r.value = std::min(a, b);
+    MCDoAction(mc, mcActionSetSelectionBegin, &r);
+    r.value = std::max(a, b) - std::min(a, b);
+    MCDoAction(mc, mcActionSetSelectionDuration, &r);
+}
+
+void TogglePlay(MovieController mc, Controller& c) {
+    const Fixed preferred = GetMoviePreferredRate(c.movie) ? GetMoviePreferredRate(c.movie) : kFixed1;
+    const Fixed rate = GetMovieRate(c.movie) != 0 ? 0 : preferred;
+    MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(rate)));
+}
+
 }  // namespace
 }  // namespace mtb
 
@@ -175,6 +302,11 @@ ComponentResult MCDoAction(MovieController mc, int16_t action, void* params) {
         }
         return noErr;
     case mcActionGetPlaySelection: return get(c->playSelection);
+    case mcActionSetFlags: c->flags = int32_t(reinterpret_cast<intptr_t>(params)); return noErr;
+    case mcActionGetFlags:
+        if (!params) return paramErr;
+        *static_cast<int32_t*>(params) = c->flags;
+        return noErr;
     case mcActionSetLooping: {
         if (!m) return noErr;
         const int32_t f = GetTimeBaseFlags(GetMovieTimeBase(c->movie));
@@ -187,6 +319,8 @@ ComponentResult MCDoAction(MovieController mc, int16_t action, void* params) {
         if (!m) return noErr;
         const Fixed rate = Fixed(reinterpret_cast<intptr_t>(params));
         if (rate != 0) {
+            // Playing from the end starts again at the beginning (of the selection when playing it).
+            if (IsMovieDone(c->movie)) GoToBeginningOfMovie(c->movie);
             StartMovie(c->movie);
             SetMovieRate(c->movie, rate);
         } else {
@@ -254,9 +388,115 @@ ComponentResult MCGetControllerBoundsRect(MovieController mc, Rect* bounds) {
     if (!bounds) return paramErr;
     // Attached: the movie with the bar below it; detached: the bar alone.
     const Rect& r = c->movieRect;
-    *bounds = c->attached ? Rect{r.top, r.left, int16_t(r.bottom + kBarHeight), r.right}
-                          : Rect{r.bottom, r.left, int16_t(r.bottom + kBarHeight), r.right};
+    *bounds = c->attached ? Rect{r.top, r.left, int16_t(r.bottom + kBarHeight), r.right} : BarOf(*c);
     return noErr;
+}
+
+ComponentResult MCSetControllerBoundsRect(MovieController mc, const Rect* bounds) {
+    Controller* c = Find(mc);
+    if (!c) return kBadController;
+    if (!bounds || bounds->bottom < bounds->top || bounds->right < bounds->left) return paramErr;
+    if (c->attached) {
+        c->movieRect = Rect{bounds->top, bounds->left, int16_t(std::max<int>(bounds->top, bounds->bottom - kBarHeight)), bounds->right};
+        c->barPlaced = false;
+    } else {
+        c->barRect = *bounds;
+        c->barPlaced = true;
+    }
+    return noErr;
+}
+
+ComponentResult MCSetVisible(MovieController mc, Boolean visible) {
+    Controller* c = Find(mc);
+    if (!c) return kBadController;
+    c->visible = visible != 0;
+    if (!c->visible) c->dragging = 0;
+    return noErr;
+}
+
+ComponentResult MCGetVisible(MovieController mc) {
+    Controller* c = Find(mc);
+    return c ? ComponentResult(c->visible) : kBadController;
+}
+
+ComponentResult MCDraw(MovieController mc, CGrafPtr port) {
+    Controller* c = Find(mc);
+    if (!c) return kBadController;
+    if (c->filter && c->filter(mc, mcActionDraw, reinterpret_cast<void*>(intptr_t(port)), c->refCon)) return noErr;
+    c = Find(mc);
+    if (!c || !c->visible) return noErr;
+    CGrafPtr savedPort = 0;
+    GDHandle savedDevice = 0;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(port, 0);
+    RGBColor savedFore{};
+    GetForeColor(&savedFore);
+    DrawBar(*c);
+    RGBForeColor(&savedFore);
+    SetGWorld(savedPort, savedDevice);
+    return noErr;
+}
+
+ComponentResult MCKey(MovieController mc, int8_t key, int32_t modifiers) {
+    Controller* c = Find(mc);
+    if (!c) return kBadController;
+    if (FilterEvent(mc, mcActionKey, 3, uint8_t(key), 0, 0, modifiers)) return 1;
+    c = Find(mc);
+    if (!c || !c->keysEnabled || !MovieOf(*c)) return 0;
+    switch (key) {
+    case kSpaceCharCode: TogglePlay(mc, *c); return 1;
+    case kLeftArrowCharCode: MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(intptr_t(-1))); return 1;
+    case kRightArrowCharCode: MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(intptr_t(1))); return 1;
+    default: return 0;
+    }
+}
+
+ComponentResult MTBControllerMouse(MovieController mc, int16_t phase, int16_t h, int16_t v, int32_t modifiers) {
+    Controller* c = Find(mc);
+    if (!c) return kBadController;
+    const MTBControllerLayout l = LayoutOf(*c);
+    if (phase == mtbMouseDown) {
+        c->dragging = 0;
+        if (!c->visible || !Inside(l.bar, h, v)) return 0;
+        if (FilterEvent(mc, mcActionMouseDown, 1, 0, h, v, modifiers)) return 1;
+        c = Find(mc);
+        if (!c || !MovieOf(*c)) return 1;
+        const TimeScale scale = GetMovieTimeScale(c->movie);
+        const TimeValue duration = GetMovieDuration(c->movie);
+        if (Inside(l.playButton, h, v)) TogglePlay(mc, *c);
+        else if (Inside(l.stepBack, h, v)) MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(intptr_t(-1)));
+        else if (Inside(l.stepForward, h, v)) MCDoAction(mc, mcActionStep, reinterpret_cast<void*>(intptr_t(1)));
+        else if (h >= l.slider.left - 2 && h < l.slider.right + 2) {
+            const TimeValue t = SliderTime(l.slider, h, duration);
+            if ((modifiers & shiftKey) && c->editing) {
+                c->anchor = GetMovieTime(c->movie, nullptr);
+                c->dragging = 2;
+                Select(mc, c->anchor, t, scale);
+            } else {
+                c->dragging = 1;
+                GoTo(mc, t, scale);
+            }
+        }
+        return 1;
+    }
+    if (!c->dragging) return 0;
+    MovieObject* m = MovieOf(*c);
+    const int16_t dragging = c->dragging;
+    if (phase == mtbMouseUp) c->dragging = 0;
+    if (!m) return 1;
+    const TimeScale scale = GetMovieTimeScale(c->movie);
+    const TimeValue t = SliderTime(l.slider, h, GetMovieDuration(c->movie));
+    if (dragging == 2) Select(mc, c->anchor, t, scale);
+    else GoTo(mc, t, scale);
+    return 1;
+}
+
+Boolean MTBGetControllerLayout(MovieController mc, MTBControllerLayout* layout) {
+    Controller* c = Find(mc);
+    if (!c || !layout) return false;
+    *layout = LayoutOf(*c);
+    if (MovieOf(*c)) layout->thumbH = int16_t(SliderH(layout->slider, GetMovieTime(c->movie, nullptr), GetMovieDuration(c->movie)));
+    return true;
 }
 
 ComponentResult MCMovieChanged(MovieController mc, ::Movie movie) {
@@ -376,6 +616,9 @@ Boolean MTBActionTakesPointer(int16_t action) {
     case mcActionGetPlaySelection:
     case mcActionGetPlayEveryFrame:
     case mcActionGetLooping:
+    case mcActionGetFlags:
+    case mcActionMouseDown:
+    case mcActionKey:
     case mcActionShowStatusString: return true;
     default: return false;  // values (steps, rates, flags) or nothing
     }

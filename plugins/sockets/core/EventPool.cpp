@@ -67,7 +67,7 @@ TideEvent* EventPool::TakeHead() {
     return r;
 }
 
-TideEvent* EventPool::UnlinkTarget(HostObject target) {
+TideEvent* EventPool::UnlinkTarget(EventObject target) {
     std::lock_guard guard(lock_);
     TideEvent* taken = nullptr;
     TideEvent** takenEnd = &taken;

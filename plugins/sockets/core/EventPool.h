@@ -11,23 +11,22 @@
 #include <mutex>
 #include <vector>
 
-// Host objects as the core sees them: the host interface's opaque pointer,
-// carried and compared, never followed. (Core: no host headers.)
-struct HostObjectRecord;
-using HostObject = HostObjectRecord*;
-
 namespace tidewire {
+
+// Whom an event is for and what it carries, as the poster names them:
+// carried and compared, never followed.
+using EventObject = void*;
 
 struct TideEvent {
     TideEvent* next;
     uint8_t inUse;
     int32_t kind;
-    HostObject target;
+    EventObject target;
     int32_t code;
     int32_t a;
     int32_t b;
     int32_t c;
-    HostObject objRef;
+    EventObject objRef;
     uint8_t keep;
 };
 
@@ -46,7 +45,7 @@ public:
     TideEvent* TakeHead();         // unlinks the head, or null
     // Unlinks every queued record of target, keeping the others in order; the
     // unlinked ones come back chained through next, in queue order.
-    TideEvent* UnlinkTarget(HostObject target);
+    TideEvent* UnlinkTarget(EventObject target);
     void Free(TideEvent* record);  // clears inUse; the record can be taken again
 
     size_t Capacity() const;

@@ -24,9 +24,9 @@ void TCPAcceptor::AdoptRequests(const Requests& made) {
 void TCPAcceptor::OpenEventObject() { socketEvent_ = net::CreateEventObject(); }
 
 // Under slotLock_: empties the request and puts it into the first free slot.
-void TCPAcceptor::ReturnRequestLocked(HostObject request) {
+void TCPAcceptor::ReturnRequestLocked(EventObject request) {
     sink_.empty(sink_.context, request);
-    for (HostObject& slot : slots_)
+    for (EventObject& slot : slots_)
         if (!slot) {
             slot = request;
             return;
@@ -35,10 +35,10 @@ void TCPAcceptor::ReturnRequestLocked(HostObject request) {
 
 // One accept into the first free request (either thread).
 void TCPAcceptor::AcceptStep() {
-    HostObject request = nullptr;
+    EventObject request = nullptr;
     {
         std::lock_guard guard(slotLock_);
-        for (HostObject& slot : slots_)
+        for (EventObject& slot : slots_)
             if (slot) {
                 request = slot;
                 slot = nullptr;
@@ -61,7 +61,7 @@ void TCPAcceptor::AcceptStep() {
     }
 }
 
-void TCPAcceptor::ReturnDelivered(HostObject request) {
+void TCPAcceptor::ReturnDelivered(EventObject request) {
     bool more;
     {
         std::lock_guard guard(slotLock_);
@@ -135,7 +135,7 @@ TCPAcceptor::Requests TCPAcceptor::TakeRequests() {
     std::lock_guard guard(slotLock_);
     Requests made = requests_;
     requests_ = {};
-    for (HostObject& slot : slots_) slot = nullptr;
+    for (EventObject& slot : slots_) slot = nullptr;
     return made;
 }
 

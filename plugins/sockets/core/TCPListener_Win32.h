@@ -1,6 +1,6 @@
 // The socket side of TCPListenerZPX: the listening socket with its event
 // object and peer thread, and the listener's ready connection requests. Core:
-// no host types; a request is an opaque host object that the sink fills,
+// no host types; a request is an opaque object of the owner that the sink fills,
 // empties and hands to host code.
 //
 // Threads: the host's thread calls every public function; the peer thread
@@ -25,11 +25,11 @@ struct TCPAcceptorSink {
     void* context = nullptr;
     // The request takes over an accepted connection from `remote` (IPv4,
     // network byte order).
-    void (*fill)(void* context, HostObject request, platform::net::Socket s, uint32_t remote) = nullptr;
+    void (*fill)(void* context, EventObject request, platform::net::Socket s, uint32_t remote) = nullptr;
     // The request is emptied: a connection it still holds is closed.
-    void (*empty)(void* context, HostObject request) = nullptr;
+    void (*empty)(void* context, EventObject request) = nullptr;
     // NewConnection carrying the request is queued; false when dropped.
-    bool (*postNewConnection)(void* context, HostObject request) = nullptr;
+    bool (*postNewConnection)(void* context, EventObject request) = nullptr;
 };
 
 class TCPAcceptor {
@@ -37,7 +37,7 @@ public:
     enum Flags : uint32_t { kOpen = 0x1, kListening = 0x2, kDying = 0x4 };
     static constexpr int kRequestSlots = 16;
     static constexpr int kBacklog = 10;
-    using Requests = std::array<HostObject, kRequestSlots>;
+    using Requests = std::array<EventObject, kRequestSlots>;
 
     // `flags` lives in the owner's record, where its documented layout puts it.
     TCPAcceptor(TCPAcceptorSink sink, std::atomic<uint32_t>& flags) : sink_(sink), flags_(&flags) {}
@@ -63,7 +63,7 @@ public:
 
     // A delivered request comes back to the free list, emptied; then one
     // connection waiting for a request, if any, is accepted.
-    void ReturnDelivered(HostObject request);
+    void ReturnDelivered(EventObject request);
 
     // Destruction: marks dying, stops and closes; the requests made at
     // construction are handed back to the caller to give back.
@@ -74,13 +74,13 @@ public:
 private:
     void ResetFlags() { flags_->fetch_and(kDying); }
     int32_t ListenFailed();
-    void ReturnRequestLocked(HostObject request);
+    void ReturnRequestLocked(EventObject request);
     void AcceptStep();
     void PeerLoop();
 
     TCPAcceptorSink sink_;
     std::atomic<uint32_t>* flags_;  // a pointer keeps the owner standard-layout
-    HostObject slots_[kRequestSlots] = {};  // the free requests; a taken one leaves null
+    EventObject slots_[kRequestSlots] = {};  // the free requests; a taken one leaves null
     int32_t pendingAccepts_ = 0;            // FD_ACCEPTs not yet answered by an accept
     std::atomic<platform::net::Socket> socket_{platform::net::kNoSocket};
     PeerThread peer_;

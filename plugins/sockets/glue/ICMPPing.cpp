@@ -176,7 +176,7 @@ void SetTarget(HostObject o, intptr_t, HostString value) {
 }
 
 void Dispatch(TideEvent* r) {
-    HostObject o = r->target;
+    HostObject o = TargetOf(r);
     PingData* d = Data(o);
     if (!d) return;
     switch (r->code) {
@@ -257,9 +257,10 @@ ClassDefinition gPingClass = bridge::MakeClassDefinition({
 void DispatchPingEvent(TideEvent* record) { Dispatch(record); }
 
 void AdvancePings() {
-    const uint32_t now = NowMs();
+    uint32_t now = 0;  // read once, and only when a ping runs: every poll comes here
     for (PingData* d : PingerList()) {
         if (!d->schedule.Running()) continue;
+        if (now == 0) now = NowMs();
         PingSink sink(d);
         d->schedule.Advance(now, d->interval, d->timeout, sink);
         ReceiveReplies(d);

@@ -263,7 +263,7 @@ void SetBuffer(HostObject o, intptr_t param, int32_t v) {
 
 // Dispatcher of kind 0, on the host's thread.
 void Dispatch(TideEvent* r) {
-    HostObject o = r->target;
+    HostObject o = TargetOf(r);
     TCPEndpointData* d = Data(o);
     if (!d || d->connection.Dying()) return;
     switch (r->code) {

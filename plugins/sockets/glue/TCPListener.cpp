@@ -45,9 +45,9 @@ struct ConnectionRequestData {
     uint32_t spare;
 };
 
-void FillRequest(void* context, HostObject request, net::Socket s, uint32_t remote);
-void EmptyRequest(void* context, HostObject request);
-bool PostNewConnection(void* context, HostObject request);
+void FillRequest(void* context, EventObject request, net::Socket s, uint32_t remote);
+void EmptyRequest(void* context, EventObject request);
+bool PostNewConnection(void* context, EventObject request);
 
 // The instance data, in the documented field order: self, the flags (which
 // the acceptor keeps), the properties' fields, the handlers, then the
@@ -97,21 +97,21 @@ HostObject RequestDDPAddress(HostObject) { return nullptr; }
 
 // The acceptor's sink (either thread).
 
-void FillRequest(void* context, HostObject request, net::Socket s, uint32_t remote) {
-    ConnectionRequestData* r = Request(request);
+void FillRequest(void* context, EventObject request, net::Socket s, uint32_t remote) {
+    ConnectionRequestData* r = Request(static_cast<HostObject>(request));
     r->owner = static_cast<TCPListenerData*>(context)->self;
     r->kind = 0;
     r->socket = s;
     r->remote = remote;
 }
 
-void EmptyRequest(void*, HostObject request) {
-    ConnectionRequestData* r = Request(request);
+void EmptyRequest(void*, EventObject request) {
+    ConnectionRequestData* r = Request(static_cast<HostObject>(request));
     CloseRequestSocket(r);
     *r = ConnectionRequestData{};
 }
 
-bool PostNewConnection(void* context, HostObject request) {
+bool PostNewConnection(void* context, EventObject request) {
     TideEvent* r = AllocEventRecord();
     if (!r) return false;
     r->kind = kTCPListenerEvent;
@@ -189,12 +189,12 @@ void SetListening(HostObject o, intptr_t param, bool v) {
 
 // Dispatcher of kind 1, on the host's thread.
 void Dispatch(TideEvent* r) {
-    HostObject o = r->target;
+    HostObject o = TargetOf(r);
     TCPListenerData* d = Data(o);
     if (!d) return;
     switch (r->code) {
         case kNewConnection:
-            CallHandler(d->handlers[kOnNewConnection], o, r->objRef);
+            CallHandler(d->handlers[kOnNewConnection], o, CarriedOf(r));
             // Back to the free list: a connection the handler neither accepted
             // nor refused is closed here.
             d->acceptor.ReturnDelivered(r->objRef);
@@ -213,7 +213,7 @@ void ListenerConstructor(HostObject o) {
         return;
     }
     TCPAcceptor::Requests made;
-    for (HostObject& request : made) request = NewInstanceLocked("ConnectionRequestZPX");
+    for (EventObject& request : made) request = NewInstanceLocked("ConnectionRequestZPX");
     d->acceptor.AdoptRequests(made);
     d->acceptor.OpenEventObject();
     CallHandler(d->handlers[kOnOpen], o);
@@ -227,8 +227,8 @@ void ListenerDestructor(HostObject o) {
     d->acceptor.CloseForDestruction();
     // Purged before the requests go, so no queued event names a dead request.
     PurgeEvents(o);
-    for (HostObject request : d->acceptor.TakeRequests())
-        if (request) bridge::REALUnlockObject(request);
+    for (EventObject request : d->acceptor.TakeRequests())
+        if (request) bridge::REALUnlockObject(static_cast<HostObject>(request));
     d->~TCPListenerData();  // the event object and the held string go with it
 }
 
@@ -277,12 +277,12 @@ ClassDefinition gListenerClass = bridge::MakeClassDefinition({
 }  // namespace
 
 net::Socket RequestSocket(HostObject request) {
-    ConnectionRequestData* r = Request(request);
+    ConnectionRequestData* r = Request(static_cast<HostObject>(request));
     return r ? r->socket : net::kNoSocket;
 }
 
 net::Socket TakeRequestSocket(HostObject request) {
-    ConnectionRequestData* r = Request(request);
+    ConnectionRequestData* r = Request(static_cast<HostObject>(request));
     if (!r) return net::kNoSocket;
     const net::Socket s = r->socket;
     r->socket = net::kNoSocket;

@@ -65,7 +65,7 @@ void PostEvent(TideEvent* record) {
 void ReleaseEventRecord(TideEvent* record) {
     if (!record) return;
     if (!record->keep && record->objRef) {
-        bridge::REALUnlockObject(record->objRef);
+        bridge::REALUnlockObject(CarriedOf(record));
         record->objRef = nullptr;
     }
     gEventPool->Free(record);
@@ -86,7 +86,7 @@ void TidePollZPX() {
     PollScope polling;
     if (TideEvent* record = gEventPool ? gEventPool->TakeHead() : nullptr) {
         {
-            TargetHold hold(record->target);
+            TargetHold hold(TargetOf(record));
             Dispatch(record);
         }
         ReleaseEventRecord(record);

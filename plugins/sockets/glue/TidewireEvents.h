@@ -22,6 +22,10 @@ enum EventKind : int32_t {
     kAppleTalkBrowserEvent = 7,
 };
 
+// The host objects an event names: its target and the object it carries.
+inline HostObject TargetOf(const TideEvent* r) { return static_cast<HostObject>(r->target); }
+inline HostObject CarriedOf(const TideEvent* r) { return static_cast<HostObject>(r->objRef); }
+
 // True once the socket library has started; the first call tries, later ones
 // repeat the outcome. Host's thread.
 bool StartSocketLibrary();

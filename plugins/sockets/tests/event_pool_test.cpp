@@ -11,9 +11,9 @@ using tidewire::TideEvent;
 
 namespace {
 
-HostObject Obj(uintptr_t n) { return reinterpret_cast<HostObject>(n * 16); }
+tidewire::EventObject Obj(uintptr_t n) { return reinterpret_cast<tidewire::EventObject>(n * 16); }
 
-TideEvent* Post(EventPool& pool, HostObject target, int code) {
+TideEvent* Post(EventPool& pool, tidewire::EventObject target, int code) {
     TideEvent* r = pool.Alloc();
     if (!r) return nullptr;
     r->target = target;
