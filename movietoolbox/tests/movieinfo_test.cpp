@@ -17,7 +17,7 @@ namespace {
 const char* kSummary =
     "import json,sys\n"
     "d=json.load(sys.stdin)\n"
-    "print(d['partial'], len(d['tracks']), d['atoms'][0]['type'], d['atoms'][1]['type'])\n"
+    "print(d['partial'], len(d['tracks']), d['atoms'][0]['type'], d['atoms'][1]['type'], d['atoms'][0]['container'], d['atoms'][1]['container'])\n"
     "for t in d['tracks']: print(t['sample_count'], t['media_time_scale'], t['descriptions'][0]['format'].replace(' ','_'))\n";
 
 TEST(MovieInfo, JsonAgreesWithFfprobe) {
@@ -31,12 +31,13 @@ TEST(MovieInfo, JsonAgreesWithFfprobe) {
     std::fclose(f);
     std::istringstream summary(rbtest::CommandOutput(std::string(MTB_MOVIEINFO) + " --json --atoms '" + movie +
                                                      "' | python3 '" + script + "'"));
-    std::string partial, first, second;
+    std::string partial, first, second, firstOpens, secondOpens;
     size_t tracks = 0;
-    summary >> partial >> tracks >> first >> second;
+    summary >> partial >> tracks >> first >> second >> firstOpens >> secondOpens;
     EXPECT_EQ(partial, "False");
     EXPECT_EQ(first, "ftyp");
     EXPECT_EQ(second, "moov");
+    EXPECT_EQ(firstOpens + " " + secondOpens, "False True");  // what the atom list calls a container
     const Probe probe = RunProbe(movie);
     ASSERT_EQ(tracks, probe.streams.size());
     for (const auto& s : probe.streams) {

@@ -7,6 +7,7 @@
 
 #include "core/fixed_math.h"
 #include "file/alias_record.h"
+#include "file/atom_types.h"
 #include "file/mov_file.h"
 
 namespace mtb {
@@ -204,7 +205,8 @@ void PrintMovieJson(const Movie& movie, const DataSource* atomsOf, std::ostream&
         bool first = true;
         WalkAtoms(*atomsOf, [&](const Atom& a, int depth) {
             out << (first ? "" : ",") << "{\"type\":" << JsonCode(a.type) << ",\"depth\":" << depth
-                << ",\"offset\":" << a.offset << ",\"size\":" << a.size << ",\"header\":" << a.headerSize << "}";
+                << ",\"offset\":" << a.offset << ",\"size\":" << a.size << ",\"header\":" << a.headerSize
+                << ",\"container\":" << (ChildOffsetOf(a.type) >= 0 ? "true" : "false") << "}";
             first = false;
         });
         out << "]";

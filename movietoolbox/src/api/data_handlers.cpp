@@ -6,6 +6,7 @@
 
 #include "api/engine.h"
 #include "file/alias_record.h"
+#include "io/atom_writer.h"
 #include "movietoolbox/components.h"
 #include "movietoolbox/data_references.h"
 #include "movietoolbox/standard_compression.h"
@@ -41,10 +42,6 @@ OSErr MakeAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias
 std::vector<uint8_t> HandleBytes(Handle h) {
     const Size n = GetHandleSize(h);
     return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(*h), reinterpret_cast<const uint8_t*>(*h) + n);
-}
-
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
 
 std::shared_ptr<DataHandlerObject> LookupHandler(ComponentInstance dh) {
@@ -120,11 +117,7 @@ ComponentResult DataHGetDataRef(ComponentInstance dh, Handle* dataRef) {
     OSErr err = !obj ? OSErr(invalidComponentID) : !dataRef ? OSErr(paramErr) : OSErr(noErr);
     if (!err) {
         std::vector<uint8_t> bytes = obj->dataRef;
-        for (const auto& [type, ext] : obj->extensions) {
-            PutBigEndian(bytes, uint32_t(8 + ext.size()));
-            PutBigEndian(bytes, type);
-            bytes.insert(bytes.end(), ext.begin(), ext.end());
-        }
+        for (const auto& [type, ext] : obj->extensions) AppendAtom(bytes, type, ext);
         err = bytes.size() > size_t(INT32_MAX) ? OSErr(memFullErr) : OSErr(PtrToHand(bytes.data(), dataRef, Size(bytes.size())));
     }
     SetError(err);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "api/track_lookup.h"
+#include "io/atom_writer.h"
 #include "io/byte_reader.h"
+#include "io/payload_atoms.h"
 #include "model/time_code_track.h"
 #include "movietoolbox/time_codes.h"
 
@@ -30,24 +32,14 @@ struct OwnedUserData {
 // User data items from the atoms of a source reference, and back.
 UserData ItemsOf(const std::vector<uint8_t>& atoms) {
     UserData data;
-    ByteReader r(atoms.data(), atoms.size());
-    while (r.remaining() >= 8) {
-        const uint32_t size = r.U32();
-        const OSType type = r.U32();
-        if (size < 8 || size - 8 > r.remaining()) break;
-        data.Add(type, std::vector<uint8_t>(r.cursor(), r.cursor() + (size - 8)));
-        r.Skip(size - 8);
-    }
+    ForEachPayloadAtom(ByteReader(atoms.data(), atoms.size()), [&](OSType type, ByteReader& body) {
+        data.Add(type, std::vector<uint8_t>(body.cursor(), body.cursor() + body.remaining()));
+    });
     return data;
 }
 std::vector<uint8_t> AtomsOf(const UserData& data) {
     std::vector<uint8_t> out;
-    for (const UserDataItem& item : data.items()) {
-        const uint32_t size = uint32_t(item.data.size() + 8);
-        for (uint32_t v : {size, item.type})
-            for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-        out.insert(out.end(), item.data.begin(), item.data.end());
-    }
+    for (const UserDataItem& item : data.items()) AppendAtom(out, item.type, item.data);
     return out;
 }
 

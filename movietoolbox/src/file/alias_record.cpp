@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "io/atom_writer.h"
 #include "io/byte_reader.h"
 
 namespace mtb {
@@ -30,32 +31,13 @@ enum Tag : int16_t {
     kTagEnd = -1,
 };
 
-class RecordWriter {
-public:
-    void U8(uint8_t v) { bytes.push_back(v); }
-    void U16(uint16_t v) {
-        U8(uint8_t(v >> 8));
-        U8(uint8_t(v));
-    }
-    void U32(uint32_t v) {
-        U16(uint16_t(v >> 16));
-        U16(uint16_t(v));
-    }
-    void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-    void Pascal(const std::string& s, size_t fieldSize) {
-        const size_t n = std::min(s.size(), fieldSize - 1);
-        U8(uint8_t(n));
-        bytes.insert(bytes.end(), s.begin(), s.begin() + ptrdiff_t(n));
-        Zeros(fieldSize - 1 - n);
-    }
-    void Tag(int16_t tag, const std::string& data) {
-        U16(uint16_t(tag));
-        U16(uint16_t(data.size()));
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        if (data.size() & 1) U8(0);
-    }
-    std::vector<uint8_t> bytes;
-};
+// A tagged field: tag, length, the bytes, padded to an even length.
+void Tag(AtomWriter& w, int16_t tag, const std::string& data) {
+    w.U16(uint16_t(tag));
+    w.U16(uint16_t(data.size()));
+    w.Bytes(data.data(), data.size());
+    if (data.size() & 1) w.U8(0);
+}
 
 // A UTF-16 name field: a count of units, then the units, big-endian. Bytes
 // that are not UTF-8 go through one unit each, as Latin-1.
@@ -124,17 +106,17 @@ OSErr BuildAliasRecord(const std::string& target, const std::string& holder, std
     std::string classic = kVolumeName;
     for (const auto& part : t.relative_path()) classic += ":" + part.string();
 
-    RecordWriter w;
+    MemoryAtomWriter w;
     w.U32(0);          // application's own type
     w.U16(0);          // record size, set below
     w.U16(kVersion);
     w.U16(0);          // a file, not a folder
-    w.Pascal(kVolumeName, 28);
+    w.PascalField(kVolumeName, 28);
     w.U32(0);          // volume creation date
     w.U16(0x482B);     // 'H+'
     w.U16(0);          // fixed drive
     w.U32(0);          // parent folder id: ids do not survive across processes here
-    w.Pascal(name, 64);
+    w.PascalField(name, 64);
     w.U32(0);          // file number
     w.U32(0);          // file creation date
     w.U32(0);          // file type
@@ -144,18 +126,18 @@ OSErr BuildAliasRecord(const std::string& target, const std::string& holder, std
     w.U32(0);          // volume attributes
     w.U16(0);          // volume file system id
     w.Zeros(10);
-    w.Tag(kTagFolderName, folder);
-    w.Tag(kTagClassicPath, classic);
-    w.Tag(kTagUnicodeName, Utf16Field(name));
-    w.Tag(kTagUnicodeVolume, Utf16Field(kVolumeName));
-    w.Tag(kTagPosixPath, t.string());
-    w.Tag(kTagMountPoint, "/");
+    Tag(w, kTagFolderName, folder);
+    Tag(w, kTagClassicPath, classic);
+    Tag(w, kTagUnicodeName, Utf16Field(name));
+    Tag(w, kTagUnicodeVolume, Utf16Field(kVolumeName));
+    Tag(w, kTagPosixPath, t.string());
+    Tag(w, kTagMountPoint, "/");
     w.U16(uint16_t(kTagEnd));
     w.U16(0);
-    if (w.bytes.size() > UINT16_MAX) return paramErr;
-    w.bytes[4] = uint8_t(w.bytes.size() >> 8);
-    w.bytes[5] = uint8_t(w.bytes.size());
-    *record = std::move(w.bytes);
+    std::vector<uint8_t>& bytes = w.bytes();
+    if (bytes.size() > UINT16_MAX) return paramErr;
+    StoreBigEndian(bytes.size(), 2, &bytes[4]);
+    *record = w.Take();
     return noErr;
 }
 

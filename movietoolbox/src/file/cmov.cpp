@@ -68,8 +68,7 @@ std::vector<uint8_t> DeflateMovieResource(const std::vector<uint8_t>& moov) {
     compress2(packed.data(), &bound, moov.data(), uLong(moov.size()), Z_BEST_COMPRESSION);
     packed.resize(bound);
 
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     w.Begin(FourCC("dcom"));
     w.U32(FourCC("zlib"));
     w.End();
@@ -77,7 +76,7 @@ std::vector<uint8_t> DeflateMovieResource(const std::vector<uint8_t>& moov) {
     w.U32(uint32_t(moov.size()));
     w.Bytes(packed);
     w.End();
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 }  // namespace mtb

@@ -110,18 +110,16 @@ void AssignOffsets(std::vector<Chunk>& order, std::vector<Written>& tracks, uint
 }
 
 std::vector<uint8_t> MovieAtomBytes(const Movie& movie, bool compress) {
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     WriteMovieAtom(movie, w);
-    if (!compress) return std::move(sink.bytes());
-    MemorySink packed;
-    AtomWriter p(packed);
+    if (!compress) return w.Take();
+    MemoryAtomWriter p;
     p.Begin(FourCC("moov"));
     p.Begin(FourCC("cmov"));
-    p.Bytes(DeflateMovieResource(sink.bytes()));
+    p.Bytes(DeflateMovieResource(w.bytes()));
     p.End();
     p.End();
-    return std::move(packed.bytes());
+    return p.Take();
 }
 
 // A window over the source the samples are read through: neighbouring

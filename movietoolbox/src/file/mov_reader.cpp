@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/fixed_math.h"
+#include "file/atom_types.h"
 #include "file/data_refs.h"
 #include "io/http_source.h"
 #include "file/reader_context.h"
@@ -16,100 +17,57 @@ namespace {
 
 constexpr OSType kMoov = FourCC("moov");
 
-struct TimesV {
-    uint64_t creation = 0, modification = 0;
-    uint32_t scale = 0;
-    uint64_t duration = 0;
-};
-
-// The common 'mvhd'/'mdhd' time fields, version 0 or 1.
-TimesV ReadTimes(ByteReader& r, uint8_t version) {
-    TimesV t;
-    if (version == 1) {
-        t.creation = r.U64();
-        t.modification = r.U64();
-        t.scale = r.U32();
-        t.duration = r.U64();
-    } else {
-        t.creation = r.U32();
-        t.modification = r.U32();
-        t.scale = r.U32();
-        t.duration = r.U32();
-    }
-    return t;
-}
-
 TimeValue64 Signed64(uint64_t v) { return v > uint64_t(INT64_MAX) ? INT64_MAX : TimeValue64(v); }
 
-void ReadMatrix(ByteReader& r, MatrixRecord& m) {
-    for (auto& row : m.m)
-        for (Fixed& v : row) v = r.I32();
-}
-
 bool ReadMovieHeader(ByteReader r, Movie& movie) {
-    const uint8_t version = r.U8();
-    r.U24();
-    const TimesV t = ReadTimes(r, version);
-    movie.creationTime = t.creation;
-    movie.modificationTime = t.modification;
-    movie.storedDuration = Signed64(t.duration);
-    movie.timeScale = TimeScale(std::min<uint32_t>(t.scale, INT32_MAX));
+    MovieHeaderAtom h;
+    const bool ok = ReadFields(r, h);
+    movie.creationTime = h.creation;
+    movie.modificationTime = h.modification;
+    movie.storedDuration = Signed64(h.duration);
+    movie.timeScale = TimeScale(std::min<uint32_t>(h.timeScale, INT32_MAX));
     if (movie.timeScale == 0) {
         movie.timeScale = 600;
         movie.problems.timeScaleDefaulted = true;
     }
-    movie.preferredRate = r.I32();
-    movie.preferredVolume = r.I16();
-    r.Skip(10);
-    ReadMatrix(r, movie.matrix);
-    movie.previewTime = r.U32();
-    movie.previewDuration = r.U32();
-    movie.posterTime = r.U32();
-    movie.selectionTime = r.U32();
-    movie.selectionDuration = r.U32();
-    movie.currentTime = r.U32();
-    movie.nextTrackId = r.U32();
-    return r.ok() && version <= 1;
+    movie.preferredRate = h.preferredRate;
+    movie.preferredVolume = h.preferredVolume;
+    movie.matrix = h.matrix;
+    movie.previewTime = h.previewTime;
+    movie.previewDuration = h.previewDuration;
+    movie.posterTime = h.posterTime;
+    movie.selectionTime = h.selectionTime;
+    movie.selectionDuration = h.selectionDuration;
+    movie.currentTime = h.currentTime;
+    movie.nextTrackId = h.nextTrackId;
+    return ok && h.version <= 1;
 }
 
 bool ReadTrackHeader(ByteReader r, Track& track) {
-    const uint8_t version = r.U8();
-    track.flags = r.U24();
-    if (version == 1) {
-        track.creationTime = r.U64();
-        track.modificationTime = r.U64();
-        track.id = r.U32();
-        r.Skip(4 + 8);
-    } else {
-        track.creationTime = r.U32();
-        track.modificationTime = r.U32();
-        track.id = r.U32();
-        r.Skip(4 + 4);
-    }
-    r.Skip(8);
-    track.layer = r.I16();
-    track.alternateGroup = r.I16();
-    track.volume = r.I16();
-    r.Skip(2);
-    ReadMatrix(r, track.matrix);
-    track.width = r.I32();
-    track.height = r.I32();
-    return r.ok() && version <= 1;
+    TrackHeaderAtom h;
+    const bool ok = ReadFields(r, h);
+    track.flags = h.flags;
+    track.creationTime = h.creation;
+    track.modificationTime = h.modification;
+    track.id = h.trackId;
+    track.layer = h.layer;
+    track.alternateGroup = h.alternateGroup;
+    track.volume = h.volume;
+    track.matrix = h.matrix;
+    track.width = h.width;
+    track.height = h.height;
+    return ok && h.version <= 1;
 }
 
 void ReadEditList(ByteReader r, Track& track, bool* clean) {
-    const uint8_t version = r.U8();
-    r.U24();
-    const uint32_t declared = r.U32();
-    const uint64_t entrySize = version == 1 ? 20 : 12;
-    const uint32_t n = uint32_t(std::min<uint64_t>(declared, r.remaining() / entrySize));
-    if (n != declared || !r.ok()) *clean = false;
+    EditListAtom list;
+    if (!ReadFields(r, list)) *clean = false;
     track.edits.edits.clear();
-    for (uint32_t i = 0; i < n; ++i) {
+    for (const EditListAtom::Entry& entry : list.entries) {
         Edit e;
-        e.duration = version == 1 ? Signed64(r.U64()) : TimeValue64(r.U32());
-        e.mediaTime = version == 1 ? r.I64() : TimeValue64(r.I32());
-        e.rate = r.I32();
+        e.duration = list.version == 1 ? Signed64(entry.duration) : TimeValue64(entry.duration);
+        e.mediaTime = entry.mediaTime;
+        e.rate = entry.rate;
         if (e.mediaTime < -1) {  // only -1 means empty; other negatives are damage
             e.mediaTime = -1;
             *clean = false;
@@ -142,12 +100,11 @@ void ReadReferences(const AtomCursor& parent, const Atom& tref, Track& track) {
 }
 
 void ReadHandler(ByteReader r, Media& media) {
-    r.U32();
-    r.U32();  // component type ('mhlr' in QuickTime files, 0 in ISO ones)
-    media.handlerType = r.U32();
-    media.handlerManufacturer = r.U32();
-    r.Skip(8);  // component flags and mask
-    media.handlerName.assign(r.cursor(), r.cursor() + r.remaining());
+    HandlerAtom h;
+    ReadFields(r, h);
+    media.handlerType = h.subtype;
+    media.handlerManufacturer = h.manufacturer;
+    media.handlerName = std::move(h.name);
 }
 
 void ReadDataReferences(ReaderContext& ctx, const AtomCursor& parent, const Atom& dinf, Media& media) {
@@ -158,7 +115,7 @@ void ReadDataReferences(ReaderContext& ctx, const AtomCursor& parent, const Atom
         ByteReader head = PayloadOf(c, dref);
         head.U32();
         const uint32_t declared = head.U32();
-        AtomCursor entries = c.Children(dref, 8);
+        AtomCursor entries = c.Children(dref, uint64_t(ChildOffsetOf(dref.type)));
         Atom e;
         while (media.dataRefs.size() < declared && entries.Next(&e)) {
             ByteReader r = PayloadOf(entries, e);
@@ -233,16 +190,15 @@ std::shared_ptr<Media> ReadMedia(ReaderContext& ctx, const AtomCursor& parent, c
         ByteReader r = PayloadOf(c, a);
         switch (a.type) {
             case FourCC("mdhd"): {
-                const uint8_t version = r.U8();
-                r.U24();
-                const TimesV t = ReadTimes(r, version);
-                media->creationTime = t.creation;
-                media->modificationTime = t.modification;
-                media->timeScale = TimeScale(std::min<uint32_t>(t.scale, INT32_MAX));
-                media->duration = Signed64(t.duration);
-                media->language = r.U16();
-                media->quality = r.U16();
-                sawHeader = r.ok() && version <= 1;
+                MediaHeaderAtom h;
+                const bool ok = ReadFields(r, h);
+                media->creationTime = h.creation;
+                media->modificationTime = h.modification;
+                media->timeScale = TimeScale(std::min<uint32_t>(h.timeScale, INT32_MAX));
+                media->duration = Signed64(h.duration);
+                media->language = h.language;
+                media->quality = h.quality;
+                sawHeader = ok && h.version <= 1;
                 break;
             }
             case FourCC("hdlr"): break;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/fixed_math.h"
+#include "file/atom_types.h"
 #include "file/reader_context.h"
 
 namespace mtb {
@@ -173,11 +174,9 @@ private:
                 sawHeader = ReadFragmentHeader(PayloadOf(c, a), ctx_, &h);
                 if (!sawHeader) break;
             } else if (a.type == FourCC("tfdt") && !sawTime) {
-                ByteReader r = PayloadOf(c, a);
-                const uint8_t version = r.U8();
-                r.U24();
-                baseTime = version == 1 ? r.U64() : r.U32();
-                sawTime = r.ok();
+                DecodeTimeAtom t;
+                sawTime = ReadFields(PayloadOf(c, a), t);
+                baseTime = t.time;
             }
         }
         if (!sawHeader) {
@@ -310,20 +309,14 @@ void ReadMovieExtends(ReaderContext& ctx, const AtomCursor& parent, const Atom& 
     AtomCursor c = parent.Children(mvex);
     Atom a;
     while (c.Next(&a)) {
-        ByteReader r = PayloadOf(c, a);
-        const uint8_t version = r.U8();
-        r.U24();
-        if (a.type == FourCC("trex")) {
-            const uint32_t id = r.U32();
-            TrackExtends d;
-            d.descriptionIndex = r.U32();
-            d.duration = r.U32();
-            d.size = r.U32();
-            d.flags = r.U32();
-            if (r.ok()) ctx.trackExtends.try_emplace(id, d);
-        } else if (a.type == FourCC("mehd")) {
-            const uint64_t duration = version == 1 ? r.U64() : r.U32();
-            if (r.ok() && movie.storedDuration == 0) movie.storedDuration = TimeValue64(std::min<uint64_t>(duration, INT64_MAX));
+        if (a.type == TrackExtendsAtom::kType) {
+            TrackExtendsAtom x;
+            if (ReadFields(PayloadOf(c, a), x))
+                ctx.trackExtends.try_emplace(x.trackId, TrackExtends{x.descriptionIndex, x.duration, x.size, x.sampleFlags});
+        } else if (a.type == MovieExtendsHeaderAtom::kType) {
+            MovieExtendsHeaderAtom h;
+            if (ReadFields(PayloadOf(c, a), h) && movie.storedDuration == 0)
+                movie.storedDuration = TimeValue64(std::min<uint64_t>(h.time, INT64_MAX));
         }
     }
     if (c.malformed()) ctx.problems.malformedAtoms = true;

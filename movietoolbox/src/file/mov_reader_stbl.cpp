@@ -4,34 +4,24 @@
 // then reconciled with each other by SampleTable::Finish.
 #include <algorithm>
 
+#include "file/atom_types.h"
 #include "file/reader_context.h"
 #include "io/http_source.h"
 
 namespace mtb {
 namespace {
 
-// Reads version/flags and the entry count, and returns how many entries of
-// `entrySize` bytes the rest of the atom really holds.
-uint32_t EntryCount(ByteReader& r, uint64_t entrySize, bool* clean) {
-    r.U32();  // version and flags
-    const uint32_t declared = r.U32();
-    if (!r.ok()) {
-        *clean = false;
-        return 0;
-    }
-    const uint64_t fits = r.remaining() / entrySize;
-    if (uint64_t(declared) > fits) {
-        *clean = false;
-        return uint32_t(fits);
-    }
-    return declared;
+// A table atom into the model's vector; a cut table leaves the reader unclean.
+template <template <class> class Table, class Vec> void ReadTable(ByteReader r, Vec& entries, bool* clean) {
+    Table<Vec> table(entries);
+    if (!ReadFields(r, table)) *clean = false;
 }
 
 void ReadDescriptions(const AtomCursor& parent, const Atom& stsd, OSType handler, SampleTable& t, bool* clean) {
     ByteReader head = PayloadOf(parent, stsd);
     head.U32();
     const uint32_t declared = head.U32();
-    AtomCursor entries = parent.Children(stsd, 8);
+    AtomCursor entries = parent.Children(stsd, uint64_t(ChildOffsetOf(stsd.type)));
     Atom e;
     while (t.descriptions.size() < declared && entries.Next(&e)) {
         ByteReader body = PayloadOf(entries, e);
@@ -99,47 +89,22 @@ bool ReadSampleTable(ReaderContext& ctx, const AtomCursor& parent, const Atom& s
             case FourCC("stsd"):
                 if (t.descriptions.empty()) ReadDescriptions(c, a, media->handlerType, t, &clean);
                 break;
-            case FourCC("stts"): {
-                const uint32_t n = EntryCount(r, 8, &clean);
-                t.timeRuns.resize(n);
-                for (auto& run : t.timeRuns) run = {r.U32(), r.U32()};
-                break;
-            }
-            case FourCC("ctts"): {
-                const uint32_t n = EntryCount(r, 8, &clean);
-                t.compositionRuns.resize(n);
-                for (auto& run : t.compositionRuns) run = {r.U32(), r.I32()};
-                break;
-            }
-            case FourCC("stss"): {
-                const uint32_t n = EntryCount(r, 4, &clean);
+            case FourCC("stts"): ReadTable<TimeToSampleAtom>(r, t.timeRuns, &clean); break;
+            case FourCC("ctts"): ReadTable<CompositionOffsetAtom>(r, t.compositionRuns, &clean); break;
+            case FourCC("stss"):
                 t.hasSyncTable = true;
-                t.syncSamples.resize(n);
-                for (auto& s : t.syncSamples) s = r.U32();
+                ReadTable<SyncSampleAtom>(r, t.syncSamples, &clean);
                 break;
-            }
-            case FourCC("stsc"): {
-                const uint32_t n = EntryCount(r, 12, &clean);
-                t.chunkRuns.resize(n);
-                for (auto& run : t.chunkRuns) run = {r.U32(), r.U32(), r.U32()};
-                break;
-            }
+            case FourCC("stsc"): ReadTable<SampleToChunkAtom>(r, t.chunkRuns, &clean); break;
             case FourCC("stsz"): ReadSizes(r, t, &clean); break;
             case FourCC("stz2"): ReadCompactSizes(r, t, &clean); break;
             case FourCC("stco"):
-                if (!haveWideOffsets) {  // 'co64' wins whatever the order
-                    const uint32_t n = EntryCount(r, 4, &clean);
-                    t.chunkOffsets.resize(n);
-                    for (auto& o : t.chunkOffsets) o = r.U32();
-                }
+                if (!haveWideOffsets) ReadTable<ChunkOffsetAtom>(r, t.chunkOffsets, &clean);  // 'co64' wins whatever the order
                 break;
-            case FourCC("co64"): {
+            case FourCC("co64"):
                 haveWideOffsets = true;
-                const uint32_t n = EntryCount(r, 8, &clean);
-                t.chunkOffsets.resize(n);
-                for (auto& o : t.chunkOffsets) o = r.U64();
+                ReadTable<ChunkOffset64Atom>(r, t.chunkOffsets, &clean);
                 break;
-            }
             default: media->extraStbl.push_back(OpaqueOf(c, a)); break;
         }
     }

@@ -2,6 +2,7 @@
 // track's sample table as they stand (flatten sets them first).
 #include <algorithm>
 
+#include "file/atom_types.h"
 #include "file/mov_file.h"
 
 namespace mtb {
@@ -10,24 +11,12 @@ namespace {
 bool Needs64(uint64_t v) { return v > UINT32_MAX; }
 bool NeedsSigned64(int64_t v) { return v > INT32_MAX || v < INT32_MIN; }
 
-// Opens 'mvhd' or 'mdhd' and writes their creation, modification, time scale
-// and duration fields: 64-bit (version 1) only where a value needs it.
-void BeginTimedHeader(AtomWriter& w, OSType type, uint64_t creation, uint64_t modification, int64_t scale,
-                      uint64_t duration) {
-    const bool v1 = Needs64(creation) || Needs64(modification) || Needs64(duration);
-    w.BeginFull(type, v1 ? 1 : 0, 0);
-    if (v1) {
-        w.U64(creation);
-        w.U64(modification);
-        w.U32(uint32_t(scale));
-        w.U64(duration);
-    } else {
-        w.U32(uint32_t(creation));
-        w.U32(uint32_t(modification));
-        w.U32(uint32_t(scale));
-        w.U32(uint32_t(duration));
-    }
+// Version 1 only where a value needs 64 bits.
+uint8_t VersionFor(std::initializer_list<uint64_t> values) {
+    return std::any_of(values.begin(), values.end(), Needs64) ? 1 : 0;
 }
+
+uint32_t Clamped32(TimeValue64 t) { return uint32_t(std::clamp<TimeValue64>(t, 0, UINT32_MAX)); }
 
 // A 'uuid' atom's extended type leads its stored payload, so it needs no
 // special case here.
@@ -51,65 +40,51 @@ void WriteUserData(AtomWriter& w, const UserData& data) {
 }
 
 void WriteMovieHeader(AtomWriter& w, const Movie& m) {
-    BeginTimedHeader(w, FourCC("mvhd"), m.creationTime, m.modificationTime, m.timeScale, uint64_t(m.Duration()));
-    w.U32(uint32_t(m.preferredRate));
-    w.U16(uint16_t(m.preferredVolume));
-    w.Zeros(10);
-    w.Matrix(m.matrix);
-    for (TimeValue64 t : {m.previewTime, m.previewDuration, m.posterTime, m.selectionTime, m.selectionDuration,
-                          m.currentTime})
-        w.U32(uint32_t(std::clamp<TimeValue64>(t, 0, UINT32_MAX)));
-    w.U32(m.nextTrackId);
-    w.End();
+    MovieHeaderAtom h;
+    h.creation = m.creationTime;
+    h.modification = m.modificationTime;
+    h.timeScale = uint32_t(m.timeScale);
+    h.duration = uint64_t(m.Duration());
+    h.version = VersionFor({h.creation, h.modification, h.duration});
+    h.preferredRate = m.preferredRate;
+    h.preferredVolume = m.preferredVolume;
+    h.matrix = m.matrix;
+    h.previewTime = Clamped32(m.previewTime);
+    h.previewDuration = Clamped32(m.previewDuration);
+    h.posterTime = Clamped32(m.posterTime);
+    h.selectionTime = Clamped32(m.selectionTime);
+    h.selectionDuration = Clamped32(m.selectionDuration);
+    h.currentTime = Clamped32(m.currentTime);
+    h.nextTrackId = m.nextTrackId;
+    WriteFields(w, h);
 }
 
 void WriteTrackHeader(AtomWriter& w, const Track& t) {
-    const uint64_t duration = uint64_t(t.Duration());
-    const bool v1 = Needs64(t.creationTime) || Needs64(t.modificationTime) || Needs64(duration);
-    w.BeginFull(FourCC("tkhd"), v1 ? 1 : 0, t.flags & 0xffffff);
-    if (v1) {
-        w.U64(t.creationTime);
-        w.U64(t.modificationTime);
-        w.U32(t.id);
-        w.U32(0);
-        w.U64(duration);
-    } else {
-        w.U32(uint32_t(t.creationTime));
-        w.U32(uint32_t(t.modificationTime));
-        w.U32(t.id);
-        w.U32(0);
-        w.U32(uint32_t(duration));
-    }
-    w.Zeros(8);
-    w.U16(uint16_t(t.layer));
-    w.U16(uint16_t(t.alternateGroup));
-    w.U16(uint16_t(t.volume));
-    w.U16(0);
-    w.Matrix(t.matrix);
-    w.U32(uint32_t(t.width));
-    w.U32(uint32_t(t.height));
-    w.End();
+    TrackHeaderAtom h;
+    h.flags = t.flags & 0xffffff;
+    h.creation = t.creationTime;
+    h.modification = t.modificationTime;
+    h.trackId = t.id;
+    h.duration = uint64_t(t.Duration());
+    h.version = VersionFor({h.creation, h.modification, h.duration});
+    h.layer = t.layer;
+    h.alternateGroup = t.alternateGroup;
+    h.volume = t.volume;
+    h.matrix = t.matrix;
+    h.width = t.width;
+    h.height = t.height;
+    WriteFields(w, h);
 }
 
 void WriteEdits(AtomWriter& w, const EditList& edits) {
     if (edits.edits.empty()) return;
-    const bool v1 = std::any_of(edits.edits.begin(), edits.edits.end(), [](const Edit& e) {
-        return Needs64(uint64_t(e.duration)) || NeedsSigned64(e.mediaTime);
-    });
-    w.Begin(FourCC("edts"));
-    w.BeginFull(FourCC("elst"), v1 ? 1 : 0, 0);
-    w.U32(uint32_t(edits.edits.size()));
+    EditListAtom list;
     for (const Edit& e : edits.edits) {
-        if (v1) {
-            w.U64(uint64_t(e.duration));
-            w.U64(uint64_t(e.mediaTime));  // -1 stays -1 in 64 bits
-        } else {
-            w.U32(uint32_t(e.duration));
-            w.U32(uint32_t(int32_t(e.mediaTime)));
-        }
-        w.U32(uint32_t(e.rate));
+        list.entries.push_back({uint64_t(e.duration), e.mediaTime, e.rate});
+        if (Needs64(uint64_t(e.duration)) || NeedsSigned64(e.mediaTime)) list.version = 1;
     }
-    w.End();
+    w.Begin(FourCC("edts"));
+    WriteFields(w, list);
     w.End();
 }
 
@@ -126,35 +101,22 @@ void WriteReferences(AtomWriter& w, const Track& t) {
 
 void WriteHandler(AtomWriter& w, OSType componentType, OSType subtype, OSType manufacturer,
                   const std::vector<uint8_t>& name) {
-    w.BeginFull(FourCC("hdlr"), 0, 0);
-    w.U32(componentType);
-    w.U32(subtype);
-    w.U32(manufacturer);
-    w.U32(0);
-    w.U32(0);
-    if (name.empty()) w.U8(0);  // an empty counted name
-    else w.Bytes(name);
-    w.End();
+    HandlerAtom h;
+    h.componentType = componentType;
+    h.subtype = subtype;
+    h.manufacturer = manufacturer;
+    h.name = name.empty() ? std::vector<uint8_t>{0} : name;  // an empty counted name
+    WriteFields(w, h);
 }
 
 void WriteDefaultMediaHeader(AtomWriter& w, OSType handler) {
     if (handler == FourCC("vide")) {
-        w.BeginFull(FourCC("vmhd"), 0, 1);
-        w.U16(0x40);  // graphics mode: dither copy
-        w.Zeros(6);   // op colour
-        w.End();
+        WriteFields(w, VideoMediaHeaderAtom{});
     } else if (handler == FourCC("soun")) {
-        w.BeginFull(FourCC("smhd"), 0, 0);
-        w.U32(0);     // balance, reserved
-        w.End();
+        WriteFields(w, SoundMediaHeaderAtom{});
     } else {
         w.Begin(FourCC("gmhd"));
-        w.BeginFull(FourCC("gmin"), 0, 0);
-        w.U16(0x40);
-        w.Zeros(6);
-        w.U16(0);
-        w.U16(0);
-        w.End();
+        WriteFields(w, BaseMediaInfoAtom{});
         w.End();
     }
 }
@@ -171,41 +133,14 @@ void WriteSampleTable(AtomWriter& w, const SampleTable& t, const std::vector<Opa
     }
     w.End();
 
-    w.BeginFull(FourCC("stts"), 0, 0);
-    w.U32(uint32_t(t.timeRuns.size()));
-    for (const auto& r : t.timeRuns) {
-        w.U32(r.count);
-        w.U32(r.duration);
-    }
-    w.End();
-
+    WriteFields(w, TimeToSampleAtom<const TimeRuns>(t.timeRuns));
     if (!t.compositionRuns.empty()) {
         const bool negative = std::any_of(t.compositionRuns.begin(), t.compositionRuns.end(),
                                           [](const auto& r) { return r.offset < 0; });
-        w.BeginFull(FourCC("ctts"), negative ? 1 : 0, 0);
-        w.U32(uint32_t(t.compositionRuns.size()));
-        for (const auto& r : t.compositionRuns) {
-            w.U32(r.count);
-            w.U32(uint32_t(r.offset));
-        }
-        w.End();
+        WriteFields(w, CompositionOffsetAtom<const std::vector<CompositionOffsetRun>>(t.compositionRuns, negative ? 1 : 0));
     }
-
-    if (t.hasSyncTable) {
-        w.BeginFull(FourCC("stss"), 0, 0);
-        w.U32(uint32_t(t.syncSamples.size()));
-        for (uint32_t s : t.syncSamples) w.U32(s);
-        w.End();
-    }
-
-    w.BeginFull(FourCC("stsc"), 0, 0);
-    w.U32(uint32_t(t.chunkRuns.size()));
-    for (const auto& r : t.chunkRuns) {
-        w.U32(r.firstChunk);
-        w.U32(r.samplesPerChunk);
-        w.U32(r.descriptionIndex);
-    }
-    w.End();
+    if (t.hasSyncTable) WriteFields(w, SyncSampleAtom<const SampleNumbers>(t.syncSamples));
+    WriteFields(w, SampleToChunkAtom<const std::vector<SampleToChunkRun>>(t.chunkRuns));
 
     w.BeginFull(FourCC("stsz"), 0, 0);
     w.U32(t.constantSize);
@@ -214,24 +149,25 @@ void WriteSampleTable(AtomWriter& w, const SampleTable& t, const std::vector<Opa
         for (uint32_t s : t.sizes) w.U32(s);
     w.End();
 
-    const bool wide = std::any_of(t.chunkOffsets.begin(), t.chunkOffsets.end(), Needs64);
-    w.BeginFull(wide ? FourCC("co64") : FourCC("stco"), 0, 0);
-    w.U32(t.chunkCount());
-    for (uint64_t o : t.chunkOffsets) {
-        if (wide) w.U64(o);
-        else w.U32(uint32_t(o));
-    }
-    w.End();
+    if (std::any_of(t.chunkOffsets.begin(), t.chunkOffsets.end(), Needs64))
+        WriteFields(w, ChunkOffset64Atom<const ChunkOffsets>(t.chunkOffsets));
+    else
+        WriteFields(w, ChunkOffsetAtom<const ChunkOffsets>(t.chunkOffsets));
     for (const auto& a : extra) WriteOpaque(w, a);
     w.End();
 }
 
 void WriteMedia(AtomWriter& w, const Media& m) {
     w.Begin(FourCC("mdia"));
-    BeginTimedHeader(w, FourCC("mdhd"), m.creationTime, m.modificationTime, m.timeScale, uint64_t(m.duration));
-    w.U16(m.language);
-    w.U16(m.quality);
-    w.End();
+    MediaHeaderAtom h;
+    h.creation = m.creationTime;
+    h.modification = m.modificationTime;
+    h.timeScale = uint32_t(m.timeScale);
+    h.duration = uint64_t(m.duration);
+    h.version = VersionFor({h.creation, h.modification, h.duration});
+    h.language = m.language;
+    h.quality = m.quality;
+    WriteFields(w, h);
     WriteHandler(w, FourCC("mhlr"), m.handlerType, m.handlerManufacturer, m.handlerName);
 
     w.Begin(FourCC("minf"));

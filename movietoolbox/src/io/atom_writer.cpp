@@ -4,17 +4,10 @@
 #include <cstring>
 
 namespace mtb {
-namespace {
-
-void BigEndian(uint64_t v, int bytes, uint8_t* out) {
-    for (int i = bytes - 1; i >= 0; --i, v >>= 8) out[i] = uint8_t(v);
-}
-
-}  // namespace
 
 void AtomWriter::Put(uint64_t v, int bytes) {
     uint8_t b[8];
-    BigEndian(v, bytes, b);
+    StoreBigEndian(v, bytes, b);
     Bytes(b, size_t(bytes));
 }
 
@@ -69,7 +62,7 @@ void AtomWriter::End() {
         return;
     }
     uint8_t b[4];
-    BigEndian(size, 4, b);
+    StoreBigEndian(size, 4, b);
     if (status_ == noErr) Note(sink_.WriteAt(start, b, 4));
 }
 
@@ -83,13 +76,13 @@ OSErr MediaDataAtom::End() {
     const uint64_t payload = sink_.Position() - payloadStart();
     uint8_t head[16];
     if (payload + 8 <= UINT32_MAX) {
-        BigEndian(payload + 8, 4, head);
+        StoreBigEndian(payload + 8, 4, head);
         return sink_.WriteAt(start_ + 8, head, 4);
     }
     large_ = true;
-    BigEndian(1, 4, head);
+    StoreBigEndian(1, 4, head);
     std::memcpy(head + 4, "mdat", 4);
-    BigEndian(payload + 16, 8, head + 8);
+    StoreBigEndian(payload + 16, 8, head + 8);
     return sink_.WriteAt(start_, head, 16);
 }
 

@@ -11,6 +11,23 @@
 
 namespace mtb {
 
+/// The one big-endian store: `v` in `bytes` bytes, most significant first.
+inline void StoreBigEndian(uint64_t v, int bytes, uint8_t* out) {
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8) out[i] = uint8_t(v);
+}
+/// `v` appended to `out` in `bytes` bytes, big-endian.
+inline void AppendBigEndian(std::vector<uint8_t>& out, uint64_t v, int bytes = 4) {
+    uint8_t b[8];
+    StoreBigEndian(v, bytes, b);
+    out.insert(out.end(), b, b + bytes);
+}
+/// A whole atom (32-bit size, type, payload) appended to `out`.
+inline void AppendAtom(std::vector<uint8_t>& out, OSType type, const std::vector<uint8_t>& payload) {
+    AppendBigEndian(out, payload.size() + 8);
+    AppendBigEndian(out, type);
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
 class AtomWriter {
 public:
     explicit AtomWriter(DataSink& sink) : sink_(sink) {}
@@ -46,6 +63,21 @@ private:
     DataSink& sink_;
     std::vector<uint64_t> open_;
     OSErr status_ = noErr;
+};
+
+namespace detail {
+struct MemorySinkHolder {
+    MemorySink memory;
+};
+}  // namespace detail
+
+/// An AtomWriter over bytes in memory, for payloads built before they are
+/// stored (sample descriptions, metadata, handles).
+class MemoryAtomWriter : private detail::MemorySinkHolder, public AtomWriter {
+public:
+    MemoryAtomWriter() : AtomWriter(memory) {}
+    std::vector<uint8_t>& bytes() { return memory.bytes(); }
+    std::vector<uint8_t> Take() { return std::move(memory.bytes()); }
 };
 
 /// The media data atom. Begin writes 'wide' + 'mdat' headers; payload bytes

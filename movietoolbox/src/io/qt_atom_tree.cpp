@@ -1,6 +1,7 @@
 // Parsing and writing QT atom containers.
 #include "io/qt_atom_tree.h"
 
+#include "io/atom_writer.h"
 #include "io/byte_reader.h"
 
 namespace mtb {
@@ -37,22 +38,16 @@ bool ParseAtom(const uint8_t* base, size_t begin, size_t end, int depth, QTAtomN
     return true;
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-
-void WriteAtom(QTAtomNode& node, std::vector<uint8_t>& out) {
-    const size_t start = out.size();
-    node.offset = uint32_t(start);
-    Put32(out, 0);
-    Put32(out, node.type);
-    Put32(out, uint32_t(node.id));
-    out.insert(out.end(), {0, 0, uint8_t(node.children.size() >> 8), uint8_t(node.children.size())});
-    Put32(out, 0);
-    if (node.children.empty()) out.insert(out.end(), node.data.begin(), node.data.end());
-    for (auto& c : node.children) WriteAtom(c, out);
-    const uint32_t size = uint32_t(out.size() - start);
-    for (int i = 0; i < 4; ++i) out[start + size_t(i)] = uint8_t(size >> (24 - 8 * i));
+void WriteAtom(QTAtomNode& node, AtomWriter& w) {
+    node.offset = uint32_t(w.Position());
+    w.Begin(node.type);
+    w.U32(uint32_t(node.id));
+    w.U16(0);
+    w.U16(uint16_t(node.children.size()));
+    w.U32(0);
+    if (node.children.empty()) w.Bytes(node.data);
+    for (auto& c : node.children) WriteAtom(c, w);
+    w.End();
 }
 
 }  // namespace
@@ -65,9 +60,10 @@ bool ParseQTAtomContainer(const uint8_t* bytes, size_t size, QTAtomNode* root) {
 }
 
 std::vector<uint8_t> SerializeQTAtomContainer(QTAtomNode& root) {
-    std::vector<uint8_t> out(kQTAtomContainerHeader, 0);
-    WriteAtom(root, out);
-    return out;
+    MemoryAtomWriter w;
+    w.Zeros(kQTAtomContainerHeader);
+    WriteAtom(root, w);
+    return w.Take();
 }
 
 QTAtomNode* FindQTAtom(QTAtomNode& root, int32_t offset) {

@@ -7,7 +7,7 @@
 #include "io/atom_writer.h"
 #include "io/byte_reader.h"
 #include "metadata/international_text.h"
-#include "metadata/payload_atoms.h"
+#include "io/payload_atoms.h"
 
 namespace mtb {
 namespace {
@@ -87,7 +87,9 @@ void LoadQuickTime(const std::vector<uint8_t>& payload, MetaDataStore* store) {
 }
 
 std::vector<uint8_t> KeyOf(OSType code) {
-    return {uint8_t(code >> 24), uint8_t(code >> 16), uint8_t(code >> 8), uint8_t(code)};
+    std::vector<uint8_t> key;
+    AppendBigEndian(key, code);
+    return key;
 }
 
 OSType CodeOf(const std::vector<uint8_t>& key) {
@@ -155,8 +157,7 @@ std::vector<uint8_t> SaveQuickTime(const std::vector<const MetaItem*>& items) {
         if (it == keys.end()) it = keys.insert(keys.end(), std::move(key));
         indexOf.push_back(uint32_t(it - keys.begin()) + 1);
     }
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     HandlerAtom(w, kHandlerQuickTime, 0);
     w.BeginFull(FourCC("keys"), 0, 0);
     w.U32(uint32_t(keys.size()));
@@ -173,12 +174,11 @@ std::vector<uint8_t> SaveQuickTime(const std::vector<const MetaItem*>& items) {
         w.End();
     }
     w.End();
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 std::vector<uint8_t> SaveiTunes(const std::vector<const MetaItem*>& items) {
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     w.U32(0);  // version and flags
     HandlerAtom(w, kHandleriTunes, FourCC("appl"));
     w.Begin(kItemList);
@@ -199,7 +199,7 @@ std::vector<uint8_t> SaveiTunes(const std::vector<const MetaItem*>& items) {
         w.End();
     }
     w.End();
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 }  // namespace

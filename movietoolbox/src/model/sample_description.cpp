@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/atom_writer.h"
+#include "io/field_codec.h"
 #include "io/byte_reader.h"
 
 namespace mtb {
@@ -15,64 +16,73 @@ constexpr size_t kVideoSize = 70;   // version .. clut id
 constexpr size_t kSound2Size = 56;  // version .. frames per audio packet
 constexpr size_t kTimeCodeSize = 18;  // reserved .. frames per second + padding
 
-void ParseVideo(ByteReader& r, VideoDescription& v) {
-    v.version = r.U16();
-    v.revision = r.U16();
-    v.vendor = r.U32();
-    v.temporalQuality = r.U32();
-    v.spatialQuality = r.U32();
-    v.width = r.U16();
-    v.height = r.U16();
-    v.hRes = r.I32();
-    v.vRes = r.I32();
-    v.dataSize = r.U32();
-    v.frameCount = r.U16();
-    v.compressorName = r.PascalField(32);
-    v.depth = r.I16();
-    v.clutId = r.I16();
+// The fixed fields of each kind, after the common header; one list for
+// reading and writing.
+template <class IO, class V> void VideoFields(IO& io, V& v) {
+    io.U16(v.version);
+    io.U16(v.revision);
+    io.U32(v.vendor);
+    io.U32(v.temporalQuality);
+    io.U32(v.spatialQuality);
+    io.U16(v.width);
+    io.U16(v.height);
+    io.I32(v.hRes);
+    io.I32(v.vRes);
+    io.U32(v.dataSize);
+    io.U16(v.frameCount);
+    io.PascalField(v.compressorName, 32);
+    io.I16(v.depth);
+    io.I16(v.clutId);
 }
 
-bool ParseSound(ByteReader& r, SoundDescription& s) {
-    s.version = r.U16();
-    s.revision = r.U16();
-    s.vendor = r.U32();
+template <class IO, class S> void SoundFields(IO& io, S& s) {
+    io.U16(s.version);
+    io.U16(s.revision);
+    io.U32(s.vendor);
     if (s.version == 2) {
-        // always 3, 16, -2, 0, 65536, then the size of this structure
-        r.Skip(12);
-        r.U32();
-        s.sampleRate64 = std::bit_cast<double>(r.U64());
-        s.channels32 = r.U32();
-        r.U32();  // always 0x7F000000
-        s.bitsPerChannel = r.U32();
-        s.formatFlags = r.U32();
-        s.bytesPerAudioPacket = r.U32();
-        s.framesPerAudioPacket = r.U32();
-        return r.ok();
+        io.Constant(3, 2);
+        io.Constant(16, 2);
+        io.Constant(0xfffe, 2);  // -2
+        io.Constant(0, 2);
+        io.Constant(65536, 4);
+        io.Constant(kCommonSize + 8 + kSound2Size, 4);  // struct size including the entry header
+        io.Double(s.sampleRate64);
+        io.U32(s.channels32);
+        io.Constant(0x7F000000, 4);
+        io.U32(s.bitsPerChannel);
+        io.U32(s.formatFlags);
+        io.U32(s.bytesPerAudioPacket);
+        io.U32(s.framesPerAudioPacket);
+        return;
     }
-    s.channels = r.U16();
-    s.sampleSize = r.U16();
-    s.compressionId = r.I16();
-    s.packetSize = r.U16();
-    s.sampleRate = r.U32();
+    io.U16(s.channels);
+    io.U16(s.sampleSize);
+    io.I16(s.compressionId);
+    io.U16(s.packetSize);
+    io.U32(s.sampleRate);
     if (s.version == 1) {
-        s.samplesPerPacket = r.U32();
-        s.bytesPerPacket = r.U32();
-        s.bytesPerFrame = r.U32();
-        s.bytesPerSample = r.U32();
+        io.U32(s.samplesPerPacket);
+        io.U32(s.bytesPerPacket);
+        io.U32(s.bytesPerFrame);
+        io.U32(s.bytesPerSample);
     }
-    return r.ok() && s.version <= 1;
+}
+
+// Versions past 2 are not sound descriptions we can read.
+bool ReadSound(FieldReader& io, SoundDescription& s) {
+    SoundFields(io, s);
+    return io.ok() && s.version <= 2;
 }
 
 // The source reference is what follows the fixed fields; it stays as bytes.
-void ParseTimeCode(ByteReader& r, TimeCodeDescription& t) {
-    t.reserved = r.U32();
-    t.def.flags = r.I32();
-    t.def.fTimeScale = r.I32();
-    t.def.frameDuration = r.I32();
-    t.def.numFrames = r.U8();
-    t.def.padding = r.U8();
-    t.sourceReference.assign(r.cursor(), r.cursor() + r.remaining());
-    r.Skip(r.remaining());
+template <class IO, class T> void TimeCodeFields(IO& io, T& t) {
+    io.U32(t.reserved);
+    io.I32(t.def.flags);
+    io.I32(t.def.fTimeScale);
+    io.I32(t.def.frameDuration);
+    io.U8(t.def.numFrames);
+    io.U8(t.def.padding);
+    io.Rest(t.sourceReference);
 }
 
 }  // namespace
@@ -89,13 +99,14 @@ SampleDescription ParseSampleDescription(OSType handlerType, OSType format, cons
     }
     const size_t afterCommon = r.pos();
     ByteReader fields(body + afterCommon, size - afterCommon);
+    FieldReader io(fields);
     if (handlerType == FourCC("vide") && fields.Has(kVideoSize)) {
-        ParseVideo(fields, d.video);
+        VideoFields(io, d.video);
         d.kind = DescriptionKind::Video;
-    } else if (handlerType == FourCC("soun") && ParseSound(fields, d.sound)) {
+    } else if (handlerType == FourCC("soun") && ReadSound(io, d.sound)) {
         d.kind = DescriptionKind::Sound;
     } else if (handlerType == FourCC("tmcd") && format == FourCC("tmcd") && fields.Has(kTimeCodeSize)) {
-        ParseTimeCode(fields, d.timeCode);
+        TimeCodeFields(io, d.timeCode);
         d.kind = DescriptionKind::TimeCode;
     } else {
         fields = ByteReader(body + afterCommon, size - afterCommon);
@@ -105,70 +116,15 @@ SampleDescription ParseSampleDescription(OSType handlerType, OSType format, cons
 }
 
 std::vector<uint8_t> BuildSampleDescriptionBody(const SampleDescription& d) {
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     w.Zeros(6);
     w.U16(d.dataRefIndex);
-    if (d.kind == DescriptionKind::Video) {
-        const VideoDescription& v = d.video;
-        w.U16(v.version);
-        w.U16(v.revision);
-        w.U32(v.vendor);
-        w.U32(v.temporalQuality);
-        w.U32(v.spatialQuality);
-        w.U16(v.width);
-        w.U16(v.height);
-        w.U32(uint32_t(v.hRes));
-        w.U32(uint32_t(v.vRes));
-        w.U32(v.dataSize);
-        w.U16(v.frameCount);
-        w.PascalField(v.compressorName, 32);
-        w.U16(uint16_t(v.depth));
-        w.U16(uint16_t(v.clutId));
-    } else if (d.kind == DescriptionKind::Sound) {
-        const SoundDescription& s = d.sound;
-        w.U16(s.version);
-        w.U16(s.revision);
-        w.U32(s.vendor);
-        if (s.version == 2) {
-            w.U16(3);
-            w.U16(16);
-            w.U16(uint16_t(-2));
-            w.U16(0);
-            w.U32(65536);
-            w.U32(uint32_t(kCommonSize + 8 + kSound2Size));  // struct size including the entry header
-            w.U64(std::bit_cast<uint64_t>(s.sampleRate64));
-            w.U32(s.channels32);
-            w.U32(0x7F000000);
-            w.U32(s.bitsPerChannel);
-            w.U32(s.formatFlags);
-            w.U32(s.bytesPerAudioPacket);
-            w.U32(s.framesPerAudioPacket);
-        } else {
-            w.U16(s.channels);
-            w.U16(s.sampleSize);
-            w.U16(uint16_t(s.compressionId));
-            w.U16(s.packetSize);
-            w.U32(s.sampleRate);
-            if (s.version == 1) {
-                w.U32(s.samplesPerPacket);
-                w.U32(s.bytesPerPacket);
-                w.U32(s.bytesPerFrame);
-                w.U32(s.bytesPerSample);
-            }
-        }
-    } else if (d.kind == DescriptionKind::TimeCode) {
-        const TimeCodeDescription& t = d.timeCode;
-        w.U32(t.reserved);
-        w.U32(uint32_t(t.def.flags));
-        w.U32(uint32_t(t.def.fTimeScale));
-        w.U32(uint32_t(t.def.frameDuration));
-        w.U8(t.def.numFrames);
-        w.U8(t.def.padding);
-        w.Bytes(t.sourceReference);
-    }
+    FieldWriter io(w);
+    if (d.kind == DescriptionKind::Video) VideoFields(io, d.video);
+    else if (d.kind == DescriptionKind::Sound) SoundFields(io, d.sound);
+    else if (d.kind == DescriptionKind::TimeCode) TimeCodeFields(io, d.timeCode);
     w.Bytes(d.extensions);
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 }  // namespace mtb

@@ -2,10 +2,13 @@
 #include "model/time_code_track.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/fixed_math.h"
+#include "file/atom_types.h"
 #include "io/atom_writer.h"
 #include "io/byte_reader.h"
+#include "io/payload_atoms.h"
 
 namespace mtb {
 namespace {
@@ -23,16 +26,8 @@ std::vector<uint8_t> CountedName(const char* text) {
 }  // namespace
 
 OpaqueAtom TimeCodeMediaHeader(const TimeCodeTextStyle& style) {
-    MemorySink sink;
-    AtomWriter w(sink);
-    w.BeginFull(FourCC("gmin"), 0, 0);
-    w.U16(0x40);  // graphics mode: dither copy
-    w.U16(0x8000);
-    w.U16(0x8000);
-    w.U16(0x8000);
-    w.U16(0);  // balance
-    w.U16(0);
-    w.End();
+    MemoryAtomWriter w;
+    WriteFields(w, BaseMediaInfoAtom{.opColor = {0x8000, 0x8000, 0x8000}});
     w.Begin(kTimeCodeType);
     w.BeginFull(FourCC("tcmi"), 0, 0);
     w.U16(style.font);
@@ -44,7 +39,7 @@ OpaqueAtom TimeCodeMediaHeader(const TimeCodeTextStyle& style) {
     w.U8(0);     // font name (none)
     w.End();
     w.End();
-    return OpaqueAtom{FourCC("gmhd"), std::move(sink.bytes())};
+    return OpaqueAtom{FourCC("gmhd"), w.Take()};
 }
 
 bool ParseTimeCodeSample(const uint8_t* data, size_t size, int32_t* frameNumber) {
@@ -54,37 +49,32 @@ bool ParseTimeCodeSample(const uint8_t* data, size_t size, int32_t* frameNumber)
 }
 
 std::vector<uint8_t> BuildTimeCodeSample(int32_t frameNumber) {
-    const uint32_t v = uint32_t(frameNumber);
-    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    std::vector<uint8_t> sample;
+    AppendBigEndian(sample, uint32_t(frameNumber));
+    return sample;
 }
 
 std::string SourceNameOf(const std::vector<uint8_t>& sourceReference) {
-    ByteReader r(sourceReference.data(), sourceReference.size());
-    while (r.remaining() >= 8) {
-        const uint32_t size = r.U32();
-        const OSType type = r.U32();
-        if (size < 8 || size - 8 > r.remaining()) return {};
-        ByteReader item(r.cursor(), size - 8);
-        r.Skip(size - 8);
-        if (type != kNameItem) continue;
+    std::optional<std::string> name;  // the first name item
+    ForEachPayloadAtom(ByteReader(sourceReference.data(), sourceReference.size()), [&](OSType type, ByteReader& item) {
+        if (type != kNameItem || name) return;
         const uint16_t length = item.U16();
         item.U16();  // language
         const size_t n = std::min<size_t>(length, item.remaining());
-        return std::string(reinterpret_cast<const char*>(item.cursor()), n);
-    }
-    return {};
+        name.emplace(reinterpret_cast<const char*>(item.cursor()), n);
+    });
+    return name.value_or(std::string());
 }
 
 std::vector<uint8_t> SourceReferenceFor(const std::string& name, uint16_t language) {
     const std::string text = name.substr(0, 0xffff);
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     w.Begin(kNameItem);
     w.U16(uint16_t(text.size()));
     w.U16(language);
     w.Bytes(text.data(), text.size());
     w.End();
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 Track* ReferencedTimeCodeTrack(const Movie& movie, const Track& track) {

@@ -5,7 +5,7 @@
 
 #include "io/atom_writer.h"
 #include "io/byte_reader.h"
-#include "metadata/payload_atoms.h"
+#include "io/payload_atoms.h"
 
 namespace mtb {
 namespace {
@@ -163,8 +163,7 @@ bool ParseTextSample(OSType format, const uint8_t* data, size_t size, TextSample
 }
 
 std::vector<uint8_t> BuildTextSample(const TextSample& s) {
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     const size_t n = std::min<size_t>(s.text.size(), 0xffff);
     w.U16(uint16_t(n));
     w.Bytes(s.text.data(), n);
@@ -201,7 +200,7 @@ std::vector<uint8_t> BuildTextSample(const TextSample& s) {
         w.U32(uint32_t(*s.scrollDelay));
         w.End();
     }
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 bool IsLegacyTextDescription(const std::vector<uint8_t>& bytes) {
@@ -244,8 +243,7 @@ bool ParseTextDescription(OSType format, const std::vector<uint8_t>& bytes, Text
 }
 
 std::vector<uint8_t> BuildTextDescription(const TextDescription& d) {
-    MemorySink sink;
-    AtomWriter w(sink);
+    MemoryAtomWriter w;
     w.U32(uint32_t(d.displayFlags));
     w.U32(uint32_t(d.justification));
     WriteColor16(w, d.background);
@@ -265,7 +263,7 @@ std::vector<uint8_t> BuildTextDescription(const TextDescription& d) {
     const size_t length = std::min<size_t>(d.fontName.size(), 255);
     w.U8(uint8_t(length));
     w.Bytes(d.fontName.data(), length);
-    return std::move(sink.bytes());
+    return w.Take();
 }
 
 }  // namespace mtb

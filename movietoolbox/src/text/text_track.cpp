@@ -5,6 +5,7 @@
 
 #include "core/fixed_math.h"
 #include "fonts/font_table.h"
+#include "file/atom_types.h"
 #include "io/atom_writer.h"
 
 namespace mtb {
@@ -13,20 +14,12 @@ namespace {
 // 'gmhd' with the base information and the text media information (an
 // identity matrix), as text tracks carry it.
 OpaqueAtom TextMediaHeader() {
-    MemorySink sink;
-    AtomWriter w(sink);
-    w.BeginFull(FourCC("gmin"), 0, 0);
-    w.U16(0x40);  // graphics mode: dither copy
-    w.U16(0x8000);
-    w.U16(0x8000);
-    w.U16(0x8000);
-    w.U16(0);  // balance
-    w.U16(0);
-    w.End();
+    MemoryAtomWriter w;
+    WriteFields(w, BaseMediaInfoAtom{.opColor = {0x8000, 0x8000, 0x8000}});
     w.Begin(kTextType);
     w.Matrix(MatrixRecord{});
     w.End();
-    return OpaqueAtom{FourCC("gmhd"), std::move(sink.bytes())};
+    return OpaqueAtom{FourCC("gmhd"), w.Take()};
 }
 
 // The data reference new samples go to: the first one held in memory,

@@ -12,6 +12,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
+#include "core/MetaData.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
 #include "movietoolbox/metadata.h"
@@ -23,12 +24,10 @@ using bridge::Fn;
 using bridge::Property;
 using bridge::Std;
 
-constexpr QTPropertyClass kItemClass = kPropertyClass_MetaDataItem;  // 'mdit', for every property call
-
 struct ContainerData {
     int32_t lastError;
     uint32_t container;  // one reference, owned; 0 for none
-    uint64_t cursor;     // 0 before the first item
+    ItemCursor cursor;   // the walk of FirstItem and NextItem
 };
 
 struct ItemData {
@@ -54,18 +53,14 @@ bool BlockRange(HostMemoryBlock block, int32_t offset, int32_t size, const void*
     *bytes = nullptr;
     *length = 0;
     if (!block) return true;
-    if (offset < 0 || size < 0) return false;
     const int32_t blockSize = bridge::memoryBlockGetSize(block);
-    if (blockSize >= 0 && int64_t(offset) + size > blockSize) return false;
-    if (blockSize < 0) {
-        const int32_t reachable = bridge::MemoryBlockReachableBytes(block);
-        if (reachable >= 0 && offset > reachable) return false;
-        if (reachable >= 0) size = std::min(size, reachable - offset);
-    }
+    const int32_t reachable = blockSize < 0 ? bridge::MemoryBlockReachableBytes(block) : -1;
+    int32_t span = 0;
+    if (!BlockSpan(offset, size, blockSize, reachable, &span)) return false;
     const auto* base = static_cast<const uint8_t*>(bridge::memoryBlockGetPtr(block));
-    if (!base) return size == 0;
+    if (!base) return span == 0;
     *bytes = base + offset;
-    *length = ByteCount(size);
+    *length = ByteCount(span);
     return true;
 }
 
@@ -76,20 +71,6 @@ HostMemoryBlock Block(const std::vector<uint8_t>& bytes) {
     return bridge::NewMemoryBlockFromBytes(bytes.data(), int32_t(bytes.size()));
 }
 
-// A property's bytes through its information call and its read call.
-template <typename Info, typename Read>
-bool ReadProperty(int32_t& lastError, Info info, Read read, std::vector<uint8_t>* out) {
-    QTPropertyValueType type = 0;
-    ByteCount size = 0;
-    uint32_t flags = 0;
-    lastError = info(&type, &size, &flags);
-    if (lastError) return false;
-    out->assign(size, 0);
-    ByteCount actual = 0;
-    lastError = read(size, out->data(), &actual);
-    return lastError == 0;
-}
-
 HostObject NewContainerObject(QTMetaDataRef container) {
     HostObject o = bridge::PluginNewInstance("QTMetaDataZPX");
     ContainerData* c = ContainerOf(o);
@@ -98,7 +79,7 @@ HostObject NewContainerObject(QTMetaDataRef container) {
         return o;
     }
     c->container = container;
-    c->cursor = 0;
+    c->cursor.Rewind();
     return o;
 }
 
@@ -131,33 +112,33 @@ R WithContainer(HostObject self, R none, F call) {
     return c->container ? call(*c) : none;
 }
 
-int32_t CountWithKey(ContainerData& c, QTMetaDataStorageFormat storage, QTMetaDataKeyFormat keyFormat,
-                     std::string_view key) {
-    ItemCount count = 0;
-    c.lastError = QTMetaDataGetItemCountWithKey(c.container, storage, keyFormat, key.empty() ? nullptr : key.data(),
-                                                ByteCount(key.size()), &count);
-    return c.lastError ? 0 : int32_t(count);
-}
-
 int32_t CountItems(HostObject self) {
-    return WithContainer(self, 0, [](ContainerData& c) { return CountWithKey(c, 0, 0, {}); });
+    return WithContainer(self, 0, [](ContainerData& c) {
+        int32_t count = 0;
+        c.lastError = qtmovie::CountItemsWithKey(c.container, 0, 0, {}, &count);
+        return count;
+    });
 }
 
 int32_t CountItemsWithKey(HostObject self, HostString storage, HostString keyFormat, HostString key) {
     return WithContainer(self, 0, [&](ContainerData& c) {
-        return CountWithKey(c, storage ? Code(storage) : 0, keyFormat ? Code(keyFormat) : 0, bridge::StringBytes(key));
+        int32_t count = 0;
+        c.lastError = qtmovie::CountItemsWithKey(c.container, storage ? Code(storage) : 0,
+                                                 keyFormat ? Code(keyFormat) : 0, bridge::StringBytes(key), &count);
+        return count;
     });
 }
 
 HostObject NextItem(HostObject self) {
     return WithContainer(self, HostObject(nullptr), [&](ContainerData& c) -> HostObject {
-        c.lastError = QTMetaDataGetNextItem(c.container, 0, c.cursor, 0, nullptr, 0, &c.cursor);
-        return c.lastError ? nullptr : NewItemObject(self, c.container, c.cursor);
+        QTMetaDataItem item = 0;
+        c.lastError = c.cursor.Next(c.container, &item);
+        return c.lastError ? nullptr : NewItemObject(self, c.container, item);
     });
 }
 
 HostObject FirstItem(HostObject self) {
-    if (ContainerData* c = ContainerOf(self)) c->cursor = 0;
+    if (ContainerData* c = ContainerOf(self)) c->cursor.Rewind();
     return NextItem(self);
 }
 
@@ -177,7 +158,7 @@ void RemoveItem(HostObject self, HostObject itemObject) {
         const ItemData* i = ItemOf(itemObject);
         if (!i) return 0;
         c.lastError = QTMetaDataRemoveItem(c.container, i->item);
-        if (i->item == c.cursor) c.cursor = 0;
+        c.cursor.Removed(i->item);
         return 0;
     });
 }
@@ -193,8 +174,7 @@ void RemoveItemsWithKey(HostObject self, HostString storage, HostString keyForma
 void SetPropertyString(HostObject self, HostString what, HostString data) {
     WithContainer(self, 0, [&](ContainerData& c) {
         const std::string_view bytes = bridge::StringBytes(data);
-        return c.lastError = QTMetaDataSetProperty(c.container, kItemClass, Code(what), ByteCount(bytes.size()),
-                                                   bytes.data());
+        return c.lastError = SetContainerProperty(c.container, Code(what), bytes.data(), ByteCount(bytes.size()));
     });
 }
 
@@ -203,34 +183,23 @@ void SetPropertyMemory(HostObject self, HostString what, HostMemoryBlock data, i
         const void* bytes = nullptr;
         ByteCount length = 0;
         if (!BlockRange(data, offset, size, &bytes, &length)) return 0;
-        return c.lastError = QTMetaDataSetProperty(c.container, kItemClass, Code(what), length, bytes);
+        return c.lastError = SetContainerProperty(c.container, Code(what), bytes, length);
     });
-}
-
-bool ReadContainerProperty(ContainerData& c, HostString what, std::vector<uint8_t>* out) {
-    const QTPropertyID id = Code(what);
-    return ReadProperty(
-        c.lastError,
-        [&](QTPropertyValueType* type, ByteCount* size, uint32_t* flags) {
-            return QTMetaDataGetPropertyInfo(c.container, kItemClass, id, type, size, flags);
-        },
-        [&](ByteCount size, void* buffer, ByteCount* actual) {
-            return QTMetaDataGetProperty(c.container, kItemClass, id, size, buffer, actual);
-        },
-        out);
 }
 
 HostString GetPropertyString(HostObject self, HostString what) {
     return WithContainer(self, HostString(nullptr), [&](ContainerData& c) -> HostString {
         std::vector<uint8_t> bytes;
-        return ReadContainerProperty(c, what, &bytes) ? RawString(bytes) : nullptr;
+        c.lastError = ReadContainerProperty(c.container, Code(what), &bytes);
+        return c.lastError ? nullptr : RawString(bytes);
     });
 }
 
 HostMemoryBlock GetPropertyMemory(HostObject self, HostString what) {
     return WithContainer(self, HostMemoryBlock(nullptr), [&](ContainerData& c) -> HostMemoryBlock {
         std::vector<uint8_t> bytes;
-        return ReadContainerProperty(c, what, &bytes) ? Block(bytes) : nullptr;
+        c.lastError = ReadContainerProperty(c.container, Code(what), &bytes);
+        return c.lastError ? nullptr : Block(bytes);
     });
 }
 
@@ -300,34 +269,26 @@ void SetMemory(HostObject self, HostMemoryBlock data, int32_t offset, int32_t si
     });
 }
 
-bool ReadValue(ItemData& i, std::vector<uint8_t>* out) {
-    ByteCount size = 0;
-    i.lastError = QTMetaDataGetItemValue(i.container, i.item, nullptr, 0, &size);
-    if (i.lastError) return false;
-    out->assign(size, 0);
-    i.lastError = QTMetaDataGetItemValue(i.container, i.item, out->data(), size, nullptr);
-    return i.lastError == 0;
-}
-
 HostString GetString(HostObject self) {
     return WithItem(self, HostString(nullptr), [](ItemData& i) -> HostString {
         std::vector<uint8_t> bytes;
-        return ReadValue(i, &bytes) ? RawString(bytes) : nullptr;
+        i.lastError = ReadItemValue(i.container, i.item, &bytes);
+        return i.lastError ? nullptr : RawString(bytes);
     });
 }
 
 HostMemoryBlock GetMemory(HostObject self) {
     return WithItem(self, HostMemoryBlock(nullptr), [](ItemData& i) -> HostMemoryBlock {
         std::vector<uint8_t> bytes;
-        return ReadValue(i, &bytes) ? Block(bytes) : nullptr;
+        i.lastError = ReadItemValue(i.container, i.item, &bytes);
+        return i.lastError ? nullptr : Block(bytes);
     });
 }
 
 void SetItemPropertyString(HostObject self, HostString what, HostString data) {
     WithItem(self, 0, [&](ItemData& i) {
         const std::string_view bytes = bridge::StringBytes(data);
-        return i.lastError = QTMetaDataSetItemProperty(i.container, i.item, kItemClass, Code(what),
-                                                       ByteCount(bytes.size()), bytes.data());
+        return i.lastError = SetItemProperty(i.container, i.item, Code(what), bytes.data(), ByteCount(bytes.size()));
     });
 }
 
@@ -336,34 +297,23 @@ void SetItemPropertyMemory(HostObject self, HostString what, HostMemoryBlock dat
         const void* bytes = nullptr;
         ByteCount length = 0;
         if (!BlockRange(data, offset, size, &bytes, &length)) return 0;
-        return i.lastError = QTMetaDataSetItemProperty(i.container, i.item, kItemClass, Code(what), length, bytes);
+        return i.lastError = SetItemProperty(i.container, i.item, Code(what), bytes, length);
     });
-}
-
-bool ReadItemProperty(ItemData& i, HostString what, std::vector<uint8_t>* out) {
-    const QTPropertyID id = Code(what);
-    return ReadProperty(
-        i.lastError,
-        [&](QTPropertyValueType* type, ByteCount* size, uint32_t* flags) {
-            return QTMetaDataGetItemPropertyInfo(i.container, i.item, kItemClass, id, type, size, flags);
-        },
-        [&](ByteCount size, void* buffer, ByteCount* actual) {
-            return QTMetaDataGetItemProperty(i.container, i.item, kItemClass, id, size, buffer, actual);
-        },
-        out);
 }
 
 HostString GetItemPropertyString(HostObject self, HostString what) {
     return WithItem(self, HostString(nullptr), [&](ItemData& i) -> HostString {
         std::vector<uint8_t> bytes;
-        return ReadItemProperty(i, what, &bytes) ? RawString(bytes) : nullptr;
+        i.lastError = ReadItemProperty(i.container, i.item, Code(what), &bytes);
+        return i.lastError ? nullptr : RawString(bytes);
     });
 }
 
 HostMemoryBlock GetItemPropertyMemory(HostObject self, HostString what) {
     return WithItem(self, HostMemoryBlock(nullptr), [&](ItemData& i) -> HostMemoryBlock {
         std::vector<uint8_t> bytes;
-        return ReadItemProperty(i, what, &bytes) ? Block(bytes) : nullptr;
+        i.lastError = ReadItemProperty(i.container, i.item, Code(what), &bytes);
+        return i.lastError ? nullptr : Block(bytes);
     });
 }
 

@@ -2,15 +2,17 @@
 // sample descriptions. The base class holds every subclass's fields; each
 // property has its own accessor on its own field, so assigning one changes
 // only that field of the object.
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <optional>
+#include <string>
 
 #include "bridge/class_record.h"
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "bridge/text_face.h"
-#include "core/QuickDrawColors.h"
+#include "core/SampleDescriptionFields.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
 #include "movietoolbox/media.h"
@@ -175,69 +177,56 @@ constexpr OSType Code(const char (&s)[5]) {
     return OSType(uint8_t(s[0])) << 24 | OSType(uint8_t(s[1])) << 16 | OSType(uint8_t(s[2])) << 8 | OSType(uint8_t(s[3]));
 }
 
-HostString Text(const uint8_t* counted, size_t available, uint32_t encoding) {
-    if (available == 0) return nullptr;
-    const size_t n = std::min<size_t>(counted[0], available - 1);
-    return bridge::BuildHostString(counted + 1, int32_t(n), encoding);
+HostString CodeString(const std::optional<OSType>& code) {
+    return code ? bridge::HostStringFromOSType(*code) : nullptr;
 }
-
-// A four-character code stored big-endian at `at` of the bytes after the
-// common header (as the file holds them), or nil when too short.
-HostString CodeAfterHeader(const uint8_t* bytes, size_t size, size_t at) {
-    const size_t from = sizeof(SampleDescriptionHeader) + at;
-    if (size < from + 4) return nullptr;
-    const uint8_t* p = bytes + from;
-    return bridge::HostStringFromOSType(OSType(p[0]) << 24 | OSType(p[1]) << 16 | OSType(p[2]) << 8 | OSType(p[3]));
+HostString TextString(const std::optional<std::string>& text, uint32_t encoding) {
+    return text ? bridge::BuildHostString(text->data(), int32_t(text->size()), encoding) : nullptr;
 }
 
 void FillVideo(DescriptionData& d, const uint8_t* bytes, size_t size) {
-    if (size < sizeof(ImageDescription)) return;
-    ImageDescription s;
-    std::memcpy(&s, bytes, sizeof s);
-    Adopt(d.codecVendor, bridge::HostStringFromOSType(s.vendor));
-    d.temporalQuality = int32_t(s.temporalQuality);
-    d.spatialQuality = int32_t(s.spatialQuality);
-    d.width = s.width;
-    d.height = s.height;
-    d.horizontalResolution = s.hRes / 65536.0;
-    d.verticalResolution = s.vRes / 65536.0;
-    d.size = s.dataSize;
-    d.frameCount = s.frameCount;
-    Adopt(d.codecName, Text(s.name, sizeof s.name, rbsdk::kEncodingASCII));
-    d.depth = s.depth;
+    const std::optional<VideoFields> v = DecodeVideo(bytes, size);
+    if (!v) return;
+    Adopt(d.codecVendor, bridge::HostStringFromOSType(v->vendor));
+    d.temporalQuality = v->temporalQuality;
+    d.spatialQuality = v->spatialQuality;
+    d.width = v->width;
+    d.height = v->height;
+    d.horizontalResolution = v->horizontalResolution;
+    d.verticalResolution = v->verticalResolution;
+    d.size = v->dataSize;
+    d.frameCount = v->frameCount;
+    Adopt(d.codecName, TextString(v->compressorName, rbsdk::kEncodingASCII));
+    d.depth = v->depth;
 }
 
 void FillSound(DescriptionData& d, const uint8_t* bytes, size_t size) {
-    if (size < sizeof(SoundDescription)) return;
-    SoundDescription s;
-    std::memcpy(&s, bytes, sizeof s);
-    Adopt(d.codecVendor, bridge::HostStringFromOSType(s.vendor));
-    d.channelCount = s.numChannels;
-    d.sampleSize = s.sampleSize;
-    d.sampleRate = s.sampleRate / 65536.0;
+    const std::optional<SoundFields> s = DecodeSound(bytes, size);
+    if (!s) return;
+    Adopt(d.codecVendor, bridge::HostStringFromOSType(s->vendor));
+    d.channelCount = s->channelCount;
+    d.sampleSize = s->sampleSize;
+    d.sampleRate = s->sampleRate;
 }
 
 void FillText(DescriptionData& d, const uint8_t* bytes, size_t size) {
-    const size_t fixed = offsetof(TextDescription, defaultFontName);
-    if (size < fixed) return;
-    TextDescription s;
-    std::memcpy(&s, bytes, fixed);
-    d.displayFlags = s.displayFlags;
-    d.textJustification = s.textJustification;
-    d.backgroundColor = ToHostColor({s.bgColor.red, s.bgColor.green, s.bgColor.blue});
-    d.left = s.defaultTextBox.left;
-    d.top = s.defaultTextBox.top;
-    d.width = s.defaultTextBox.right - s.defaultTextBox.left;
-    d.height = s.defaultTextBox.bottom - s.defaultTextBox.top;
-    const ScrpSTElement& st = s.defaultStyle;
-    d.textHeight = st.scrpHeight;
-    d.textAscent = st.scrpAscent;
-    d.textFontID = st.scrpFont;
-    d.textSize = st.scrpSize;
-    d.textColor = ToHostColor({st.scrpColor.red, st.scrpColor.green, st.scrpColor.blue});
-    d.textFace = st.scrpFace;
-    bridge::SetFaceFlags(d, st.scrpFace);
-    Adopt(d.defaultFontName, Text(bytes + fixed, size - fixed, rbsdk::kEncodingMacRoman));
+    const std::optional<TextFields> t = DecodeText(bytes, size);
+    if (!t) return;
+    d.displayFlags = t->displayFlags;
+    d.textJustification = t->textJustification;
+    d.backgroundColor = t->backgroundColor;
+    d.left = t->left;
+    d.top = t->top;
+    d.width = t->width;
+    d.height = t->height;
+    d.textHeight = t->textHeight;
+    d.textAscent = t->textAscent;
+    d.textFontID = t->textFontID;
+    d.textSize = t->textSize;
+    d.textColor = t->textColor;
+    d.textFace = t->textFace;
+    bridge::SetFaceFlags(d, uint32_t(t->textFace));
+    Adopt(d.defaultFontName, TextString(t->defaultFontName, rbsdk::kEncodingMacRoman));
 }
 
 // Reads description `index` of the track's media into a new object of
@@ -256,27 +245,25 @@ HostObject ReadDescription(HostObject self, int32_t index, OSType required, cons
     t->lastError = GetMoviesError();
     HostObject o = nullptr;
     const Size size = GetHandleSize(h);
-    if (size >= Size(sizeof(SampleDescriptionHeader))) {
-        HLock(h);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    HLock(h);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    const size_t n = size_t(std::max<Size>(size, 0));
+    if (const std::optional<OSType> format = DescriptionFormat(bytes, n)) {
         o = bridge::PluginNewInstance(className);
         if (DescriptionData* d = DataOf(o)) {
-            SampleDescriptionHeader head;
-            std::memcpy(&head, bytes, sizeof head);
-            Adopt(d->codecType, bridge::HostStringFromOSType(head.dataFormat));
-            const size_t n = size_t(size);
+            Adopt(d->codecType, bridge::HostStringFromOSType(*format));
             if (required == Code("vide")) FillVideo(*d, bytes, n);
             else if (required == Code("soun")) FillSound(*d, bytes, n);
             else if (required == Code("text")) FillText(*d, bytes, n);
             else if (required == Code("qd3d")) {
-                Adopt(d->rendererType, CodeAfterHeader(bytes, n, 4));
-                Adopt(d->decompressorType, CodeAfterHeader(bytes, n, 8));
+                Adopt(d->rendererType, CodeString(CodeAfterHeader(bytes, n, 4)));
+                Adopt(d->decompressorType, CodeString(CodeAfterHeader(bytes, n, 8)));
             } else if (required == Code("flsh") || required == Code("sprt")) {
-                Adopt(d->decompressorType, CodeAfterHeader(bytes, n, 4));
+                Adopt(d->decompressorType, CodeString(CodeAfterHeader(bytes, n, 4)));
             }
         }
-        HUnlock(h);
     }
+    HUnlock(h);
     DisposeHandle(h);
     return o;
 }

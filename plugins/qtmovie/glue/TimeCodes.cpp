@@ -4,8 +4,8 @@
 // and convert them, and the movie methods that add, find, show and delete
 // time code tracks.
 #include <cstddef>
-#include <algorithm>
-#include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "bridge/class_record.h"
@@ -13,10 +13,9 @@
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "core/QuickDrawColors.h"
+#include "core/TimeCodes.h"
 #include "glue/TrackMethods.h"
 #include "glue/TrackObject.h"
-#include "movietoolbox/fonts.h"
-#include "movietoolbox/time_codes.h"
 
 namespace qtmovie {
 namespace {
@@ -24,11 +23,6 @@ namespace {
 using bridge::Fn;
 using bridge::Property;
 using bridge::Std;
-
-constexpr OSType kTimeCode = 0x746D6364;  // 'tmcd'
-constexpr OSType kVideo = 0x76696465;     // 'vide'
-constexpr OSType kName = 0x6E616D65;      // 'name'
-constexpr int32_t kTrackNotInMovie = -2030;
 
 // --- QTTimeCodeCreationParametersZPX
 
@@ -126,12 +120,7 @@ ClassDefinition gParametersClass = bridge::MakeClassDefinition({
 
 struct TimeCodeData {
     int32_t frameNumber;
-    int32_t flags;
-    int32_t timeScale;
-    int32_t frameDuration;
-    uint8_t numberOfFrames;
-    uint8_t reserved;
-    RecordBytes record;
+    TimeCodeFields fields;
     HostString sourceName;
 };
 
@@ -140,25 +129,6 @@ TimeCodeData* TimeCodeOf(HostObject o) { return bridge::InstanceData<TimeCodeDat
 
 void CloseTimeCode(HostObject o) {
     if (TimeCodeData* t = TimeCodeOf(o)) Release(t->sourceName);
-}
-
-TimeCodeDef DefOf(const TimeCodeData& t) {
-    return TimeCodeDef{t.flags, t.timeScale, t.frameDuration, t.numberOfFrames, t.reserved};
-}
-TimeCodeRecord RecordOf(const TimeCodeData& t) {
-    TimeCodeRecord r;
-    r.t = {t.record.b[0], t.record.b[1], t.record.b[2], t.record.b[3]};
-    r.c = t.record.Counter();
-    return r;
-}
-void Store(TimeCodeData& t, const TimeCodeDef& def, const TimeCodeRecord& r) {
-    t.flags = def.flags;
-    t.timeScale = def.fTimeScale;
-    t.frameDuration = def.frameDuration;
-    t.numberOfFrames = def.numFrames;
-    t.reserved = def.padding;
-    if (def.flags & mtb::tcCounter) t.record.SetCounter(r.c);
-    else t.record = RecordBytes{{r.t.hours, r.t.minutes, r.t.seconds, r.t.frames}};
 }
 
 int32_t GetByte(HostObject o, intptr_t param) {
@@ -170,32 +140,29 @@ void SetByte(HostObject o, intptr_t param, int32_t v) {
 }
 int32_t GetCounter(HostObject o, intptr_t) {
     TimeCodeData* t = TimeCodeOf(o);
-    return t ? t->record.Counter() : 0;
+    return t ? t->fields.record.Counter() : 0;
 }
 void SetCounter(HostObject o, intptr_t, int32_t v) {
-    if (TimeCodeData* t = TimeCodeOf(o)) t->record.SetCounter(v);
+    if (TimeCodeData* t = TimeCodeOf(o)) t->fields.record.SetCounter(v);
 }
 // Flag properties; the param is the bit, negative for UseTimeCode (true
 // when the counter bit is clear).
 bool GetFlag(HostObject o, intptr_t param) {
     TimeCodeData* t = TimeCodeOf(o);
-    if (!t) return false;
-    return param < 0 ? !(t->flags & int32_t(-param)) : (t->flags & int32_t(param)) != 0;
+    return t && FlagProperty(t->fields.flags, param);
 }
 void SetFlag(HostObject o, intptr_t param, bool v) {
-    TimeCodeData* t = TimeCodeOf(o);
-    if (!t) return;
-    t->flags = param < 0 ? WithFlag(t->flags, int32_t(-param), !v) : WithFlag(t->flags, int32_t(param), v);
+    if (TimeCodeData* t = TimeCodeOf(o)) t->fields.flags = WithFlagProperty(t->fields.flags, param, v);
 }
 
 #define FIELD(name) offsetof(TimeCodeData, name)
-constexpr intptr_t kRecord = offsetof(TimeCodeData, record);
+constexpr intptr_t kRecord = offsetof(TimeCodeData, fields.record);
 PropertyDefinition gTimeCodeProperties[] = {
     Property("FrameNumber as Integer", Std(), Std(), FIELD(frameNumber)),
-    Property("Flags as Integer", Std(), Std(), FIELD(flags)),
-    Property("TimeScale as Integer", Std(), Std(), FIELD(timeScale)),
-    Property("FrameDuration as Integer", Std(), Std(), FIELD(frameDuration)),
-    Property("NumberOfFrames as Integer", Fn(&GetByte), Fn(&SetByte), FIELD(numberOfFrames)),
+    Property("Flags as Integer", Std(), Std(), FIELD(fields.flags)),
+    Property("TimeScale as Integer", Std(), Std(), FIELD(fields.timeScale)),
+    Property("FrameDuration as Integer", Std(), Std(), FIELD(fields.frameDuration)),
+    Property("NumberOfFrames as Integer", Fn(&GetByte), Fn(&SetByte), FIELD(fields.numberOfFrames)),
     Property("Counter as Integer", Fn(&GetCounter), Fn(&SetCounter), kRecord),
     Property("Hours as Integer", Fn(&GetByte), Fn(&SetByte), kRecord + 0),
     Property("Minutes as Integer", Fn(&GetByte), Fn(&SetByte), kRecord + 1),
@@ -220,66 +187,54 @@ ClassDefinition gTimeCodeClass = bridge::MakeClassDefinition({
 
 // --- reading time codes from a track
 
-// The source name in a source reference: the first 'name' item's text
-// (16-bit length, 16-bit language, then the bytes).
-HostString SourceNameOf(UserData source) {
-    Handle item = NewHandleClear(1024);
-    if (!item) return nullptr;
-    HostString name = nullptr;
-    if (GetUserData(source, item, kName, 1) == 0 && GetHandleSize(item) >= 4) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*item);
-        const size_t n = std::min<size_t>(size_t(bytes[0]) << 8 | bytes[1], size_t(GetHandleSize(item)) - 4);
-        name = bridge::BuildHostString(bytes + 4, int32_t(n), rbsdk::kEncodingMacRoman);
-    }
-    DisposeHandle(item);
-    return name;
+// Source names are bytes as the file holds them, read as Mac Roman.
+HostString NameString(const std::optional<std::string>& name) {
+    return name ? bridge::BuildHostString(name->data(), int32_t(name->size()), rbsdk::kEncodingMacRoman) : nullptr;
 }
 
-HostObject NewTimeCode(int32_t frame, const TimeCodeDef& def, const TimeCodeRecord& rec, HostString name) {
+HostString AsciiString(const std::string& text) {
+    return bridge::BuildHostString(text.data(), int32_t(text.size()), rbsdk::kEncodingASCII);
+}
+
+HostObject NewTimeCode(const TimeCodeValue& value, HostString name) {
     HostObject o = bridge::PluginNewInstance("QTTimeCodeZPX");
     TimeCodeData* t = TimeCodeOf(o);
     if (!t) {
         if (name) bridge::REALUnlockString(name);
         return o;
     }
-    t->frameNumber = frame;
-    Store(*t, def, rec);
+    t->frameNumber = value.frame;
+    Store(t->fields, value.def, value.record);
     t->sourceName = name;
     return o;
 }
 
-// The first time code track's handler of a movie, or 0.
-uint32_t MovieHandler(uint32_t movie, uint32_t* track = nullptr) {
-    const uint32_t t = movie ? GetMovieIndTrackType(movie, 1, kTimeCode, movieTrackMediaType) : 0;
-    if (track) *track = t;
-    const uint32_t media = t ? GetTrackMedia(t) : 0;
-    return media ? GetMediaHandler(media) : 0;
+// The creation parameters as the time code core takes them.
+TimeCodeTrackSettings SettingsOf(const ParametersData& p) {
+    TimeCodeTrackSettings s;
+    s.height = p.height;
+    s.isNeg = p.isNeg;
+    s.frameDuration = p.frameDuration;
+    s.numberOfFrames = p.numberOfFrames;
+    s.dropFrames = p.dropFrames;
+    s.useTimeCode = p.useTimeCode;
+    s.use24Hours = p.use24Hours;
+    s.hours = p.hours;
+    s.minutes = p.minutes;
+    s.seconds = p.seconds;
+    s.frames = p.frames;
+    s.timeScale = p.timeScale;
+    s.counterStartValue = p.counterStartValue;
+    s.displayBelowVideo = p.displayBelowVideo;
+    if (p.sourceName) s.sourceName.emplace(bridge::StringBytes(p.sourceName));
+    if (p.fontName) s.fontName.emplace(bridge::StringBytes(p.fontName));
+    s.displayTimeCode = p.displayTimeCode;
+    s.fontFace = p.fontFace;
+    s.fontSize = p.fontSize;
+    s.fontForeColor = p.fontForeColor;
+    s.fontBackColor = p.fontBackColor;
+    return s;
 }
-
-// A line of text in the font made current: its ascent and descent, and a
-// pixel above and below.
-int32_t LineHeight(int16_t font, int16_t face, int16_t size) {
-    TextFont(font);
-    TextFace(face);
-    TextSize(size);
-    FontInfo info{};
-    GetFontInfo(&info);
-    return info.ascent + info.descent + 2;
-}
-
-// The number of a font name, at most 255 bytes of it; 0 for nil.
-int16_t FontNumberOf(HostString name) {
-    if (!name) return 0;
-    const std::string_view bytes = bridge::StringBytes(name);
-    unsigned char pascal[256];
-    pascal[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
-    std::memcpy(pascal + 1, bytes.data(), pascal[0]);
-    int16_t number = 0;
-    GetFNum(pascal, &number);
-    return number;
-}
-
-std::string_view Bytes(HostString s) { return bridge::StringBytes(s); }
 
 }  // namespace
 
@@ -289,18 +244,9 @@ HostObject TimeCodeAtTime(HostObject self, int32_t mediaTime) {
     d->lastError = -1;
     const uint32_t mh = HandlerOf(*d);
     if (!mh) return nullptr;
-    int32_t frame = 0;
-    TimeCodeDef def;
-    TimeCodeRecord rec;
-    d->lastError = TCGetTimeCodeAtTime(mh, mediaTime, &frame, &def, &rec, nullptr);
-    if (d->lastError) return nullptr;
-    UserData source = 0;
-    HostString name = nullptr;
-    if (TCGetTimeCodeAtTime(mh, mediaTime, nullptr, nullptr, nullptr, &source) == 0 && source) {
-        name = SourceNameOf(source);
-        DisposeUserData(source);
-    }
-    return NewTimeCode(frame, def, rec, name);
+    TimeCodeValue value;
+    d->lastError = TimeCodeAt(mh, mediaTime, &value);
+    return d->lastError ? nullptr : NewTimeCode(value, NameString(value.sourceName));
 }
 
 HostObject CurrentTimeCode(HostObject self) {
@@ -309,11 +255,9 @@ HostObject CurrentTimeCode(HostObject self) {
     d->lastError = -1;
     const uint32_t mh = HandlerOf(*d);
     if (!mh) return nullptr;
-    int32_t frame = 0;
-    TimeCodeDef def;
-    TimeCodeRecord rec;
-    d->lastError = TCGetCurrentTimeCode(mh, &frame, &def, &rec, nullptr);
-    return d->lastError ? nullptr : NewTimeCode(frame, def, rec, nullptr);
+    TimeCodeValue value;
+    d->lastError = CurrentTimeCodeOf(mh, &value);
+    return d->lastError ? nullptr : NewTimeCode(value, nullptr);
 }
 
 void FrameNumberToTimeCode(HostObject self, HostObject timeCode) {
@@ -323,10 +267,10 @@ void FrameNumberToTimeCode(HostObject self, HostObject timeCode) {
     d->lastError = -1;
     const uint32_t mh = HandlerOf(*d);
     if (!mh || !t) return;
-    const TimeCodeDef def = DefOf(*t);
-    TimeCodeRecord rec = RecordOf(*t);
+    const TimeCodeDef def = DefinitionOf(t->fields);
+    TimeCodeRecord rec = RecordOf(t->fields);
     d->lastError = TCFrameNumberToTimeCode(mh, t->frameNumber, &def, &rec);
-    if (d->lastError == 0) Store(*t, def, rec);
+    if (d->lastError == 0) Store(t->fields, def, rec);
 }
 
 void TimeCodeToFrameNumber(HostObject self, HostObject timeCode) {
@@ -336,8 +280,8 @@ void TimeCodeToFrameNumber(HostObject self, HostObject timeCode) {
     d->lastError = -1;
     const uint32_t mh = HandlerOf(*d);
     if (!mh || !t) return;
-    const TimeCodeDef def = DefOf(*t);
-    const TimeCodeRecord rec = RecordOf(*t);
+    const TimeCodeDef def = DefinitionOf(t->fields);
+    const TimeCodeRecord rec = RecordOf(t->fields);
     d->lastError = TCTimeCodeToFrameNumber(mh, &def, &rec, &t->frameNumber);
 }
 
@@ -348,11 +292,9 @@ HostString TimeCodeToString(HostObject self, HostObject timeCode) {
     d->lastError = -1;
     const uint32_t mh = HandlerOf(*d);
     if (!mh || !t) return nullptr;
-    const TimeCodeDef def = DefOf(*t);
-    const TimeCodeRecord rec = RecordOf(*t);
-    uint8_t text[256] = {};
-    d->lastError = TCTimeCodeToString(mh, &def, &rec, text);
-    return d->lastError ? nullptr : bridge::BuildHostString(text + 1, text[0], rbsdk::kEncodingASCII);
+    std::string text;
+    d->lastError = TimeCodeText(mh, DefinitionOf(t->fields), RecordOf(t->fields), &text);
+    return d->lastError ? nullptr : AsciiString(text);
 }
 
 // --- movie methods
@@ -361,142 +303,24 @@ int32_t AddTimeCodeToMovie(HostMovie self, HostObject parameters) {
     const uint32_t m = MovieOf(self);
     ParametersData* p = ParametersOf(parameters);
     if (!m || !p) return 0;
-    const int16_t font = FontNumberOf(p->fontName);
-    const int16_t face = int16_t(p->fontFace < 0 ? 0 : p->fontFace);
-    const int16_t size = int16_t(p->fontSize < 0 ? 12 : p->fontSize);
-    const int32_t textHeight = LineHeight(font, face, size);
-
-    const uint32_t video = GetMovieIndTrackType(m, 1, kVideo, movieTrackMediaType);
-    if (!video) return kTrackNotInMovie;
-    Fixed w = 0, h = 0;
-    GetTrackDimensions(video, &w, &h);
-    if (p->height < textHeight) p->height = textHeight;
-
-    const uint32_t track = NewMovieTrack(m, w, Fixed(uint32_t(p->height) << 16), 0);
-    const uint32_t media = track ? NewTrackMedia(track, kTimeCode, GetMovieTimeScale(m), nullptr, 0) : 0;
-    const uint32_t mh = media ? GetMediaHandler(media) : 0;
-    if (!mh) return GetMoviesError();
-
-    TimeCodeDef def;
-    def.flags = p->useTimeCode ? (p->dropFrames ? mtb::tcDropFrame : 0) | (p->isNeg ? mtb::tcNegTimesOK : 0) |
-                                     (p->use24Hours ? mtb::tc24HourMax : 0)
-                               : mtb::tcCounter;
-    def.fTimeScale = p->timeScale;
-    def.frameDuration = p->frameDuration;
-    def.numFrames = uint8_t(p->numberOfFrames);
-    def.padding = 0;
-    TimeCodeRecord start;
-    if (p->useTimeCode)
-        start.t = {uint8_t(p->hours), uint8_t(uint8_t(p->minutes) | (p->isNeg ? mtb::tctNegFlag : 0)),
-                   uint8_t(p->seconds), uint8_t(p->frames)};
-    else
-        start.c = p->counterStartValue;
-
-    TCTextOptions options{};
-    TCGetDisplayOptions(mh, &options);
-    options.txFont = font;
-    if (p->fontFace >= 0) options.txFace = int16_t(p->fontFace);
-    if (p->fontSize >= 0) options.txSize = int16_t(p->fontSize);
-    const Rgb16 fore = ToRgb16(p->fontForeColor), back = ToRgb16(p->fontBackColor);
-    options.foreColor = {fore.red, fore.green, fore.blue};
-    options.backColor = {back.red, back.green, back.blue};
-    TCSetDisplayOptions(mh, &options);
-    SetTrackDimensions(track, w, Fixed(uint32_t(LineHeight(options.txFont, options.txFace, options.txSize)) << 16));
-
-    MatrixRecord matrix;
-    GetTrackMatrix(track, &matrix);
-    if (p->displayBelowVideo) TranslateMatrix(&matrix, 0, h);
-    SetTrackMatrix(track, &matrix);
-    SetTrackEnabled(track, p->displayTimeCode);
-    TCSetTimeCodeFlags(mh, p->displayTimeCode ? tcdShowTimeCode : 0, tcdShowTimeCode);
-
-    int32_t r = BeginMediaEdits(media);
-    if (r) {
-        EndMediaEdits(media);
-        return r;
-    }
-    Handle description = NewHandleClear(38);
-    Handle sample = NewHandleClear(4);
-    if (!description || !sample) {
-        if (description) DisposeHandle(description);
-        if (sample) DisposeHandle(sample);
-        return mtb::memFullErr;
-    }
-    TimeCodeDescription tcd{};
-    tcd.descSize = 38;
-    tcd.dataFormat = kTimeCode;
-    tcd.tcFlags = def.flags;
-    tcd.fTimeScale = def.fTimeScale;
-    tcd.frameDuration = def.frameDuration;
-    tcd.numFrames = def.numFrames;
-    std::memcpy(*description, &tcd, 38);
-
-    // The source name as a 'name' text item (length, language 0, bytes).
-    UserData source = 0;
-    if (p->sourceName && NewUserData(&source) == 0) {
-        const std::string_view name = Bytes(p->sourceName).substr(0, 255);
-        std::string item(4 + name.size(), '\0');
-        item[1] = char(name.size());
-        item.replace(4, name.size(), name);
-        if (SetUserDataItem(source, item.data(), int32_t(item.size()), kName, 1) == 0)
-            TCSetSourceRef(mh, description, source);
-        DisposeUserData(source);
-    }
-
-    int32_t frame = 0;
-    TCTimeCodeToFrameNumber(mh, &def, &start, &frame);
-    for (int i = 0; i < 4; ++i) (*sample)[i] = char(uint32_t(frame) >> (24 - 8 * i));
-    const TimeValue duration = GetMovieDuration(m);
-    r = AddMediaSample(media, sample, 0, 4, duration, description, 1, 0, nullptr);
-    if (r == 0) r = EndMediaEdits(media);
-    if (r == 0) r = InsertMediaIntoTrack(track, 0, 0, duration, 0x10000);
-    if (r == 0) r = AddTrackReference(video, track, kTimeCode, nullptr);
-    DisposeHandle(description);
-    DisposeHandle(sample);
-    return r;
+    TimeCodeTrackSettings settings = SettingsOf(*p);
+    const int32_t result = AddTimeCodeTrack(m, settings);
+    p->height = settings.height;
+    return result;
 }
 
-void DeleteTimeCodeTracks(HostMovie self) {
-    const uint32_t m = MovieOf(self);
-    if (!m) return;
-    // Disposing a track also removes every reference to it.
-    while (const uint32_t t = GetMovieIndTrackType(m, 1, kTimeCode, movieTrackMediaType)) {
-        DisposeMovieTrack(t);
-        if (GetMoviesError()) break;
-    }
-}
+void DeleteTimeCodeTracks(HostMovie self) { DeleteMovieTimeCodeTracks(MovieOf(self)); }
 
-bool HasTimeCodeTrack(HostMovie self) {
-    const uint32_t m = MovieOf(self);
-    return m && GetMovieIndTrackType(m, 1, kTimeCode, movieTrackMediaType) != 0;
-}
+bool HasTimeCodeTrack(HostMovie self) { return MovieHasTimeCodeTrack(MovieOf(self)); }
 
 HostString CurrentTimeCodeString(HostMovie self) {
-    const uint32_t mh = MovieHandler(MovieOf(self));
-    if (!mh) return nullptr;
-    TimeCodeDef def;
-    TimeCodeRecord rec;
-    if (TCGetCurrentTimeCode(mh, nullptr, &def, &rec, nullptr)) return nullptr;
-    uint8_t text[256] = {};
-    if (TCTimeCodeToString(mh, &def, &rec, text)) return nullptr;
-    return bridge::BuildHostString(text + 1, text[0], rbsdk::kEncodingASCII);
+    const std::optional<std::string> text = MovieTimeCodeText(MovieOf(self));
+    return text ? AsciiString(*text) : nullptr;
 }
 
-bool TimeCodeDisplayed(HostMovie self) {
-    const uint32_t mh = MovieHandler(MovieOf(self));
-    int32_t flags = 0;
-    return mh && TCGetTimeCodeFlags(mh, &flags) == 0 && (flags & tcdShowTimeCode);
-}
+bool TimeCodeDisplayed(HostMovie self) { return TimeCodeShown(MovieOf(self)); }
 
-void SetTimeCodeDisplayed(HostMovie self, bool value) {
-    uint32_t track = 0;
-    const uint32_t mh = MovieHandler(MovieOf(self), &track);
-    if (!mh) return;
-    int32_t flags = 0;
-    TCGetTimeCodeFlags(mh, &flags);
-    TCSetTimeCodeFlags(mh, WithFlag(flags, tcdShowTimeCode, value), tcdShowTimeCode);
-    SetTrackEnabled(track, value);
-}
+void SetTimeCodeDisplayed(HostMovie self, bool value) { ShowTimeCode(MovieOf(self), value); }
 
 void RegisterTimeCodeParametersClass() { bridge::RegisterPluginClass(&gParametersClass); }
 void RegisterTimeCodeClass() { bridge::RegisterPluginClass(&gTimeCodeClass); }
