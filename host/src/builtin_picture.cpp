@@ -197,6 +197,43 @@ uint32_t ReadForeignPixel(const uint8_t* row, int32_t x, int32_t bits, const std
     return ColorOfIndex(table, (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
 }
 
+// One row of a source DIB into a picture row: whole rows where the layouts
+// agree (a frame a row at a time, not a pixel at a time), the reserved
+// byte and the unused 16-bit bit cleared as WritePixel leaves them.
+void CopyRow(uint8_t* out, const uint8_t* in, int32_t w, int32_t bits, int32_t depth, bool sameLayout,
+             const std::vector<gdi::RGBQUAD>& table) {
+    if (!sameLayout) {
+        for (int32_t x = 0; x < w; ++x) WritePixel(out, x, depth, ReadForeignPixel(in, x, bits, table));
+        return;
+    }
+    switch (depth) {
+        case 32:
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t v;
+                std::memcpy(&v, in + 4 * size_t(x), 4);
+                v &= 0x00FFFFFFu;  // little-endian B,G,R,0
+                std::memcpy(out + 4 * size_t(x), &v, 4);
+            }
+            return;
+        case 16:
+            for (int32_t x = 0; x < w; ++x) {
+                out[2 * x] = in[2 * x];
+                out[2 * x + 1] = in[2 * x + 1] & 0x7F;
+            }
+            return;
+        case 1: {
+            const size_t whole = size_t(w) / 8;
+            std::memcpy(out, in, whole);
+            if (const int rest = w % 8) {
+                const uint8_t mask = uint8_t(0xFF00 >> rest);
+                out[whole] = uint8_t((out[whole] & ~mask) | (in[whole] & mask));
+            }
+            return;
+        }
+        default: std::memcpy(out, in, size_t(w) * size_t(depth / 8)); return;  // 24 and 8 bits
+    }
+}
+
 }  // namespace
 
 PictureState::~PictureState() { FreeStorage(*this); }
@@ -242,6 +279,10 @@ HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver) {
     const int32_t depth = bits == 4 ? 8 : bits;
     HostObjectRecord* o = NewPicture(w, h, depth);
     if (!o) return nullptr;
+    gdi::RGBQUAD own[256];
+    const uint32_t ownCount = FillColorTable(own, depth);
+    const bool sameTable = bits == depth && (depth > 8 || (table.size() == ownCount &&
+                                                           std::memcmp(own, table.data(), ownCount * sizeof own[0]) == 0));
     {
         const auto& st = *static_cast<PictureState*>(o->builtin.get());
         PixelAccess px(st);
@@ -249,8 +290,7 @@ HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver) {
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* in = static_cast<const uint8_t*>(ds.dsBm.bmBits) +
                                 static_cast<size_t>(sourceTopDown ? y : h - 1 - y) * ds.dsBm.bmWidthBytes;
-            uint8_t* out = px.Row(y);
-            for (int32_t x = 0; x < w; ++x) WritePixel(out, x, depth, ReadForeignPixel(in, x, bits, table));
+            CopyRow(px.Row(y), in, w, bits, depth, sameTable, table);
         }
     }
     if (handOver) gdi::DeleteObject(bitmap);
