@@ -399,7 +399,7 @@ void LayOutText(ArgbFrame& f, const std::vector<std::pair<char32_t, uint32_t>>& 
 constexpr int32_t kTextDontDisplay = 0x1, kTextKeyed = 0x4000;
 
 OSErr DrawTextTrack(MovieObject& movie, const Track& t, TimeValue64 time, qd::GWorld& dst, const Affine& toBox,
-                    const Rect& box) {
+                    const Rect& box, const Rect& natural) {
     const TimeValue64 mediaTime = t.MovieToMediaTime(time, movie.model->timeScale);
     if (mediaTime < 0) return noErr;
     const auto& st = t.media->samples;
@@ -409,18 +409,34 @@ OSErr DrawTextTrack(MovieObject& movie, const Track& t, TimeValue64 time, qd::GW
     if (info.descriptionIndex < 1 || info.descriptionIndex > st.descriptions.size()) return noErr;
     const SampleDescription& d = st.descriptions[info.descriptionIndex - 1];
     if (d.format != kTextType && d.format != kTimedTextType) return noErr;
+    // Some writers put a timed text description (and samples) under 'text':
+    // its font table atom follows the 30 bytes of fixed fields.
+    const auto& ext = d.extensions;
+    const OSType layout = d.format == kTextType && ext.size() >= 38 && Be32(ext.data() + 34) == FourCC("ftab")
+                              ? kTimedTextType
+                              : d.format;
     TextDescription td;
-    ParseTextDescription(d.format, d.extensions, &td);
+    ParseTextDescription(layout, ext, &td);
     std::vector<uint8_t> bytes;
     if (OSErr e = t.media->ReadSample(n, &bytes)) return e;
     TextSample sample;
-    ParseTextSample(d.format, bytes.data(), bytes.size(), &sample);
-    const bool timed = d.format == kTimedTextType;
+    ParseTextSample(layout, bytes.data(), bytes.size(), &sample);
+    const bool timed = layout == kTimedTextType;
     if (!timed && (td.displayFlags & kTextDontDisplay)) return noErr;
-    // The text box in track coordinates: the track's whole area when empty.
+    // The text box in track coordinates: the track's whole area when empty;
+    // for a track of no size either, a strip of the text's lines at the
+    // bottom of the movie's other tracks.
     TextBox tb = td.box;
     if (tb.right <= tb.left || tb.bottom <= tb.top)
         tb = TextBox{0, 0, int16_t(std::clamp(t.height >> 16, 0, 4096)), int16_t(std::clamp(t.width >> 16, 0, 4096))};
+    if (tb.right <= tb.left || tb.bottom <= tb.top) {
+        const auto m = MetricsOf(int16_t(td.defaultStyle.font), td.defaultStyle.face,
+                                 int16_t(td.defaultStyle.size ? td.defaultStyle.size : 12));
+        const int lineHeight = m ? m->ascent + m->descent + m->leading : 16;
+        const int lines = 1 + int(std::count_if(sample.text.begin(), sample.text.end(), [](char c) { return c == '\r' || c == '\n'; }));
+        const int h = std::min(lines * lineHeight + 4, std::max(0, natural.bottom - natural.top));
+        tb = TextBox{int16_t(natural.bottom - h), natural.left, natural.bottom, natural.right};
+    }
     const int w = std::min(tb.right - tb.left, 4096), h = std::min(tb.bottom - tb.top, 4096);
     if (w <= 0 || h <= 0) return noErr;
     ArgbFrame f;
@@ -551,6 +567,8 @@ OSErr ComposeMovie(MovieObject& movie, TimeValue64 time, qd::GWorld& dst, const 
     toBox.d = boxH / (y1 - y0);
     toBox.tx = box.left - x0 * toBox.a;
     toBox.ty = box.top - y0 * toBox.d;
+    const Rect natural{int16_t(std::clamp(y0, -32768.0, 32767.0)), int16_t(std::clamp(x0, -32768.0, 32767.0)),
+                       int16_t(std::clamp(y1, -32768.0, 32767.0)), int16_t(std::clamp(x1, -32768.0, 32767.0))};
     // Higher layers are further back: drawn first.
     std::stable_sort(tracks.begin(), tracks.end(), [](const Track* a, const Track* b) { return a->layer > b->layer; });
     DrawState& state = StateOf(movie.handle);
@@ -578,7 +596,7 @@ OSErr ComposeMovie(MovieObject& movie, TimeValue64 time, qd::GWorld& dst, const 
     }
     OSErr first = noErr;
     for (const Track* t : tracks) {
-        const OSErr e = IsText(*t) ? DrawTextTrack(movie, *t, time, dst, toBox, box)
+        const OSErr e = IsText(*t) ? DrawTextTrack(movie, *t, time, dst, toBox, box, natural)
                                    : DrawVideoTrack(movie, state, *t, time, dst, toBox, box);
         if (e && !first) first = e;
     }
