@@ -168,6 +168,11 @@ void GWorld::Put(int x, int y, uint32_t argb, bool dither) {
     }
 }
 
+uint8_t IndexFor(int depth, uint8_t r, uint8_t g, uint8_t b) {
+    if (depth == 1) return (r * 299 + g * 587 + b * 114) / 1000 < 128 ? 1 : 0;
+    return NearestIndex(depth, r, g, b);
+}
+
 std::shared_ptr<GWorld> Find(::GWorldPtr world) {
     if (!world) return nullptr;
     return handles::Find<GWorld>(world, handles::Kind::GWorld);

@@ -45,6 +45,11 @@ void SetLastError(QDErr err);
 /// with operation colour `op` (CopyBits and graphics modes).
 uint32_t Transfer(int mode, uint32_t s, uint32_t d, const RGBColor& op, bool* skip);
 
+/// The index a pixel of `depth` (1, 2, 4, 8) stores for (r, g, b), as Put
+/// stores it without dither: 1 bit by luminance (1 is black), deeper ones
+/// the standard table's nearest colour.
+uint8_t IndexFor(int depth, uint8_t r, uint8_t g, uint8_t b);
+
 /// The index of the standard 8-bit table's colour nearest to (r, g, b).
 uint8_t NearestIndex8(uint8_t r, uint8_t g, uint8_t b);
 
