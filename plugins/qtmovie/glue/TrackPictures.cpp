@@ -108,7 +108,7 @@ RgnHandle RegionOfPicture(HostPicture pic) {
             d[0] = uint8_t(p >> 24), d[1] = uint8_t(p >> 16), d[2] = uint8_t(p >> 8), d[3] = uint8_t(p);
         }
     RgnHandle rgn = nullptr;
-    if (UpdateGWorld(&world, 1, &r, nullptr, 0, 0) == 0) {
+    if (!(UpdateGWorld(&world, 1, &r, nullptr, 0, 0) & gwFlagErr)) {
         rgn = NewRgn();
         if (rgn && BitMapToRegion(rgn, GetPortBitMapForCopyBits(world)) != 0) {
             DisposeRgn(rgn);
