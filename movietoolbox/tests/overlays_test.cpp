@@ -208,6 +208,37 @@ TEST(Overlays, TimeCodeTrackDrawsTheFramesTimeCodeWhenShown) {
     DisposeMovie(movie);
 }
 
+// A frame that cannot be decoded (a description of a depth 'rle ' has not)
+// is reported by MoviesTask through GetMoviesError.
+TEST(Overlays, MoviesTaskReportsAFrameItCannotDraw) {
+    ASSERT_EQ(EnterMovies(), 0);
+    TempDir dir;
+    const std::string path = dir.Path("rle.mov");
+    ASSERT_TRUE(MakeMovie(path, "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 -c:v qtrle"));
+    auto bytes = ReadFileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find("rle ");  // the description's format; its depth is 82 bytes on
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at + 80, bytes.size());
+    bytes[at + 78] = 0, bytes[at + 79] = 3;
+    const std::string broken = dir.Path("broken.mov");
+    WriteFileBytes(broken, bytes);
+    for (auto [file, want] : {std::pair{path, OSErr(0)}, std::pair{broken, OSErr(mtb::badImageDescription)}}) {
+        Movie movie = Open(file);
+        ASSERT_NE(movie, 0u);
+        const Rect all{0, 0, kH, kW};
+        GWorldPtr g = 0;
+        ASSERT_EQ(NewGWorld(&g, 32, &all, nullptr, 0, 0), 0);
+        SetMovieGWorld(movie, g, 0);
+        EXPECT_EQ(UpdateMovie(movie), 0);
+        MoviesTask(movie, 0);
+        EXPECT_EQ(GetMoviesError(), want) << file;
+        SetMovieGWorld(movie, 0, 0);
+        DisposeGWorld(g);
+        DisposeMovie(movie);
+    }
+}
+
 RgnHandle RectRegion(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     RgnHandle r = NewRgn();
     SetRectRgn(r, left, top, right, bottom);

@@ -659,7 +659,8 @@ void DrawMovieIfNeeded(MovieObject& movie) {
     if (!world) return;
     const TimeValue64 now = movie.timeBase.Time();
     if (!it->second.invalid && it->second.drawnAt == now) return;
-    ComposeMovie(movie, now, *world, movie.box);
+    // A frame that cannot be drawn is reported through GetMoviesError.
+    if (const OSErr e = ComposeMovie(movie, now, *world, movie.box)) SetError(e);
     it->second.invalid = false;
     it->second.drawnAt = now;
 }

@@ -30,7 +30,8 @@ std::vector<uint8_t> DisplayClipOf(::Movie movie);
 void SetDisplayClip(::Movie movie, std::vector<uint8_t> region);
 /// UpdateMovie: draw at the next MoviesTask.
 void InvalidateMovie(::Movie movie);
-/// MoviesTask: draws the current frame when it changed or was invalidated.
+/// MoviesTask: draws the current frame when it changed or was invalidated;
+/// a decoding error is left in GetMoviesError.
 void DrawMovieIfNeeded(MovieObject& movie);
 
 /// The display size of a track under the movie's aperture mode (its
