@@ -279,9 +279,9 @@ TEST(Overlays, MovieAndDisplayClipRegionsCutThePictureAsNumpyComputes) {
     }
     // The clip is kept in the file's movie atom.
     const std::string flat = dir.Path("flat.mov");
-    FSSpec spec{};
-    ASSERT_EQ(NativePathNameToFSSpec(flat.c_str(), &spec, 0), 0);
-    Movie flattened = FlattenMovieData(movie, 0, &spec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
+    FSSpec fileSpec{};
+    ASSERT_EQ(NativePathNameToFSSpec(flat.c_str(), &fileSpec, 0), 0);
+    Movie flattened = FlattenMovieData(movie, 0, &fileSpec, mtb::FourCC("TVOD"), 0, int32_t(0x80000000));
     ASSERT_NE(flattened, 0u);
     DisposeMovie(flattened);
     Movie reopened = Open(flat);
