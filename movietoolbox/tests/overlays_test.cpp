@@ -208,6 +208,32 @@ TEST(Overlays, TimeCodeTrackDrawsTheFramesTimeCodeWhenShown) {
     DisposeMovie(movie);
 }
 
+// The description's flags decide the form: a drop-frame time code at 29.97
+// frames a second is written with ';' before the frames.
+TEST(Overlays, DropFrameTimeCodeIsDrawnWithItsSeparator) {
+    ASSERT_EQ(EnterMovies(), 0);
+    TempDir dir;
+    const std::string path = dir.Path("df.mov");
+    ASSERT_TRUE(MakeMovie(path, "-f lavfi -i testsrc2=size=160x120:rate=30000/1001:duration=2 -timecode 01:00:00\\;00 "
+                                "-c:v rawvideo -pix_fmt rgb24"));
+    std::string tag;
+    ASSERT_TRUE(Capture("ffprobe -v error -select_streams v -show_entries stream_tags=timecode -of csv=p=0 '" + path + "'",
+                        &tag));
+    ASSERT_EQ(tag.substr(0, 11), "01:00:00;00");
+    Movie movie = Open(path);
+    ASSERT_NE(movie, 0u);
+    Track tc = TrackOfType(movie, mtb::FourCC("tmcd"));
+    ASSERT_NE(tc, 0u);
+    SetTrackEnabled(tc, 1);
+    ASSERT_EQ(TCSetTimeCodeFlags(GetMediaHandler(GetTrackMedia(tc)), tcdShowTimeCode, tcdShowTimeCode), 0);
+    const TimeScale scale = GetMovieTimeScale(movie);
+    // Frame 32, half a frame in.
+    const auto frame = Draw(movie, TimeValue(int64_t(scale) * 1001 * 65 / 60000));
+    EXPECT_TRUE(ShowsAtBottomLeft(frame, "01:00:01;02"));
+    EXPECT_FALSE(ShowsAtBottomLeft(frame, "01:00:01:02"));
+    DisposeMovie(movie);
+}
+
 // A frame that cannot be decoded (a description of a depth 'rle ' has not)
 // is reported by MoviesTask through GetMoviesError.
 TEST(Overlays, MoviesTaskReportsAFrameItCannotDraw) {
