@@ -11,6 +11,7 @@
 #include "fonts/font_table.h"
 #include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_files.h"
+#include "movietoolbox/text_media.h"
 #include "movietoolbox/time_codes.h"
 #include "oracle_support.h"
 #include "quickdraw/gworld.h"
@@ -142,6 +143,49 @@ TEST(Overlays, TextTrackDrawsInsideItsBoxInItsColours) {
     SetTrackEnabled(text, 1);
     EXPECT_EQ(Draw(movie, after), late);
     DisposeMovie(movie);
+}
+
+// A classic text sample made here: its box, centred text in its colour
+// over its background, nothing outside the box; keyed, no background.
+TEST(Overlays, ClassicTextSampleDrawsInItsBoxCentred) {
+    ASSERT_EQ(EnterMovies(), 0);
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "opaque");
+        Movie movie = NewMovie(0);
+        Track track = NewMovieTrack(movie, kW << 16, kH << 16, 0);
+        Media media = NewTrackMedia(track, mtb::FourCC("text"), 600, nullptr, 0);
+        ASSERT_EQ(BeginMediaEdits(media), 0);
+        const RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xC000};
+        const Rect box{70, 10, 110, 150};
+        ASSERT_EQ(TextMediaAddTextSample(GetMediaHandler(media), "Middle", 6, 22, 18, 0, &red, &blue, teCenter, &box,
+                                         keyed ? dfKeyedText : 0, 0, 0, 0, nullptr, 600, nullptr),
+                  0);
+        ASSERT_EQ(EndMediaEdits(media), 0);
+        ASSERT_EQ(InsertMediaIntoTrack(track, 0, 0, 600, 0x10000), 0);
+        const Rect all{0, 0, kH, kW};
+        SetMovieBox(movie, &all);
+        const uint32_t fill = 0x20A020, fore = 0xFF0000, back = keyed ? fill : 0x0000C0;
+        const auto frame = Draw(movie, 300, fill);
+        int text = 0, background = 0, outside = 0, wrong = 0;
+        long sumX = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t p = frame[size_t(y) * kW + x];
+                if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) {
+                    outside += p != fill;
+                    continue;
+                }
+                if (p == fore) ++text, sumX += x;
+                background += p == back;
+                wrong += !Between(p, fore, back);
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(wrong, 0);
+        ASSERT_GT(text, 30);
+        EXPECT_GT(background, text);
+        EXPECT_NEAR(double(sumX) / text, (box.left + box.right) / 2.0, 4.0) << "centred";
+        DisposeMovie(movie);
+    }
 }
 
 // The time code as the engine's renderer draws `text` in the default text
