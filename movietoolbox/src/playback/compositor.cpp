@@ -275,7 +275,8 @@ OSErr DrawVideoTrack(MovieObject& movie, DrawState& state, const Track& t, TimeV
 }
 
 // Text: code points of a sample's bytes (Mac Roman for classic samples,
-// UTF-8 for timed text), each with the byte offset it starts at.
+// UTF-8 for timed text), each with the offset style runs count in: the
+// byte for classic samples, the character for timed text.
 std::vector<std::pair<char32_t, uint32_t>> CodePoints(const std::string& bytes, bool utf8) {
     std::vector<std::pair<char32_t, uint32_t>> out;
     if (utf8) {
@@ -283,12 +284,13 @@ std::vector<std::pair<char32_t, uint32_t>> CodePoints(const std::string& bytes, 
             const uint8_t b = uint8_t(bytes[i]);
             const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
             if (!n || i + n > bytes.size()) {
-                out.emplace_back(U'\uFFFD', uint32_t(i++));
+                out.emplace_back(U'\uFFFD', uint32_t(out.size()));
+                ++i;
                 continue;
             }
             char32_t c = n == 1 ? b : b & (0x7F >> n);
             for (int k = 1; k < n; ++k) c = c << 6 | (uint8_t(bytes[i + k]) & 0x3F);
-            out.emplace_back(c, uint32_t(i));
+            out.emplace_back(c, uint32_t(out.size()));
             i += size_t(n);
         }
         return out;
