@@ -12,6 +12,7 @@
 #include "builtin_folderitem.h"
 #include "picture_codecs.h"
 #include "picture_pixels.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/memory/global_memory.h"
 #include "platform/memory/pixel_blocks.h"
@@ -295,6 +296,48 @@ HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver) {
     }
     if (handOver) gdi::DeleteObject(bitmap);
     return o;
+}
+
+void DrawPictureIntoDC(uint32_t dc, HostPicture pic, const int32_t* rect, int32_t flags) {
+    auto* st = BuiltinOf<PictureState>(pic);
+    if (!st || !rect || (!st->bitmap && !st->block)) return;
+    const int32_t top = rect[0], left = rect[1], bottom = rect[2], right = rect[3];
+    if (right <= left || bottom <= top) return;
+    // DCs blit 24- and 32-bit sections; a packed DIB or another depth is
+    // blitted from a 32-bit section copy of it.
+    const bool copy = st->packed || (st->depth != 24 && st->depth != 32);
+    uint32_t source = st->bitmap;
+    if (copy) {
+        const DibInfo info = MakeDibInfo(st->width, st->height, 32, true);
+        void* bits = nullptr;
+        source = gdi::CreateDIBSection(0, reinterpret_cast<const gdi::BITMAPINFO*>(&info), gdi::DIB_RGB_COLORS, &bits,
+                                       0, 0);
+        if (!source || !bits) return;
+        PixelAccess px(*st);
+        const size_t stride = gdi::DibStride(st->width, 32);
+        for (int32_t y = 0; y < st->height; ++y) {
+            const uint8_t* in = px.Row(y);
+            uint8_t* out = static_cast<uint8_t*>(bits) + stride * size_t(y);
+            for (int32_t x = 0; x < st->width; ++x) WritePixel(out, x, 32, ReadPixel(in, x, st->depth));
+        }
+    }
+    const gdi::HDC from = gdi::CreateCompatibleDC(0);
+    const gdi::HGDIOBJ old = from ? gdi::SelectObject(from, source) : 0;
+    if (from && !(flags & 1)) {
+        gdi::StretchBlt(dc, left, top, right - left, bottom - top, from, 0, 0, st->width, st->height, gdi::SRCCOPY);
+    } else if (from) {
+        // Transparent: each destination pixel's source pixel, white ones left out.
+        const int32_t w = right - left, h = bottom - top;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const gdi::COLORREF c = gdi::GetPixel(from, int32_t(int64_t(x) * st->width / w),
+                                                      int32_t(int64_t(y) * st->height / h));
+                if (c != 0xFFFFFF && c != 0xFFFFFFFF) gdi::SetPixel(dc, left + x, top + y, c);
+            }
+    }
+    if (old) gdi::SelectObject(from, old);
+    if (from) gdi::DeleteDC(from);
+    if (copy) gdi::DeleteObject(source);
 }
 
 void RegisterPictureClass(Runtime::Impl& impl) {

@@ -15,6 +15,7 @@
 #include "builtin_picture.h"
 #include "internal.h"
 #include "picture_codecs.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/handles/handles.h"
 #include "platform/memory/global_memory.h"
@@ -243,6 +244,44 @@ TEST_P(Pictures, BuildPictureFromDibKeepsEveryPixelOfEveryDepth) {
                     ASSERT_EQ(Pixel(pic, x, y), Kept(Distinct(x, y, depth), depth))
                         << depth << " bits, top-down " << topDown << " at " << x << "," << y;
         }
+}
+
+// drawPicturePrimitive: the picture scaled into a rectangle (top, left,
+// bottom, right) of a DC, in every storage; transparent leaves white out.
+TEST_P(Pictures, DrawPicturePrimitiveScalesIntoADc) {
+    auto draw = Entry<drawPicturePrimitiveFn>("drawPicturePrimitive");
+    ASSERT_NE(draw, nullptr);
+    for (int32_t depth : kDepths) {
+        SCOPED_TRACE(depth);
+        Value pic = NewPic(4, 3, depth);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x) SetPixel(pic, x, y, Distinct(x + 1, y, depth));
+        SetPixel(pic, 0, 0, 0xFFFFFF);
+        gdi::BITMAPINFO info{};
+        info.bmiHeader = {40, 10, -8, 1, 32, gdi::BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const uint32_t bmp = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits, 0, 0);
+        const gdi::HDC dc = gdi::CreateCompatibleDC(0);
+        gdi::SelectObject(dc, bmp);
+        gdi::FillRectColor(dc, 0, 0, 10, 8, 0x563412);
+        auto colorref = [](uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+        const int32_t twice[4] = {1, 2, 7, 10};  // 8 x 6 at (2, 1)
+        draw(dc, pic.object(), twice, 0);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 10; ++x) {
+                const bool inside = x >= 2 && y >= 1 && y < 7;
+                const uint32_t want = !inside ? 0x563412u : colorref(Pixel(pic, (x - 2) / 2, (y - 1) / 2));
+                ASSERT_EQ(gdi::GetPixel(dc, x, y), want) << x << "," << y;
+            }
+        gdi::FillRectColor(dc, 0, 0, 10, 8, 0x563412);
+        const int32_t same[4] = {0, 0, 3, 4};
+        draw(dc, pic.object(), same, 1);
+        EXPECT_EQ(gdi::GetPixel(dc, 0, 0), 0x563412u) << "white left out";
+        EXPECT_EQ(gdi::GetPixel(dc, 1, 0), colorref(Pixel(pic, 1, 0)));
+        draw(dc, nullptr, same, 0);  // nothing to draw
+        gdi::DeleteDC(dc);
+        gdi::DeleteObject(bmp);
+    }
 }
 
 std::string TempPath(const char* name) { return "/tmp/rb-picture-test-" + std::to_string(getpid()) + name; }
