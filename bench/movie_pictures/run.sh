@@ -16,8 +16,9 @@ build="${1:-$root/build-bench}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-ninja -C "$build" bench_movie_pictures rbhost ZPXQTMoviesPlugin
+ninja -C "$build" -j4 bench_movie_pictures rbhost ZPXQTMoviesPlugin
 bench="$build/bin/bench_movie_pictures"
+[ -x "$bench" ] || bench="$build/testbin/bench_movie_pictures"  # where test-enabled builds put tools
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -12,6 +12,7 @@
 #include "builtin_folderitem.h"
 #include "picture_codecs.h"
 #include "picture_pixels.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/memory/global_memory.h"
 #include "platform/memory/pixel_blocks.h"
@@ -197,6 +198,43 @@ uint32_t ReadForeignPixel(const uint8_t* row, int32_t x, int32_t bits, const std
     return ColorOfIndex(table, (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
 }
 
+// One row of a source DIB into a picture row: whole rows where the layouts
+// agree (a frame a row at a time, not a pixel at a time), the reserved
+// byte and the unused 16-bit bit cleared as WritePixel leaves them.
+void CopyRow(uint8_t* out, const uint8_t* in, int32_t w, int32_t bits, int32_t depth, bool sameLayout,
+             const std::vector<gdi::RGBQUAD>& table) {
+    if (!sameLayout) {
+        for (int32_t x = 0; x < w; ++x) WritePixel(out, x, depth, ReadForeignPixel(in, x, bits, table));
+        return;
+    }
+    switch (depth) {
+        case 32:
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t v;
+                std::memcpy(&v, in + 4 * size_t(x), 4);
+                v &= 0x00FFFFFFu;  // little-endian B,G,R,0
+                std::memcpy(out + 4 * size_t(x), &v, 4);
+            }
+            return;
+        case 16:
+            for (int32_t x = 0; x < w; ++x) {
+                out[2 * x] = in[2 * x];
+                out[2 * x + 1] = in[2 * x + 1] & 0x7F;
+            }
+            return;
+        case 1: {
+            const size_t whole = size_t(w) / 8;
+            std::memcpy(out, in, whole);
+            if (const int rest = w % 8) {
+                const uint8_t mask = uint8_t(0xFF00 >> rest);
+                out[whole] = uint8_t((out[whole] & ~mask) | (in[whole] & mask));
+            }
+            return;
+        }
+        default: std::memcpy(out, in, size_t(w) * size_t(depth / 8)); return;  // 24 and 8 bits
+    }
+}
+
 }  // namespace
 
 PictureState::~PictureState() { FreeStorage(*this); }
@@ -242,6 +280,10 @@ HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver) {
     const int32_t depth = bits == 4 ? 8 : bits;
     HostObjectRecord* o = NewPicture(w, h, depth);
     if (!o) return nullptr;
+    gdi::RGBQUAD own[256];
+    const uint32_t ownCount = FillColorTable(own, depth);
+    const bool sameTable = bits == depth && (depth > 8 || (table.size() == ownCount &&
+                                                           std::memcmp(own, table.data(), ownCount * sizeof own[0]) == 0));
     {
         const auto& st = *static_cast<PictureState*>(o->builtin.get());
         PixelAccess px(st);
@@ -249,12 +291,53 @@ HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver) {
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* in = static_cast<const uint8_t*>(ds.dsBm.bmBits) +
                                 static_cast<size_t>(sourceTopDown ? y : h - 1 - y) * ds.dsBm.bmWidthBytes;
-            uint8_t* out = px.Row(y);
-            for (int32_t x = 0; x < w; ++x) WritePixel(out, x, depth, ReadForeignPixel(in, x, bits, table));
+            CopyRow(px.Row(y), in, w, bits, depth, sameTable, table);
         }
     }
     if (handOver) gdi::DeleteObject(bitmap);
     return o;
+}
+
+void DrawPictureIntoDC(uint32_t dc, HostPicture pic, const int32_t* rect, int32_t flags) {
+    auto* st = BuiltinOf<PictureState>(pic);
+    if (!st || !rect || (!st->bitmap && !st->block)) return;
+    const int32_t top = rect[0], left = rect[1], bottom = rect[2], right = rect[3];
+    if (right <= left || bottom <= top) return;
+    // DCs blit 24- and 32-bit sections; a packed DIB or another depth is
+    // blitted from a 32-bit section copy of it.
+    const bool copy = st->packed || (st->depth != 24 && st->depth != 32);
+    uint32_t source = st->bitmap;
+    if (copy) {
+        const DibInfo info = MakeDibInfo(st->width, st->height, 32, true);
+        void* bits = nullptr;
+        source = gdi::CreateDIBSection(0, reinterpret_cast<const gdi::BITMAPINFO*>(&info), gdi::DIB_RGB_COLORS, &bits,
+                                       0, 0);
+        if (!source || !bits) return;
+        PixelAccess px(*st);
+        const size_t stride = gdi::DibStride(st->width, 32);
+        for (int32_t y = 0; y < st->height; ++y) {
+            const uint8_t* in = px.Row(y);
+            uint8_t* out = static_cast<uint8_t*>(bits) + stride * size_t(y);
+            for (int32_t x = 0; x < st->width; ++x) WritePixel(out, x, 32, ReadPixel(in, x, st->depth));
+        }
+    }
+    const gdi::HDC from = gdi::CreateCompatibleDC(0);
+    const gdi::HGDIOBJ old = from ? gdi::SelectObject(from, source) : 0;
+    if (from && !(flags & 1)) {
+        gdi::StretchBlt(dc, left, top, right - left, bottom - top, from, 0, 0, st->width, st->height, gdi::SRCCOPY);
+    } else if (from) {
+        // Transparent: each destination pixel's source pixel, white ones left out.
+        const int32_t w = right - left, h = bottom - top;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const gdi::COLORREF c = gdi::GetPixel(from, int32_t(int64_t(x) * st->width / w),
+                                                      int32_t(int64_t(y) * st->height / h));
+                if (c != 0xFFFFFF && c != 0xFFFFFFFF) gdi::SetPixel(dc, left + x, top + y, c);
+            }
+    }
+    if (old) gdi::SelectObject(from, old);
+    if (from) gdi::DeleteDC(from);
+    if (copy) gdi::DeleteObject(source);
 }
 
 void RegisterPictureClass(Runtime::Impl& impl) {

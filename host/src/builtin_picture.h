@@ -36,5 +36,8 @@ HostObjectRecord* NewPicture(int32_t width, int32_t height, int32_t depth);
 bool LockPictureDescription(HostPicture pic, PictureDescription* desc, int32_t kind, bool anyKind);
 void UnlockPictureDescription(HostPicture pic);
 HostPicture BuildPictureFromDIB(uint32_t bitmap, bool handOver);
+// Draws the picture scaled into rect (top, left, bottom, right) of a
+// platform/gdi DC; flags bit 0: white pixels are left out.
+void DrawPictureIntoDC(uint32_t dc, HostPicture pic, const int32_t* rect, int32_t flags);
 
 }  // namespace rbhost

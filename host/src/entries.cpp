@@ -157,6 +157,9 @@ struct Served {
         return Guard([&] { return BuildPictureFromDIB(bitmap, handOver); });
     }
 
+    static void drawPicturePrimitive(uint32_t dc, HostPicture pic, const int32_t* rect, int32_t flags) {
+        Guard([&] { DrawPictureIntoDC(dc, pic, rect, flags); return 0; });
+    }
     static HostGraphics pluginPictureGraphicsGetter(HostPicture pic) {
         return Guard([&] { return static_cast<HostGraphics>(NewPictureGraphics(pic)); });
     }

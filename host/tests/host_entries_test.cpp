@@ -1,6 +1,6 @@
 // Which entries of the one list the host serves. Those it cannot serve yet
-// (picture drawing and the movie player are still to come) are named here, so an
-// entry that starts or stops being served shows up as a change to this list.
+// are named here (none now), so an entry that starts or stops being served
+// shows up as a change to this list.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,9 +10,7 @@
 
 namespace {
 
-const std::set<std::string> kNotServedYet = {
-    "drawPicturePrimitive",
-};
+const std::set<std::string> kNotServedYet = {};
 
 TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
     std::set<std::string> served, notServed;
@@ -24,7 +22,7 @@ TEST(HostEntries, EveryListedEntryIsServedExceptThoseNamed) {
     std::string listing;
     for (const auto& name : served) listing += " " + name;
     std::cout << served.size() << " entries served:" << listing << "\n";
-    EXPECT_EQ(served.size(), 43u);
+    EXPECT_EQ(served.size(), 44u);
 }
 
 TEST(HostEntries, NamesOutsideTheListAreUnknown) {

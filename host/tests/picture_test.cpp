@@ -15,6 +15,7 @@
 #include "builtin_picture.h"
 #include "internal.h"
 #include "picture_codecs.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/handles/handles.h"
 #include "platform/memory/global_memory.h"
@@ -191,6 +192,96 @@ TEST_P(Pictures, BuildPictureFromDibCopiesAndTakesTheBitmap) {
     EXPECT_EQ(Pixel(pic, 0, 1), 0x000000u);
     EXPECT_FALSE(gdi::DeleteObject(bmp)) << "handed over";
     EXPECT_EQ(build(bmp, false), nullptr);
+}
+
+// A DIB in the picture's own layout (and, at 8 and 1 bits, its own colour
+// table) is copied a row at a time: every depth, both row orders, a width
+// that ends inside a byte and inside a row's padding.
+TEST_P(Pictures, BuildPictureFromDibKeepsEveryPixelOfEveryDepth) {
+    auto build = Entry<REALBuildPictureFromDIBFn>("REALBuildPictureFromDIB");
+    const int32_t w = 13, h = 3;
+    auto expand = [](uint32_t v, uint32_t max) { return (v * 255 + max / 2) / max; };
+    for (int32_t depth : kDepths)
+        for (bool topDown : {false, true}) {
+            struct {
+                gdi::BITMAPINFOHEADER h{};
+                gdi::RGBQUAD colors[256]{};
+            } info;
+            info.h = {40, w, topDown ? -h : h, 1, uint16_t(depth), 0, 0, 0, 0, 0, 0};
+            if (depth == 8)
+                for (uint32_t i = 0; i < 256; ++i)
+                    info.colors[i] = {uint8_t(expand(i & 3, 3)), uint8_t(expand(i >> 2 & 7, 7)),
+                                      uint8_t(expand(i >> 5, 7)), 0};
+            if (depth == 1) info.colors[1] = {0xFF, 0xFF, 0xFF, 0};
+            void* bits = nullptr;
+            uint32_t bmp = gdi::CreateDIBSection(0, reinterpret_cast<const gdi::BITMAPINFO*>(&info), 0, &bits, 0, 0);
+            ASSERT_NE(bmp, 0u);
+            const size_t stride = gdi::DibStride(w, depth);
+            for (int32_t y = 0; y < h; ++y) {
+                uint8_t* row = static_cast<uint8_t*>(bits) + stride * size_t(topDown ? y : h - 1 - y);
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t c = Distinct(x, y, depth);
+                    const uint8_t r = c >> 16, g = c >> 8, b = uint8_t(c);
+                    switch (depth) {
+                        case 32: row[4 * x] = b, row[4 * x + 1] = g, row[4 * x + 2] = r, row[4 * x + 3] = 0x80; break;
+                        case 24: row[3 * x] = b, row[3 * x + 1] = g, row[3 * x + 2] = r; break;
+                        case 16: {
+                            const uint32_t v = 0x8000u | uint32_t(r >> 3) << 10 | uint32_t(g >> 3) << 5 | (b >> 3);
+                            row[2 * x] = uint8_t(v), row[2 * x + 1] = uint8_t(v >> 8);
+                            break;
+                        }
+                        case 8: row[x] = uint8_t((r ? 7 : 0) << 5 | (g ? 7 : 0) << 2 | (b ? 3 : 0)); break;
+                        default:
+                            if (c) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+                    }
+                }
+            }
+            HostPicture p = build(bmp, true);
+            ASSERT_NE(p, nullptr);
+            Value pic = Value::Object(rbhost::Obj::Adopt(p));
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    ASSERT_EQ(Pixel(pic, x, y), Kept(Distinct(x, y, depth), depth))
+                        << depth << " bits, top-down " << topDown << " at " << x << "," << y;
+        }
+}
+
+// drawPicturePrimitive: the picture scaled into a rectangle (top, left,
+// bottom, right) of a DC, in every storage; transparent leaves white out.
+TEST_P(Pictures, DrawPicturePrimitiveScalesIntoADc) {
+    auto draw = Entry<drawPicturePrimitiveFn>("drawPicturePrimitive");
+    ASSERT_NE(draw, nullptr);
+    for (int32_t depth : kDepths) {
+        SCOPED_TRACE(depth);
+        Value pic = NewPic(4, 3, depth);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x) SetPixel(pic, x, y, Distinct(x + 1, y, depth));
+        SetPixel(pic, 0, 0, 0xFFFFFF);
+        gdi::BITMAPINFO info{};
+        info.bmiHeader = {40, 10, -8, 1, 32, gdi::BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const uint32_t bmp = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits, 0, 0);
+        const gdi::HDC dc = gdi::CreateCompatibleDC(0);
+        gdi::SelectObject(dc, bmp);
+        gdi::FillRectColor(dc, 0, 0, 10, 8, 0x563412);
+        auto colorref = [](uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+        const int32_t twice[4] = {1, 2, 7, 10};  // 8 x 6 at (2, 1)
+        draw(dc, pic.object(), twice, 0);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 10; ++x) {
+                const bool inside = x >= 2 && y >= 1 && y < 7;
+                const uint32_t want = !inside ? 0x563412u : colorref(Pixel(pic, (x - 2) / 2, (y - 1) / 2));
+                ASSERT_EQ(gdi::GetPixel(dc, x, y), want) << x << "," << y;
+            }
+        gdi::FillRectColor(dc, 0, 0, 10, 8, 0x563412);
+        const int32_t same[4] = {0, 0, 3, 4};
+        draw(dc, pic.object(), same, 1);
+        EXPECT_EQ(gdi::GetPixel(dc, 0, 0), 0x563412u) << "white left out";
+        EXPECT_EQ(gdi::GetPixel(dc, 1, 0), colorref(Pixel(pic, 1, 0)));
+        draw(dc, nullptr, same, 0);  // nothing to draw
+        gdi::DeleteDC(dc);
+        gdi::DeleteObject(bmp);
+    }
 }
 
 std::string TempPath(const char* name) { return "/tmp/rb-picture-test-" + std::to_string(getpid()) + name; }

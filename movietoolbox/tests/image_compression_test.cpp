@@ -82,6 +82,7 @@ TEST_P(Compression, FfmpegDecodesOurFrames) {
         EXPECT_LE((**desc).dataSize, max);
         EXPECT_EQ((**desc).cType, c.codec);
         EXPECT_EQ((**desc).width, kW);
+        if (c.codec == mtb::FourCC("rle ")) EXPECT_EQ((**desc).depth, c.depth) << "stored at the source's own depth";
         // Back through DecompressImage.
         ASSERT_EQ(DecompressImage(*data, desc, GetGWorldPixMap(back), nullptr, &r, srcCopy, nullptr), 0);
         auto s = mtb::qd::Find(stored);
@@ -115,6 +116,13 @@ TEST_P(Compression, FfmpegDecodesOurFrames) {
                             path + "'",
                         &codecName));
     EXPECT_EQ(codecName, std::string(c.ffmpegCodec) + "," + std::to_string(kW) + "," + std::to_string(kH) + "\n");
+    if (c.codec == mtb::FourCC("rle ") && c.depth <= 4) {
+        // ffmpeg's qtrle reads 1, 2 and 4 bits as palette indexes (the description's standard table).
+        std::string format;
+        ASSERT_TRUE(Capture("ffprobe -v error -select_streams v -show_entries stream=pix_fmt -of csv=p=0 '" + path + "'",
+                            &format));
+        EXPECT_EQ(format, "pal8\n");
+    }
     const std::string out = dir.Path("frames.argb");
     ASSERT_TRUE(mtbtest::Run("ffmpeg -nostdin -v error -y -i '" + path + "' -f rawvideo -pix_fmt argb '" + out + "'"));
     const auto bytes = ReadFileBytes(out);
@@ -144,6 +152,9 @@ const Case kCases[] = {
     {"rle_24", mtb::FourCC("rle "), 24, codecLowQuality, "qtrle"},
     {"rle_16", mtb::FourCC("rle "), 16, codecNormalQuality, "qtrle"},
     {"rle_8", mtb::FourCC("rle "), 8, codecNormalQuality, "qtrle"},
+    {"rle_4", mtb::FourCC("rle "), 4, codecNormalQuality, "qtrle"},
+    {"rle_2", mtb::FourCC("rle "), 2, codecNormalQuality, "qtrle"},
+    {"rle_1", mtb::FourCC("rle "), 1, codecNormalQuality, "qtrle"},
     {"raw_32", mtb::FourCC("raw "), 32, codecNormalQuality, "rawvideo"},
     {"raw_24", mtb::FourCC("raw "), 24, codecNormalQuality, "rawvideo"},
     {"raw_16", mtb::FourCC("raw "), 16, codecNormalQuality, "rawvideo"},

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "movietoolbox/quickdraw.h"
+#include "platform/gdi/dc.h"
 #include "oracle_support.h"
 #include "codecs/pixel_formats.h"
 #include "quickdraw/gworld.h"
@@ -99,7 +100,7 @@ TEST(GWorlds, DepthConversionAndUpdateInPlace) {
     }
     // UpdateGWorld to 16 bits keeps the pixels, converted, and the pixel map follows.
     GWorldPtr g = src;
-    EXPECT_EQ(UpdateGWorld(&g, 16, &r, nullptr, 0, 0), 0u);
+    EXPECT_EQ(UpdateGWorld(&g, 16, &r, nullptr, 0, 0), GWorldFlags(reallocPix | newDepth | newRowBytes));
     EXPECT_EQ(g, src);
     EXPECT_EQ(GetPixDepth(GetGWorldPixMap(g)), 16);
     EXPECT_EQ((*GetGWorldPixMap(g))->baseAddr, GetPixBaseAddr(GetGWorldPixMap(g)));
@@ -120,7 +121,7 @@ TEST(Regions, FromBitMapAndBack) {
     PaintRect(&b);
     Rect bounds{0, 0, 30, 40};
     GWorldPtr one = g;
-    ASSERT_EQ(UpdateGWorld(&one, 1, &bounds, nullptr, 0, 0), 0u);
+    ASSERT_EQ(UpdateGWorld(&one, 1, &bounds, nullptr, 0, 0), GWorldFlags(reallocPix | newDepth | newRowBytes));
     RgnHandle rgn = NewRgn();
     ASSERT_EQ(BitMapToRegion(rgn, GetPortBitMapForCopyBits(one)), 0);
     Rect box;
@@ -233,6 +234,151 @@ sys.exit(1 if bad else 0)
     DisposeRgn(mask);
     DisposeGWorld(src);
     DisposeGWorld(base);
+}
+
+
+// A picture that differs from pixel to pixel, drawn into `g`.
+void Pattern(GWorldPtr g) {
+    auto w = mtb::qd::Find(g);
+    for (int y = 0; y < w->height; ++y)
+        for (int x = 0; x < w->width; ++x)
+            w->Put(x, y, 0xFF000000u | uint32_t(x * 23 % 256) << 16 | uint32_t(y * 41 % 256) << 8 | uint32_t((x * y) % 256), false);
+}
+
+// What UpdateGWorld returns and how it keeps the picture, case by case.
+TEST(GWorlds, UpdateFlagsSayWhatChanged) {
+    struct Case {
+        const char* name;
+        int depth;
+        Rect bounds;
+        GWorldFlags flags, result;
+    };
+    const Rect same{0, 0, 10, 16};
+    const Case cases[] = {
+        {"nothing", 32, same, stretchPix, 0},
+        {"depth", 16, same, 0, reallocPix | newDepth | newRowBytes},
+        {"depth, dithered", 8, same, ditherPix, reallocPix | newDepth | newRowBytes | ditherPix},
+        {"depth 24 ignores dither", 24, same, ditherPix, reallocPix | newDepth | newRowBytes},
+        {"taller, clipped", 32, Rect{0, 0, 14, 16}, clipPix, reallocPix | clipPix},
+        {"wider, stretched", 32, Rect{0, 0, 20, 32}, stretchPix, reallocPix | newRowBytes | stretchPix},
+        {"moved, neither", 32, Rect{2, 3, 12, 19}, 0, reallocPix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GWorldPtr g = Make(32, 16, 10);
+        Pattern(g);
+        const auto before = *mtb::qd::Find(g);
+        GWorldPtr h = g;
+        ASSERT_EQ(UpdateGWorld(&h, int16_t(c.depth), &c.bounds, nullptr, 0, c.flags), c.result);
+        EXPECT_EQ(h, g) << "the same world";
+        auto w = mtb::qd::Find(g);
+        EXPECT_EQ(w->depth, c.depth);
+        EXPECT_EQ(GetPixDepth(GetGWorldPixMap(g)), c.depth);
+        Rect b{};
+        GetPixBounds(GetGWorldPixMap(g), &b);
+        EXPECT_EQ(b.bottom - b.top, c.bounds.bottom - c.bounds.top);
+        // The reference: the old pixel each new one should hold, converted as Put converts.
+        GWorldPtr ref = 0;
+        ASSERT_EQ(NewGWorld(&ref, int16_t(c.depth), &c.bounds, nullptr, 0, 0), 0);
+        auto r = mtb::qd::Find(ref);
+        const bool dither = (c.result & ditherPix) != 0;
+        for (int y = 0; y < r->height; ++y)
+            for (int x = 0; x < r->width; ++x) {
+                int sx = x, sy = y;
+                if (c.flags & stretchPix) sx = int((x + 0.5) * 16 / r->width), sy = int((y + 0.5) * 10 / r->height);
+                const bool newBounds = c.bounds.bottom != 10 || c.bounds.right != 16 || c.bounds.left || c.bounds.top;
+                if (newBounds && !(c.flags & (stretchPix | clipPix))) continue;  // left white
+                if (sx >= 16 || sy >= 10) continue;
+                r->Put(x, y, before.Get(sx, sy), dither);
+            }
+        for (int y = 0; y < r->height; ++y)
+            for (int x = 0; x < r->width; ++x) ASSERT_EQ(w->Get(x, y), r->Get(x, y)) << x << "," << y;
+        DisposeGWorld(ref);
+        DisposeGWorld(g);
+    }
+    // Refused: an unknown depth or empty bounds leave the world as it was.
+    GWorldPtr g = Make(32, 4, 4);
+    const Rect four{0, 0, 4, 4}, empty{0, 0, 0, 4};
+    EXPECT_EQ(UpdateGWorld(&g, 12, &four, nullptr, 0, 0), GWorldFlags(gwFlagErr));
+    EXPECT_EQ(UpdateGWorld(&g, 8, &empty, nullptr, 0, 0), GWorldFlags(gwFlagErr));
+    EXPECT_EQ(GetPixDepth(GetGWorldPixMap(g)), 32);
+    GWorldPtr none = 0;
+    EXPECT_EQ(UpdateGWorld(&none, 8, &four, nullptr, 0, 0), GWorldFlags(gwFlagErr));
+    DisposeGWorld(g);
+}
+
+namespace gdi = platform::gdi;
+
+// GDI drawing on a port's DC reaches the port; QuickDraw drawing done
+// between GDI calls stays; the DC keeps working after UpdateGWorld.
+TEST(GWorlds, PortDcDrawsIntoThePort) {
+    EXPECT_EQ(GetPortHDC(0), 0u);
+    for (int depth : {32, 16, 8}) {
+        SCOPED_TRACE(depth);
+        GWorldPtr g = Make(depth, 20, 10), saved = 0;
+        const gdi::HDC dc = GetPortHDC(g);
+        ASSERT_NE(dc, 0u);
+        EXPECT_EQ(GetPortHDC(g), dc) << "one DC a port";
+        ASSERT_TRUE(gdi::FillRectColor(dc, 2, 3, 8, 6, 0x0000FF));  // red, 0x00BBGGRR
+        // QuickDraw draws green next to it; then GDI sets one blue pixel.
+        GetGWorld(&saved, nullptr);
+        SetGWorld(g, 0);
+        const RGBColor green{0, 0xFFFF, 0};
+        RGBForeColor(&green);
+        const Rect r{0, 10, 2, 14};
+        PaintRect(&r);
+        SetGWorld(saved, 0);
+        gdi::SetPixel(dc, 15, 5, 0xFF0000);
+        auto w = mtb::qd::Find(g);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                uint32_t want = 0xFFFFFFFF;
+                if (x >= 2 && x < 8 && y >= 3 && y < 6) want = 0xFFFF0000;
+                if (x >= 10 && x < 14 && y < 2) want = 0xFF00FF00;
+                if (x == 15 && y == 5) want = 0xFF0000FF;
+                ASSERT_EQ(w->Get(x, y), want) << x << "," << y;
+            }
+        // GDI reads what QuickDraw drew (the mirror is refreshed by GetPortHDC).
+        EXPECT_EQ(GetPortHDC(g), dc);
+        EXPECT_EQ(gdi::GetPixel(dc, 11, 1), 0x00FF00u);
+        // Bigger: the same DC reaches the new pixels.
+        const Rect bigger{0, 0, 12, 30};
+        ASSERT_FALSE(UpdateGWorld(&g, 0, &bigger, nullptr, 0, clipPix) & gwFlagErr);
+        ASSERT_TRUE(gdi::FillRectColor(dc, 25, 11, 26, 12, 0x000000));
+        EXPECT_EQ(mtb::qd::Find(g)->Get(25, 11), 0xFF000000u);
+        EXPECT_EQ(mtb::qd::Find(g)->Get(3, 4), 0xFFFF0000u);
+        w.reset();
+        DisposeGWorld(g);
+        EXPECT_FALSE(gdi::DeleteDC(dc)) << "the DC went with the port";
+    }
+}
+
+// A bitmap blitted onto the port's DC lands in the port the right way up.
+TEST(GWorlds, PortDcTakesABlit) {
+    GWorldPtr g = Make(32, 9, 7);
+    const gdi::HDC dc = GetPortHDC(g);
+    gdi::BITMAPINFO info{};
+    info.bmiHeader = {40, 9, -7, 1, 32, gdi::BI_RGB, 0, 0, 0, 0, 0};  // top-down
+    void* bits = nullptr;
+    const gdi::HBITMAP src = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits, 0, 0);
+    ASSERT_NE(src, 0u);
+    auto* p = static_cast<uint8_t*>(bits);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            uint8_t* q = p + (size_t(y) * 9 + x) * 4;
+            q[0] = uint8_t(x * 20), q[1] = uint8_t(y * 30), q[2] = uint8_t(100 + x + y), q[3] = 0;
+        }
+    const gdi::HDC from = gdi::CreateCompatibleDC(0);
+    gdi::SelectObject(from, src);
+    ASSERT_TRUE(gdi::BitBlt(dc, 0, 0, 9, 7, from, 0, 0, gdi::SRCCOPY));
+    auto w = mtb::qd::Find(g);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(w->Get(x, y), 0xFF000000u | uint32_t(100 + x + y) << 16 | uint32_t(y * 30) << 8 | uint32_t(x * 20))
+                << x << "," << y;
+    gdi::DeleteDC(from);
+    gdi::DeleteObject(src);
+    DisposeGWorld(g);
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ PicHandle PictureOfGWorld(GWorldPtr world);
 RgnHandle GetTrackClipRgn(Track track);
 void SetTrackClipRgn(Track track, RgnHandle region);
 
+// The movie's clip region, in movie coordinates (after the movie matrix;
+// kept in the movie's 'clip' atom), and its display clip region, in the
+// port's coordinates (not saved). Both cut what the tracks drew, after the
+// tracks' own clip regions; nil: no clip. Getters hand out new regions.
+RgnHandle GetMovieClipRgn(Movie movie);
+void SetMovieClipRgn(Movie movie, RgnHandle region);
+RgnHandle GetMovieDisplayClipRgn(Movie movie);
+void SetMovieDisplayClipRgn(Movie movie, RgnHandle region);
+
 // The video media handler's graphics mode and operation colour ('vmhd').
 ComponentResult MediaSetGraphicsMode(MediaHandler mh, int32_t mode, const RGBColor* opColor);
 ComponentResult MediaGetGraphicsMode(MediaHandler mh, int32_t* mode, RGBColor* opColor);

@@ -32,9 +32,17 @@ enum : GWorldFlags {
     keepLocal = 1 << 3,
     pixelsPurgeable = 1 << 6,
     pixelsLocked = 1 << 7,
-    clipPix = 1 << 16,
-    stretchPix = 1 << 17,
-    ditherPix = 1 << 18,
+    // What UpdateGWorld did (its result).
+    mapPix = 1 << 16,
+    newDepth = 1 << 17,
+    alignPix = 1 << 18,
+    newRowBytes = 1 << 19,
+    reallocPix = 1 << 20,
+    // How UpdateGWorld keeps the picture on a bounds change (and, in its
+    // result, how it kept it).
+    clipPix = 1 << 28,
+    stretchPix = 1 << 29,
+    ditherPix = 1 << 30,
     gwFlagErr = 1u << 31,
 };
 
@@ -81,9 +89,15 @@ typedef PixMap** PixMapHandle;
 typedef PixMap BitMap;       // CopyBits takes either
 typedef Handle RgnHandle;    // QuickDraw region bytes: size, bounds, then the scan lines
 
-// Graphics worlds. A depth of 0 means 32. UpdateGWorld changes depth and
-// bounds in place, keeping the pixels (converted) where the old and new
-// bounds meet; it returns gwFlagErr on failure.
+// Graphics worlds. A depth of 0 means 32 (for UpdateGWorld: the world's
+// own). UpdateGWorld changes depth and bounds in place, keeping the handle:
+// a new depth converts the pixels (ordered dither with ditherPix); on new
+// bounds clipPix keeps the pixels where the old and new bounds meet (in
+// local coordinates), stretchPix scales the old picture onto the new
+// bounds, and neither leaves the new world white. It returns what it did:
+// 0 when nothing changed, else reallocPix, with newDepth, newRowBytes and
+// the clipPix, stretchPix and ditherPix it applied; gwFlagErr on failure
+// (the world is then unchanged).
 QDErr NewGWorld(GWorldPtr* offscreen, int16_t depth, const Rect* bounds, CTabHandle table, GDHandle device,
                 GWorldFlags flags);
 GWorldFlags UpdateGWorld(GWorldPtr* offscreen, int16_t depth, const Rect* bounds, CTabHandle table, GDHandle device,
@@ -104,6 +118,14 @@ int32_t GetPixRowBytes(PixMapHandle pm);
 int16_t GetPixDepth(PixMapHandle pm);
 Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
 QDErr QDError(void);
+
+// A platform/gdi memory DC on a 32-bit mirror of the port's pixels (a
+// B,G,R DIB section of the port's size, bottom-up), made on the first call
+// and refreshed from the port on each call. What GDI draws into it reaches
+// the port before the next QuickDraw call on the port (each pixel GDI
+// changed; pixels it left alone keep what QuickDraw drew meanwhile). The DC
+// lives as long as the port; 0 for no port.
+uint32_t GetPortHDC(CGrafPtr port);
 
 // Colours and drawing in the current port.
 void RGBForeColor(const RGBColor* color);

@@ -2,6 +2,7 @@
 // conversion into bitmaps.
 #include "movietoolbox/movie_drawing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "api/track_lookup.h"
@@ -12,6 +13,8 @@
 using namespace mtb;
 
 namespace {
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 PicHandle ToHandle(const std::vector<uint8_t>& bytes) {
     Handle h = NewHandle(Size(bytes.size()));
@@ -57,6 +60,55 @@ void GetMovieGWorld(::Movie movie, CGrafPtr* port, GDHandle* device) {
 void SetMovieGWorld(::Movie movie, CGrafPtr port, GDHandle) {
     if (!LookupMovie(movie)) return;
     SetMovieWorld(movie, port);
+}
+
+RgnHandle GetMovieClipRgn(::Movie movie) {
+    MovieObject* m = LookupMovie(movie);
+    if (!m) return nullptr;
+    for (const auto& a : m->model->extra) {
+        if (a.type != FourCC("clip")) continue;
+        const auto& p = a.payload;
+        if (p.size() < 18 || Be32(p.data() + 4) != FourCC("crgn")) break;
+        const uint32_t size = std::min<uint32_t>(Be32(p.data()), uint32_t(p.size()));
+        if (size < 18) break;
+        return ToHandle(std::vector<uint8_t>(p.begin() + 8, p.begin() + size));
+    }
+    return nullptr;
+}
+
+void SetMovieClipRgn(::Movie movie, RgnHandle region) {
+    MovieObject* m = LookupMovie(movie);
+    if (!m) return;
+    if (region && (!IsLiveHandle(region) || GetHandleSize(region) < 10)) return SetError(paramErr);
+    auto& extra = m->model->extra;
+    extra.erase(std::remove_if(extra.begin(), extra.end(), [](const OpaqueAtom& a) { return a.type == FourCC("clip"); }),
+                extra.end());
+    if (region) {
+        const auto n = uint32_t(GetHandleSize(region));
+        std::vector<uint8_t> payload;
+        for (uint32_t v : {n + 8, uint32_t(FourCC("crgn"))})
+            for (int shift : {24, 16, 8, 0}) payload.push_back(uint8_t(v >> shift));
+        payload.insert(payload.end(), reinterpret_cast<uint8_t*>(*region), reinterpret_cast<uint8_t*>(*region) + n);
+        extra.push_back(OpaqueAtom{FourCC("clip"), std::move(payload)});
+    }
+    m->MarkChanged();
+    InvalidateMovie(movie);
+    SetError(noErr);
+}
+
+RgnHandle GetMovieDisplayClipRgn(::Movie movie) {
+    if (!LookupMovie(movie)) return nullptr;
+    const std::vector<uint8_t> bytes = DisplayClipOf(movie);
+    return bytes.empty() ? nullptr : ToHandle(bytes);
+}
+
+void SetMovieDisplayClipRgn(::Movie movie, RgnHandle region) {
+    if (!LookupMovie(movie)) return;
+    if (region && (!IsLiveHandle(region) || GetHandleSize(region) < 10)) return SetError(paramErr);
+    std::vector<uint8_t> bytes;
+    if (region) bytes.assign(reinterpret_cast<uint8_t*>(*region), reinterpret_cast<uint8_t*>(*region) + GetHandleSize(region));
+    SetDisplayClip(movie, std::move(bytes));
+    SetError(noErr);
 }
 
 PicHandle GetMoviePict(::Movie movie, TimeValue time) {

@@ -2,8 +2,8 @@
 // frame with all lines, lossless at every quality) and 'jpeg' (TurboJPEG;
 // CodecQ q gives libjpeg quality round(q x 100 / 1023) within 1..100, 4:2:0
 // below high quality and 4:4:4 from it on). Input is A,R,G,B rows; the
-// depth decides what is stored (rle and raw: 8 bits through the standard
-// table for 1 to 8, 16, 24 or 32 bits; jpeg: 24).
+// depth decides what is stored (rle: 1, 2, 4 or 8 bits of indexes into
+// the standard tables, 16, 24 or 32 bits; raw: 8 bits for 1 to 8; jpeg: 24).
 #pragma once
 #include <cstdint>
 #include <vector>

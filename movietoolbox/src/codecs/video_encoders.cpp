@@ -10,10 +10,14 @@
 namespace mtb {
 namespace {
 
-int UnitBytes(int depth) { return depth == 8 ? 4 : depth / 8; }
-int Units(int width, int depth) { return depth == 8 ? (width + 3) / 4 : width; }
+// A unit: one pixel from 16 bits on; four bytes of indexes at 2, 4 and 8
+// bits; two bytes (16 pixels) at 1 bit.
+int UnitBytes(int depth) { return depth == 1 ? 2 : depth <= 8 ? 4 : depth / 8; }
+int UnitPixels(int depth) { return depth == 1 ? 16 : depth <= 8 ? 32 / depth : 1; }
+int Units(int width, int depth) { return (width + UnitPixels(depth) - 1) / UnitPixels(depth); }
 
-// The stored bytes of one line at `depth`, padded to whole units.
+// The stored bytes of one line at `depth`, padded to whole units (indexes
+// most significant bits first, padding 0).
 void StoreLine(const ArgbFrame& image, int y, int depth, std::vector<uint8_t>* line) {
     const int units = Units(image.width, depth), ub = UnitBytes(depth);
     line->resize(size_t(units) * size_t(ub));
@@ -26,22 +30,29 @@ void StoreLine(const ArgbFrame& image, int y, int depth, std::vector<uint8_t>* l
     uint8_t* d = line->data();
     for (int x = 0; x < image.width; ++x, s += 4) {
         switch (depth) {
-        case 32: std::memcpy(d + 4 * x, s, 4); break;
         case 24: std::memcpy(d + 3 * x, s + 1, 3); break;
         case 16: {
             const uint16_t v = uint16_t((s[1] >> 3) << 10 | (s[2] >> 3) << 5 | (s[3] >> 3));
             d[2 * x] = uint8_t(v >> 8), d[2 * x + 1] = uint8_t(v);
             break;
         }
-        default: d[x] = qd::NearestIndex8(s[1], s[2], s[3]);
+        case 8: d[x] = qd::NearestIndex8(s[1], s[2], s[3]); break;
+        default: {
+            const int perByte = 8 / depth;
+            d[x / perByte] |= uint8_t(qd::IndexFor(depth, s[1], s[2], s[3]) << (8 - depth * (x % perByte + 1)));
+        }
         }
     }
 }
 
-// Into `dst`, which holds the worst case; returns the size.
+// Into `dst`, which holds the worst case; returns the size. Every line is
+// coded: from 2 bits on a skip byte of 1 and codes up to -1; at 1 bit each
+// packet has a skip byte of its own (0x80 starts the next line) and a
+// packet of code 0 ends the frame.
 size_t EncodeRle(const ArgbFrame& image, int depth, uint8_t* dst) {
     const int ub = UnitBytes(depth);
     const int units = Units(image.width, depth);
+    const bool oneBit = depth == 1;
     uint8_t* o = dst + 6;  // after the chunk size and header 0: every line
     std::memset(dst, 0, 6);
     static std::vector<uint8_t> line;
@@ -49,12 +60,18 @@ size_t EncodeRle(const ArgbFrame& image, int depth, uint8_t* dst) {
         StoreLine(image, y, depth, &line);
         const uint8_t* u = line.data();
         auto same = [&](int a, int b) { return std::memcmp(u + size_t(a) * ub, u + size_t(b) * ub, size_t(ub)) == 0; };
-        *o++ = 1;  // no skip
+        bool lineStart = true;
+        auto packet = [&]() {
+            if (oneBit) *o++ = lineStart ? 0x80 : 0;
+            lineStart = false;
+        };
+        if (!oneBit) *o++ = 1;  // no skip
         int i = 0;
         while (i < units) {
             int run = 1;
             while (i + run < units && run < 128 && same(i, i + run)) ++run;
             if (run >= 2) {
+                packet();
                 *o++ = uint8_t(int8_t(-run));
                 std::memcpy(o, u + size_t(i) * ub, size_t(ub));
                 o += ub;
@@ -64,13 +81,15 @@ size_t EncodeRle(const ArgbFrame& image, int depth, uint8_t* dst) {
             // Literal units up to the next run of two.
             int n = 1;
             while (i + n < units && n < 127 && !(i + n + 1 < units && same(i + n, i + n + 1))) ++n;
+            packet();
             *o++ = uint8_t(n);
             std::memcpy(o, u + size_t(i) * ub, size_t(n) * size_t(ub));
             o += size_t(n) * size_t(ub);
             i += n;
         }
-        *o++ = 0xFF;
+        if (!oneBit) *o++ = 0xFF;
     }
+    if (oneBit) *o++ = 0, *o++ = 0;
     const size_t size = size_t(o - dst);
     dst[0] = uint8_t(size >> 24), dst[1] = uint8_t(size >> 16), dst[2] = uint8_t(size >> 8), dst[3] = uint8_t(size);
     return size;
@@ -96,6 +115,7 @@ int JpegSubsampling(uint32_t q) { return q >= 0x300 ? TJSAMP_444 : TJSAMP_420; }
 int StoredDepth(OSType codec, int depth) {
     if (codec == FourCC("jpeg")) return 24;
     if (depth == 16 || depth == 24 || depth == 32) return depth;
+    if (codec == FourCC("rle ") && (depth == 1 || depth == 2 || depth == 4)) return depth;
     return 8;
 }
 
@@ -110,7 +130,7 @@ int64_t MaxCompressedSize(OSType codec, int width, int height, int depth, uint32
     if (width <= 0 || height <= 0) return 0;
     const int stored = StoredDepth(codec, depth);
     if (codec == FourCC("rle "))
-        return 8 + int64_t(height) * (3 + int64_t(Units(width, stored)) * (UnitBytes(stored) + 1));
+        return 8 + int64_t(height) * (3 + int64_t(Units(width, stored)) * (UnitBytes(stored) + (stored == 1 ? 2 : 1)));
     if (codec == FourCC("raw ")) return int64_t(height) * int64_t((size_t(width) * size_t(stored) + 7) / 8);
     if (codec == FourCC("jpeg")) return int64_t(tjBufSize(width, height, JpegSubsampling(quality)));
     return 0;

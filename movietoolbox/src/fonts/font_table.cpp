@@ -105,4 +105,37 @@ std::optional<FontMetrics> MetricsOf(int16_t number, int16_t face, int16_t size)
     return out;
 }
 
+int DrawText(int16_t number, int16_t face, int16_t size, const std::u32string& text, int x, int y,
+             const std::function<void(int, int, uint8_t)>& plot) {
+    const FontEntry* f = EntryOf(number);
+    if (!f) f = &kFonts[0];
+    if (size < 1) size = 12;
+    FT_Face ft = Fonts().Face(FileOf(f->family, face & 0x01));
+    if (!ft || FT_Set_Char_Size(ft, 0, FT_F26Dot6(size) * 64, 72, 72)) return -1;
+    // Italic: a shear of about 12 degrees.
+    FT_Matrix shear{0x10000, (face & 0x02) ? 0x3800 : 0, 0, 0x10000};
+    FT_Set_Transform(ft, &shear, nullptr);
+    FT_Pos pen = 0;
+    for (char32_t c : text) {
+        if (FT_Load_Char(ft, FT_ULong(c), plot ? FT_LOAD_RENDER : FT_LOAD_DEFAULT)) continue;
+        const FT_GlyphSlot g = ft->glyph;
+        if (plot) {
+            const FT_Bitmap& b = g->bitmap;
+            const int left = x + int(pen >> 6) + g->bitmap_left, top = y - g->bitmap_top;
+            for (unsigned r = 0; r < b.rows; ++r) {
+                const uint8_t* row = b.buffer + ptrdiff_t(r) * b.pitch;
+                for (unsigned col = 0; col < b.width; ++col) {
+                    uint8_t cov = 0;
+                    if (b.pixel_mode == FT_PIXEL_MODE_GRAY) cov = row[col];
+                    else if (b.pixel_mode == FT_PIXEL_MODE_MONO) cov = (row[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0;
+                    if (cov) plot(left + int(col), top + int(r), cov);
+                }
+            }
+        }
+        pen += g->advance.x;
+    }
+    FT_Set_Transform(ft, nullptr, nullptr);
+    return int((pen + 63) >> 6);
+}
+
 }  // namespace mtb

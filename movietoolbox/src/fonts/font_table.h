@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <functional>
 #include <string_view>
 
 namespace mtb {
@@ -24,6 +25,14 @@ std::string FontNameOf(int16_t number);
 /// face bits `face` at `size` pixels (at 72 dpi a point is a pixel; sizes
 /// below 1 use 12). nullopt when the font files cannot be read.
 std::optional<FontMetrics> MetricsOf(int16_t number, int16_t face, int16_t size);
+
+/// Draws `text` (Unicode code points) in font `number` with face bits
+/// `face` (bold, italic) at `size` pixels, its pen starting at x on the
+/// baseline y: `plot` gets each covered pixel with its coverage (1-255).
+/// A null `plot` only measures. Returns the advance in pixels, or -1 when
+/// the font files cannot be read.
+int DrawText(int16_t number, int16_t face, int16_t size, const std::u32string& text, int x, int y,
+             const std::function<void(int x, int y, uint8_t coverage)>& plot);
 
 /// Where the DejaVu files are looked for.
 constexpr const char* kFontDirectory = "/usr/share/fonts/truetype/dejavu";

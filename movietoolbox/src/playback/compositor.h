@@ -4,6 +4,7 @@
 // decoders of its media, so frames asked for in order decode once).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "api/engine.h"
 #include "movietoolbox/quickdraw.h"
@@ -13,6 +14,8 @@ namespace mtb {
 
 /// Draws the movie's frame at `time` into `dst` within `box` (the movie
 /// box: the tracks' natural bounds map onto it); only `track` when given.
+/// Video and text tracks in layer order, then shown time code tracks; the
+/// movie's clip region and display clip region cut the result.
 /// Tracks with no frame at the time are left out. Returns the first
 /// decoding error (the rest is still drawn).
 OSErr ComposeMovie(MovieObject& movie, TimeValue64 time, qd::GWorld& dst, const Rect& box, const Track* track = nullptr);
@@ -22,9 +25,13 @@ OSErr ComposeMovie(MovieObject& movie, TimeValue64 time, qd::GWorld& dst, const 
 void SetMovieWorld(::Movie movie, ::GWorldPtr world);
 /// DisposeMovie: drops the movie's graphics world and decoders.
 void ForgetMovieDrawing(::Movie movie);
+/// The display clip region's bytes (port coordinates; empty: none).
+std::vector<uint8_t> DisplayClipOf(::Movie movie);
+void SetDisplayClip(::Movie movie, std::vector<uint8_t> region);
 /// UpdateMovie: draw at the next MoviesTask.
 void InvalidateMovie(::Movie movie);
-/// MoviesTask: draws the current frame when it changed or was invalidated.
+/// MoviesTask: draws the current frame when it changed or was invalidated;
+/// a decoding error is left in GetMoviesError.
 void DrawMovieIfNeeded(MovieObject& movie);
 
 /// The display size of a track under the movie's aperture mode (its

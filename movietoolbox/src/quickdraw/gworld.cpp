@@ -8,6 +8,7 @@
 
 #include "codecs/pixel_formats.h"
 #include "codecs/qt_palettes.h"
+#include "platform/gdi/dc.h"
 #include "platform/handles/handles.h"
 
 namespace mtb::qd {
@@ -81,6 +82,8 @@ bool Allocate(GWorld& w, int depth, const Rect& bounds) {
 }  // namespace
 
 GWorld::~GWorld() {
+    if (mirrorDC) platform::gdi::DeleteDC(mirrorDC);
+    if (mirrorBitmap) platform::gdi::DeleteObject(mirrorBitmap);
     if (pixMap) {
         MapsByPointer().erase(*pixMap);
         DisposeHandle(reinterpret_cast<Handle>(pixMap));
@@ -168,9 +171,80 @@ void GWorld::Put(int x, int y, uint32_t argb, bool dither) {
     }
 }
 
+uint8_t IndexFor(int depth, uint8_t r, uint8_t g, uint8_t b) {
+    if (depth == 1) return (r * 299 + g * 587 + b * 114) / 1000 < 128 ? 1 : 0;
+    return NearestIndex(depth, r, g, b);
+}
+
+namespace {
+namespace gdi = platform::gdi;
+
+// Mirror rows are bottom-up: row y of the port is stored row height-1-y.
+uint8_t* MirrorPixel(GWorld& w, int x, int y) {
+    return w.mirrorBits + size_t(w.height - 1 - y) * gdi::DibStride(w.width, 32) + 4 * size_t(x);
+}
+uint32_t MirrorRgb(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+}  // namespace
+
+void MergeMirror(GWorld& w) {
+    if (!w.mirrorBits || w.mirrorSeen.size() != size_t(w.width) * size_t(w.height)) return;
+    for (int y = 0; y < w.height; ++y)
+        for (int x = 0; x < w.width; ++x) {
+            uint32_t& seen = w.mirrorSeen[size_t(y) * size_t(w.width) + size_t(x)];
+            const uint32_t now = MirrorRgb(MirrorPixel(w, x, y));
+            if (now == seen) continue;
+            w.Put(x, y, 0xFF000000u | now, false);
+            seen = now;
+        }
+}
+
+bool RefreshMirror(GWorld& w) {
+    // A new size: a new section in the same DC, so the caller's DC stays good.
+    uint32_t stale = 0;
+    if (w.mirrorBitmap) {
+        gdi::DIBSECTION ds{};
+        if (gdi::GetObjectA(w.mirrorBitmap, sizeof ds, &ds) != int(sizeof ds) || ds.dsBm.bmWidth != w.width ||
+            ds.dsBm.bmHeight != w.height)
+            stale = w.mirrorBitmap, w.mirrorBitmap = 0, w.mirrorBits = nullptr;
+    }
+    if (!w.mirrorBitmap) {
+        gdi::BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(gdi::BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w.width;
+        info.bmiHeader.biHeight = w.height;  // bottom-up
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = gdi::BI_RGB;
+        void* bits = nullptr;
+        w.mirrorBitmap = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits, 0, 0);
+        if (!w.mirrorBitmap || !bits) {
+            if (stale) gdi::DeleteObject(stale);
+            w.mirrorSeen.clear();
+            return w.mirrorBitmap = 0, false;
+        }
+        w.mirrorBits = static_cast<uint8_t*>(bits);
+        if (!w.mirrorDC) w.mirrorDC = gdi::CreateCompatibleDC(0);
+        if (w.mirrorDC) gdi::SelectObject(w.mirrorDC, w.mirrorBitmap);
+        if (stale) gdi::DeleteObject(stale);
+        if (!w.mirrorDC) return false;
+    }
+    w.mirrorSeen.resize(size_t(w.width) * size_t(w.height));
+    for (int y = 0; y < w.height; ++y)
+        for (int x = 0; x < w.width; ++x) {
+            const uint32_t p = w.Get(x, y) & 0xFFFFFF;
+            uint8_t* d = MirrorPixel(w, x, y);
+            d[0] = uint8_t(p), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p >> 16), d[3] = 0;
+            w.mirrorSeen[size_t(y) * size_t(w.width) + size_t(x)] = p;
+        }
+    return true;
+}
+
 std::shared_ptr<GWorld> Find(::GWorldPtr world) {
     if (!world) return nullptr;
-    return handles::Find<GWorld>(world, handles::Kind::GWorld);
+    auto w = handles::Find<GWorld>(world, handles::Kind::GWorld);
+    // What GDI drew into the port's DC reaches the port before QuickDraw uses it.
+    if (w && w->mirrorBits) MergeMirror(*w);
+    return w;
 }
 
 std::shared_ptr<GWorld> FromBitMap(const BitMap* bits) {
@@ -210,26 +284,60 @@ QDErr NewGWorld(GWorldPtr* offscreen, int16_t depth, const Rect* bounds, CTabHan
 }
 
 GWorldFlags UpdateGWorld(GWorldPtr* offscreen, int16_t depth, const Rect* bounds, CTabHandle, GDHandle,
-                         GWorldFlags) {
-    if (!offscreen || !bounds) return gwFlagErr;
+                         GWorldFlags flags) {
+    if (!offscreen || !bounds) return SetLastError(mtb::paramErr), gwFlagErr;
     auto w = Find(*offscreen);
-    if (!w) return gwFlagErr;
+    if (!w) return SetLastError(mtb::paramErr), gwFlagErr;
     if (depth == 0) depth = int16_t(w->depth);
-    if (!ValidDepth(depth) || bounds->right <= bounds->left || bounds->bottom <= bounds->top) return gwFlagErr;
+    if (!ValidDepth(depth)) return SetLastError(cDepthErr), gwFlagErr;
+    if (bounds->right <= bounds->left || bounds->bottom <= bounds->top) return SetLastError(mtb::paramErr), gwFlagErr;
+    const bool newBounds = bounds->left != w->bounds.left || bounds->top != w->bounds.top ||
+                           bounds->right != w->bounds.right || bounds->bottom != w->bounds.bottom;
+    const bool deeper = depth != w->depth;
+    SetLastError(mtb::noErr);
+    if (!newBounds && !deeper) return 0;
+    const int64_t bytes = int64_t(RowBytesFor(bounds->right - bounds->left, depth)) * (bounds->bottom - bounds->top);
+    if (bytes > (int64_t(1) << 31)) return SetLastError(mtb::memFullErr), gwFlagErr;
     GWorld old;
     old.depth = w->depth, old.bounds = w->bounds, old.width = w->width, old.height = w->height,
     old.rowBytes = w->rowBytes, old.pixels = std::move(w->pixels);
-    if (!Allocate(*w, depth, *bounds)) return gwFlagErr;
-    // Keep the pixels where the old and new bounds meet (local coordinates).
-    const int top = std::max(old.bounds.top, bounds->top), bottom = std::min(old.bounds.bottom, bounds->bottom);
-    const int left = std::max(old.bounds.left, bounds->left), right = std::min(old.bounds.right, bounds->right);
-    for (int v = top; v < bottom; ++v)
-        for (int h = left; h < right; ++h)
-            w->Put(h - bounds->left, v - bounds->top, old.Get(h - old.bounds.left, v - old.bounds.top), false);
+    if (!Allocate(*w, depth, *bounds)) {
+        w->pixels = std::move(old.pixels);
+        return SetLastError(mtb::memFullErr), gwFlagErr;
+    }
+    GWorldFlags result = reallocPix;
+    if (deeper) result |= newDepth;
+    if (old.rowBytes != w->rowBytes) result |= newRowBytes;
+    const bool dither = deeper && (flags & ditherPix) && depth < 24;
+    if (dither) result |= ditherPix;
+    if (!newBounds) {
+        // A new depth alone: every pixel converted.
+        for (int y = 0; y < w->height; ++y)
+            for (int x = 0; x < w->width; ++x) w->Put(x, y, old.Get(x, y), dither);
+    } else if (flags & stretchPix) {
+        // The old picture scaled onto the new bounds, nearest pixel.
+        result |= stretchPix;
+        for (int y = 0; y < w->height; ++y) {
+            const int sy = int((int64_t(y) * old.height * 2 + old.height) / (int64_t(w->height) * 2));
+            for (int x = 0; x < w->width; ++x) {
+                const int sx = int((int64_t(x) * old.width * 2 + old.width) / (int64_t(w->width) * 2));
+                w->Put(x, y, old.Get(sx, sy), dither);
+            }
+        }
+    } else if (flags & clipPix) {
+        // Kept where the old and new bounds meet (local coordinates).
+        result |= clipPix;
+        const int top = std::max(old.bounds.top, bounds->top), bottom = std::min(old.bounds.bottom, bounds->bottom);
+        const int left = std::max(old.bounds.left, bounds->left), right = std::min(old.bounds.right, bounds->right);
+        for (int v = top; v < bottom; ++v)
+            for (int h = left; h < right; ++h)
+                w->Put(h - bounds->left, v - bounds->top, old.Get(h - old.bounds.left, v - old.bounds.top), dither);
+    }
     MapsByPointer().erase(*w->pixMap);
     FillPixMap(*w);
     MapsByPointer()[*w->pixMap] = w->handle;
-    return 0;
+    if (w->mirrorBitmap) RefreshMirror(*w);
+    return result;
 }
 
 void DisposeGWorld(GWorldPtr offscreen) {
@@ -288,6 +396,12 @@ Rect* GetPixBounds(PixMapHandle pm, Rect* bounds) {
     return bounds;
 }
 QDErr QDError(void) { return g_lastError; }
+
+uint32_t GetPortHDC(CGrafPtr port) {
+    auto w = Find(port);
+    if (!w || !RefreshMirror(*w)) return 0;
+    return w->mirrorDC;
+}
 
 void RGBForeColor(const RGBColor* c) {
     if (auto w = Current(); w && c) w->fore = *c;

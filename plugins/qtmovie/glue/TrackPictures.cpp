@@ -89,8 +89,10 @@ HostPicture PictureOfWorld(GWorldPtr world, int32_t w, int32_t h) {
     return pic;
 }
 
-// A picture's non-white pixels as a region: the picture in a 32-bit
-// offscreen of its size, reduced to one bit, then BitMapToRegion.
+// A picture's non-white pixels as a region: the picture drawn into a
+// 32-bit offscreen of its size through the offscreen's DC, reduced to one
+// bit, then BitMapToRegion. A host without drawPicturePrimitive gets the
+// picture's pixels copied in instead.
 RgnHandle RegionOfPicture(HostPicture pic) {
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
@@ -98,17 +100,23 @@ RgnHandle RegionOfPicture(HostPicture pic) {
     const Rect r{0, 0, int16_t(h), int16_t(w)};
     GWorldPtr world = 0;
     if (NewGWorld(&world, 32, &r, nullptr, 0, 0)) return nullptr;
-    PixMapHandle pm = GetGWorldPixMap(world);
-    uint8_t* base = GetPixBaseAddr(pm);
-    const int32_t rowBytes = GetPixRowBytes(pm);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
-            uint8_t* d = base + size_t(y) * size_t(rowBytes) + 4 * size_t(x);
-            d[0] = uint8_t(p >> 24), d[1] = uint8_t(p >> 16), d[2] = uint8_t(p >> 8), d[3] = uint8_t(p);
-        }
+    const uint32_t dc = bridge::ResolveEntry("drawPicturePrimitive") ? GetPortHDC(world) : 0;
+    if (dc) {
+        const int32_t rect[4] = {0, 0, h, w};
+        bridge::drawPicturePrimitive(dc, pic, rect, 0);
+    } else {
+        PixMapHandle pm = GetGWorldPixMap(world);
+        uint8_t* base = GetPixBaseAddr(pm);
+        const int32_t rowBytes = GetPixRowBytes(pm);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                uint8_t* d = base + size_t(y) * size_t(rowBytes) + 4 * size_t(x);
+                d[0] = uint8_t(p >> 24), d[1] = uint8_t(p >> 16), d[2] = uint8_t(p >> 8), d[3] = uint8_t(p);
+            }
+    }
     RgnHandle rgn = nullptr;
-    if (UpdateGWorld(&world, 1, &r, nullptr, 0, 0) == 0) {
+    if (!(UpdateGWorld(&world, 1, &r, nullptr, 0, 0) & gwFlagErr)) {
         rgn = NewRgn();
         if (rgn && BitMapToRegion(rgn, GetPortBitMapForCopyBits(world)) != 0) {
             DisposeRgn(rgn);
