@@ -1,28 +1,27 @@
-// WAV file sink. The header's sizes are rewritten after each block, so a
-// reader sees a whole file even while a program is still playing.
+// The sound output: played movies' blocks are summed into a pending block
+// and handed to the sink (a WAV file or the ALSA device) when the pass that
+// played them ends.
 #include "sound/sound_output.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "movietoolbox/errors.h"
 #include "movietoolbox/sound_output.h"
+#include "sound/sound_sink.h"
 
 namespace mtb {
 namespace {
 
 struct Output {
     std::mutex lock;
-    int fd = -1;
-    int64_t frames = 0;
+    std::unique_ptr<SoundSink> sink;
     std::vector<float> pending;  // interleaved L, R
+    std::vector<int16_t> pcm;
 };
 
 Output& Out() {
@@ -30,40 +29,25 @@ Output& Out() {
     return *o;
 }
 
-void PutLe(uint8_t* p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-bool WriteAll(int fd, const void* data, size_t size, off_t at) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size) {
-        const ssize_t n = pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-        at += n;
+// A device's last blocks are played out before the process ends.
+void CloseAtExit() {
+    Output& o = Out();
+    std::unique_ptr<SoundSink> sink;
+    {
+        std::lock_guard<std::mutex> g(o.lock);
+        sink.swap(o.sink);
     }
-    return true;
 }
 
-bool WriteHeader(int fd, int64_t frames) {
-    const uint64_t data = uint64_t(frames) * 4;
-    const uint32_t dataSize = data > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : uint32_t(data);
-    uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    PutLe(h + 4, 36 + dataSize, 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    PutLe(h + 16, 16, 4);
-    PutLe(h + 20, 1, 2);  // PCM
-    PutLe(h + 22, 2, 2);
-    PutLe(h + 24, kOutputRate, 4);
-    PutLe(h + 28, kOutputRate * 4, 4);
-    PutLe(h + 32, 4, 2);
-    PutLe(h + 34, 16, 2);
-    std::memcpy(h + 36, "data", 4);
-    PutLe(h + 40, dataSize, 4);
-    return WriteAll(fd, h, sizeof h, 0);
+void Replace(Output& o, std::unique_ptr<SoundSink> sink) {
+    std::unique_ptr<SoundSink> old;
+    {
+        std::lock_guard<std::mutex> g(o.lock);
+        old.swap(o.sink);
+        o.sink = std::move(sink);
+        o.pending.clear();
+    }
+    // `old` closes here, outside the lock: a device drains what it holds.
 }
 
 }  // namespace
@@ -71,31 +55,30 @@ bool WriteHeader(int fd, int64_t frames) {
 bool SoundOutputOpen() {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
-    return o.fd >= 0;
+    return o.sink && o.sink->Live();
 }
 
 void MixIntoOutput(const float* lr, size_t frames) {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
-    if (o.fd < 0) return;
+    if (!o.sink) return;
     if (o.pending.size() < frames * 2) o.pending.resize(frames * 2, 0.0f);
-    for (size_t i = 0; i < frames * 2; ++i) o.pending[i] += lr[i];
+    float* p = o.pending.data();
+    for (size_t i = 0; i < frames * 2; ++i) p[i] += lr[i];
 }
 
 void FlushSoundOutput() {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
-    if (o.fd < 0 || o.pending.empty()) return;
-    std::vector<int16_t> pcm(o.pending.size());
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        const float v = std::isfinite(o.pending[i]) ? std::clamp(o.pending[i], -1.0f, 1.0f) : 0.0f;
-        pcm[i] = int16_t(std::lrint(v * 32767.0f));  // little-endian hosts only
+    if (!o.sink || o.pending.empty()) return;
+    o.pcm.resize(o.pending.size());
+    const float* in = o.pending.data();
+    int16_t* out = o.pcm.data();
+    for (size_t i = 0; i < o.pcm.size(); ++i) {
+        const float v = in[i] == in[i] ? std::clamp(in[i], -1.0f, 1.0f) : 0.0f;  // NaN is silence
+        out[i] = int16_t(std::lrint(v * 32767.0f));
     }
-    const int64_t frames = int64_t(pcm.size() / 2);
-    if (WriteAll(o.fd, pcm.data(), pcm.size() * 2, off_t(44 + o.frames * 4))) {
-        o.frames += frames;
-        WriteHeader(o.fd, o.frames);
-    }
+    o.sink->Write(o.pcm.data(), o.pcm.size() / 2);
     o.pending.clear();
 }
 
@@ -105,26 +88,26 @@ extern "C" {
 
 OSErr MTBSetSoundOutputFile(const char* path) {
     mtb::Output& o = mtb::Out();
-    std::lock_guard<std::mutex> g(o.lock);
-    if (o.fd >= 0) close(o.fd);
-    o.fd = -1;
-    o.frames = 0;
-    o.pending.clear();
+    mtb::Replace(o, nullptr);
     if (!path || !*path) return mtb::noErr;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno == ENOENT ? mtb::fnfErr : errno == EACCES || errno == EPERM ? mtb::permErr : mtb::ioErr;
-    if (!mtb::WriteHeader(fd, 0)) {
-        close(fd);
-        return mtb::ioErr;
-    }
-    o.fd = fd;
+    errno = 0;
+    std::unique_ptr<mtb::SoundSink> sink = mtb::OpenWavSink(path);
+    if (!sink) return errno == ENOENT ? mtb::fnfErr : errno == EACCES || errno == EPERM ? mtb::permErr : mtb::ioErr;
+    mtb::Replace(o, std::move(sink));
+    return mtb::noErr;
+}
+
+OSErr MTBSetSoundOutputDevice(const char* device) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(mtb::CloseAtExit); });
+    mtb::Replace(mtb::Out(), mtb::OpenAlsaSink(device ? device : ""));
     return mtb::noErr;
 }
 
 int64_t MTBSoundOutputFrames(void) {
     mtb::Output& o = mtb::Out();
     std::lock_guard<std::mutex> g(o.lock);
-    return o.fd >= 0 ? o.frames : 0;
+    return o.sink ? o.sink->Frames() : 0;
 }
 
 }  // extern "C"
