@@ -138,6 +138,14 @@ struct Decoder {
         }
         const int room = swr_get_out_samples(swr, frame->nb_samples);
         if (room < 0) return false;
+        const size_t have = out->size() / 2;
+        if (channels == 2 && have + size_t(room) <= kMaxFrames) {  // straight into the media's block
+            out->resize((have + size_t(room)) * 2);
+            uint8_t* dst = reinterpret_cast<uint8_t*>(out->data() + have * 2);
+            const int n = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            out->resize((have + size_t(std::max(n, 0))) * 2);
+            return n >= 0;
+        }
         scratch.resize(size_t(room) * channels);
         uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
         const int n = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
@@ -148,11 +156,13 @@ struct Decoder {
 
     void Append(size_t n) {
         n = std::min(n, kMaxFrames - std::min(kMaxFrames, out->size() / 2));
-        for (size_t i = 0; i < n; ++i) {
-            const float* f = &scratch[i * channels];
-            out->push_back(f[0]);
-            out->push_back(channels > 1 ? f[1] : f[0]);
-        }
+        const size_t from = out->size();
+        out->resize(from + n * 2);
+        float* to = out->data() + from;
+        const float* f = scratch.data();
+        if (channels == 2) std::copy_n(f, n * 2, to);
+        else
+            for (size_t i = 0; i < n; ++i) to[i * 2] = f[i * channels], to[i * 2 + 1] = channels > 1 ? f[i * channels + 1] : f[i * channels];
     }
 
     OSErr Send(const uint8_t* data, size_t size) {
@@ -206,6 +216,8 @@ OSErr DecodeSoundMedia(const Media& media, std::vector<float>* lr) {
     const uint32_t frameBytes = BytesPerFrame(d.sound);
     Decoder dec;
     dec.out = lr;
+    if (media.timeScale > 0 && media.duration > 0)  // room for it all, less a copy as it grows
+        lr->reserve(size_t(std::min<__int128>(__int128(media.duration) * kOutputRate / media.timeScale + 4096, kMaxFrames)) * 2);
     const uint32_t blockAlign = framesAreSamples ? frameBytes
                                 : d.sound.version == 1 && d.sound.bytesPerFrame ? d.sound.bytesPerFrame
                                                                                 : 0;

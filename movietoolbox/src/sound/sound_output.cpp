@@ -58,27 +58,44 @@ bool SoundOutputOpen() {
     return o.sink && o.sink->Live();
 }
 
-void MixIntoOutput(const float* lr, size_t frames) {
+void MixIntoOutput(const float* lr, size_t frames, size_t at) {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
     if (!o.sink) return;
-    if (o.pending.size() < frames * 2) o.pending.resize(frames * 2, 0.0f);
-    float* p = o.pending.data();
+    std::vector<float>& pending = o.pending;
+    if (pending.size() == at * 2) {  // the first block to reach these frames is copied
+        pending.insert(pending.end(), lr, lr + frames * 2);
+        return;
+    }
+    if (pending.size() < (at + frames) * 2) pending.resize((at + frames) * 2, 0.0f);
+    float* p = pending.data() + at * 2;
     for (size_t i = 0; i < frames * 2; ++i) p[i] += lr[i];
+}
+
+void ReserveOutput(size_t frames) {
+    Output& o = Out();
+    std::lock_guard<std::mutex> g(o.lock);
+    if (o.sink) o.pending.reserve(frames * 2);
 }
 
 void FlushSoundOutput() {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
     if (!o.sink || o.pending.empty()) return;
-    o.pcm.resize(o.pending.size());
-    const float* in = o.pending.data();
-    int16_t* out = o.pcm.data();
-    for (size_t i = 0; i < o.pcm.size(); ++i) {
-        const float v = in[i] == in[i] ? std::clamp(in[i], -1.0f, 1.0f) : 0.0f;  // NaN is silence
-        out[i] = int16_t(std::lrint(v * 32767.0f));
+    // In pieces that stay in the cache.
+    constexpr size_t kPiece = 32768;
+    o.pcm.resize(std::min(o.pending.size(), kPiece));
+    for (size_t from = 0; from < o.pending.size(); from += kPiece) {
+        const size_t n = std::min(kPiece, o.pending.size() - from);
+        const float* in = o.pending.data() + from;
+        int16_t* out = o.pcm.data();
+        for (size_t i = 0; i < n; ++i) {  // written so that it vectorises
+            const float v = in[i] == in[i] ? std::min(std::max(in[i], -1.0f), 1.0f) * 32767.0f : 0.0f;  // NaN is silence
+            out[i] = int16_t(int32_t(v + (v >= 0 ? 0.5f : -0.5f)));
+        }
+        if (!o.sink->Write(o.pcm.data(), n / 2)) break;
     }
-    o.sink->Write(o.pcm.data(), o.pcm.size() / 2);
+    o.sink->EndOfBlock();
     o.pending.clear();
 }
 

@@ -9,8 +9,11 @@ namespace mtb {
 constexpr int kOutputRate = 44100;
 
 bool SoundOutputOpen();
-/// Adds `frames` stereo frames (L, R floats) to the pending block, from its start.
-void MixIntoOutput(const float* lr, size_t frames);
+/// Adds `frames` stereo frames (L, R floats) to the pending block, from its
+/// frame `at` on.
+void MixIntoOutput(const float* lr, size_t frames, size_t at = 0);
+/// Makes room for a pending block of `frames` frames.
+void ReserveOutput(size_t frames);
 /// Writes the pending block (clipped to 16 bits) and starts a new one.
 void FlushSoundOutput();
 

@@ -108,6 +108,7 @@ struct SoundPlayback {
     TimeValue64 cursor = -1;  // the movie time played up to; -1 while stopped
     std::map<const Media*, DecodedMedia> decoded;
     std::vector<float> scratch;  // one track's block
+    std::vector<float> mix;      // all tracks' block
 };
 
 namespace {
@@ -199,7 +200,9 @@ void RenderTrack(MovieObject& m, SoundPlayback& p, const std::shared_ptr<Track>&
     float* out = mix.data();
     for (size_t i = 0; i < frames * 2; ++i) out[i] += buf[i];
     const size_t kept = std::min(frames, kMeterFrames);
-    d->lastBlock.assign(buf.end() - long(kept * 2), buf.end());
+    std::vector<float>& last = d->lastBlock;  // the pass's last frames, over its pieces
+    last.insert(last.end(), buf.end() - long(kept * 2), buf.end());
+    if (last.size() > kMeterFrames * 2) last.erase(last.begin(), last.end() - long(kMeterFrames * 2));
 }
 
 void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) {
@@ -212,9 +215,19 @@ void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) 
     };
     const int64_t first = frameAt(from), end = frameAt(to);
     if (end <= first || end - first > int64_t(kOutputRate) * 3600) return;
-    std::vector<float> mix(size_t(end - first) * 2, 0.0f);
-    for (const auto& t : std::vector<std::shared_ptr<Track>>(m.model->tracks)) RenderTrack(m, p, t, first, end, mix);
-    MixIntoOutput(mix.data(), size_t(end - first));
+    // A long pass (a file sink takes a whole movie at once) goes in pieces
+    // that stay in the cache.
+    constexpr int64_t kPiece = 8192;
+    const std::vector<std::shared_ptr<Track>> tracks(m.model->tracks);
+    std::vector<float>& mix = p.mix;
+    for (auto& [media, d] : p.decoded) d.lastBlock.clear();
+    ReserveOutput(size_t(end - first));
+    for (int64_t at = first; at < end; at += kPiece) {
+        const int64_t to = std::min(end, at + kPiece);
+        mix.assign(size_t(to - at) * 2, 0.0f);
+        for (const auto& t : tracks) RenderTrack(m, p, t, at, to, mix);
+        MixIntoOutput(mix.data(), size_t(to - at), size_t(at - first));
+    }
 }
 
 }  // namespace

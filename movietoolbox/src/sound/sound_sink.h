@@ -13,6 +13,8 @@ public:
     virtual ~SoundSink() = default;
     /// Takes `frames` interleaved L, R frames; false when the sink has failed.
     virtual bool Write(const int16_t* lr, size_t frames) = 0;
+    /// The writes since the last call make one block (a file brings its header up to date).
+    virtual void EndOfBlock() {}
     /// False once the sink knows it can never play (no device).
     virtual bool Live() const { return true; }
     /// Frames the sink has taken.

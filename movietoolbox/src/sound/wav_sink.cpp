@@ -55,8 +55,9 @@ public:
     bool Write(const int16_t* lr, size_t frames) override {  // little-endian hosts only
         if (!WriteAll(fd_, lr, frames * 4, off_t(44 + frames_ * 4))) return false;
         frames_ += int64_t(frames);
-        return WriteHeader(fd_, frames_);
+        return true;
     }
+    void EndOfBlock() override { WriteHeader(fd_, frames_); }
     int64_t Frames() const override { return frames_; }
 
 private:
