@@ -10,6 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "movietoolbox/errors.h"
 #include "movietoolbox/sound_output.h"
 #include "sound/sound_sink.h"
@@ -22,6 +26,7 @@ struct Output {
     std::unique_ptr<SoundSink> sink;
     std::vector<float> pending;  // interleaved L, R
     std::vector<int16_t> pcm;
+    uint64_t pass = 0;
 };
 
 Output& Out() {
@@ -46,8 +51,28 @@ void Replace(Output& o, std::unique_ptr<SoundSink> sink) {
         old.swap(o.sink);
         o.sink = std::move(sink);
         o.pending.clear();
+        ++o.pass;
     }
     // `old` closes here, outside the lock: a device drains what it holds.
+}
+
+// Floats to 16 bits, clipped, rounded to nearest; NaN is silence.
+void ToPcm(const float* in, int16_t* out, size_t n) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
+    auto one = [&](const float* p) {
+        const __m128 v = _mm_loadu_ps(p);
+        const __m128 c = _mm_and_ps(_mm_min_ps(_mm_max_ps(v, lo), hi), _mm_cmpord_ps(v, v));
+        return _mm_cvtps_epi32(_mm_mul_ps(c, scale));
+    };
+    for (; i + 8 <= n; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(one(in + i), one(in + i + 4)));
+#endif
+    for (; i < n; ++i) {
+        const float v = in[i] == in[i] ? std::clamp(in[i], -1.0f, 1.0f) : 0.0f;
+        out[i] = int16_t(std::lrint(v * 32767.0f));
+    }
 }
 
 }  // namespace
@@ -72,6 +97,18 @@ void MixIntoOutput(const float* lr, size_t frames, size_t at) {
     for (size_t i = 0; i < frames * 2; ++i) p[i] += lr[i];
 }
 
+uint64_t SoundOutputPass() {
+    Output& o = Out();
+    std::lock_guard<std::mutex> g(o.lock);
+    return o.pass;
+}
+
+bool OutputPending() {
+    Output& o = Out();
+    std::lock_guard<std::mutex> g(o.lock);
+    return !o.pending.empty();
+}
+
 void ReserveOutput(size_t frames) {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
@@ -81,18 +118,14 @@ void ReserveOutput(size_t frames) {
 void FlushSoundOutput() {
     Output& o = Out();
     std::lock_guard<std::mutex> g(o.lock);
+    ++o.pass;
     if (!o.sink || o.pending.empty()) return;
     // In pieces that stay in the cache.
     constexpr size_t kPiece = 32768;
     o.pcm.resize(std::min(o.pending.size(), kPiece));
     for (size_t from = 0; from < o.pending.size(); from += kPiece) {
         const size_t n = std::min(kPiece, o.pending.size() - from);
-        const float* in = o.pending.data() + from;
-        int16_t* out = o.pcm.data();
-        for (size_t i = 0; i < n; ++i) {  // written so that it vectorises
-            const float v = in[i] == in[i] ? std::min(std::max(in[i], -1.0f), 1.0f) * 32767.0f : 0.0f;  // NaN is silence
-            out[i] = int16_t(int32_t(v + (v >= 0 ? 0.5f : -0.5f)));
-        }
+        ToPcm(o.pending.data() + from, o.pcm.data(), n);
         if (!o.sink->Write(o.pcm.data(), n / 2)) break;
     }
     o.sink->EndOfBlock();

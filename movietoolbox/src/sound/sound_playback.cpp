@@ -4,6 +4,7 @@
 #include "sound/sound_playback.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -104,8 +105,22 @@ struct DecodedMedia {
     std::vector<float> lastBlock;
 };
 
+// Movies whose sound is playing: while only one is, its passes need not
+// wait for others to be mixed in, and go to the sink as they are made.
+std::atomic<int> gSounding{0};
+
 struct SoundPlayback {
     TimeValue64 cursor = -1;  // the movie time played up to; -1 while stopped
+    uint64_t pass = 0;        // the output's pass `offset` counts in
+    size_t offset = 0;        // frames this movie gave that pass
+    SoundPlayback() = default;
+    SoundPlayback(const SoundPlayback&) = delete;
+    SoundPlayback& operator=(const SoundPlayback&) = delete;
+    ~SoundPlayback() { MoveCursor(-1); }
+    void MoveCursor(TimeValue64 to) {
+        if ((cursor >= 0) != (to >= 0)) gSounding.fetch_add(to >= 0 ? 1 : -1);
+        cursor = to;
+    }
     std::map<const Media*, DecodedMedia> decoded;
     std::vector<float> scratch;  // one track's block
     std::vector<float> mix;      // all tracks' block
@@ -216,17 +231,22 @@ void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) 
     const int64_t first = frameAt(from), end = frameAt(to);
     if (end <= first || end - first > int64_t(kOutputRate) * 3600) return;
     // A long pass (a file sink takes a whole movie at once) goes in pieces
-    // that stay in the cache.
-    constexpr int64_t kPiece = 8192;
+    // that stay in the cache; the pieces of a pass follow one another.
+    constexpr int64_t kPiece = 16384;
     const std::vector<std::shared_ptr<Track>> tracks(m.model->tracks);
     std::vector<float>& mix = p.mix;
     for (auto& [media, d] : p.decoded) d.lastBlock.clear();
-    ReserveOutput(size_t(end - first));
+    const bool alone = gSounding.load() <= 1 && !OutputPending();
+    if (!alone) ReserveOutput(p.offset + size_t(end - first));
     for (int64_t at = first; at < end; at += kPiece) {
         const int64_t to = std::min(end, at + kPiece);
         mix.assign(size_t(to - at) * 2, 0.0f);
         for (const auto& t : tracks) RenderTrack(m, p, t, at, to, mix);
-        MixIntoOutput(mix.data(), size_t(to - at), size_t(at - first));
+        const uint64_t pass = SoundOutputPass();
+        if (p.pass != pass) p.pass = pass, p.offset = 0;
+        MixIntoOutput(mix.data(), size_t(to - at), p.offset);
+        p.offset += size_t(to - at);
+        if (alone) FlushSoundOutput();
     }
 }
 
@@ -235,7 +255,7 @@ void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) 
 void SyncMovieSound(MovieObject& m) {
     if (!m.model) return;
     if (!SoundOutputOpen()) {  // nothing to hear: the time is left to its own callers
-        if (m.sound) m.sound->cursor = -1;
+        if (m.sound) m.sound->MoveCursor(-1);
         return;
     }
     if (!m.sound) m.sound = std::make_shared<SoundPlayback>();
@@ -249,7 +269,7 @@ void SyncMovieSound(MovieObject& m) {
             Render(m, p, m.timeBase.start(), now);
         }
     }
-    p.cursor = rate > 0 ? now : -1;  // backwards play is silent
+    p.MoveCursor(rate > 0 ? now : -1);  // backwards play is silent
     if (p.cursor < 0)
         for (auto& [media, d] : p.decoded) d.lastBlock.clear();
 }
