@@ -136,6 +136,49 @@ TEST_F(Sound, PlayingPastTheEndStopsWithTheMovie) {
     EXPECT_TRUE(IsMovieDone(m));
 }
 
+TEST_F(Sound, ALoopingMovieKeepsPlayingAcrossItsEnd) {
+    // 1.5 s .. 2 s, then 0 .. 0.5 s in one pass: a second of tone, not half a second twice as loud.
+    const Movie m = Tone("pcm_s16le");
+    ASSERT_NE(m, 0u);
+    SetTimeBaseFlags(GetMovieTimeBase(m), 1);
+    const std::string wav = dir.Path("loop.wav");
+    ASSERT_EQ(MTBSetSoundOutputFile(wav.c_str()), 0);
+    SetMovieTimeValue(m, TimeValue(GetMovieTimeScale(m) * 3 / 2));
+    StartMovie(m);
+    MTBAdvanceManualClock(1000 * kMs);
+    MoviesTask(m, 0);
+    StopMovie(m);
+    MTBSetSoundOutputFile(nullptr);
+    const Stat s = SoxStat(wav, 1);
+    EXPECT_NEAR(s.length, 1.0, 1e-4);
+    EXPECT_NEAR(s.rms, 0.0884, 0.002);
+    EXPECT_NEAR(s.frequency, 440, 5);
+}
+
+TEST_F(Sound, MoviesPlayingAtOnceAreMixed) {
+    const std::string low = dir.Path("low.mov"), high = dir.Path("high.mov");
+    ASSERT_TRUE(MakeMovie(low, "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -c:a pcm_s16le"));
+    ASSERT_TRUE(MakeMovie(high, "-f lavfi -i sine=frequency=3200:sample_rate=44100:duration=2 -c:a pcm_s16le"));
+    made.push_back(Open(low));
+    made.push_back(Open(high));
+    ASSERT_NE(made[0], 0u);
+    ASSERT_NE(made[1], 0u);
+    const std::string wav = dir.Path("both.wav");
+    ASSERT_EQ(MTBSetSoundOutputFile(wav.c_str()), 0);
+    StartMovie(made[0]);
+    StartMovie(made[1]);
+    for (int pass = 0; pass < 2; ++pass) {  // a long pass and a short one
+        MTBAdvanceManualClock((pass ? 20 : 700) * kMs);
+        MoviesTask(0, 0);
+    }
+    StopMovie(made[0]);
+    StopMovie(made[1]);
+    MTBSetSoundOutputFile(nullptr);
+    EXPECT_NEAR(SoxStat(wav, 1).length, 0.72, 1e-4);
+    EXPECT_NEAR(BandRms(wav, 100, 1500), 0.0884, 0.004);
+    EXPECT_NEAR(BandRms(wav, 2000, 6000), 0.0884, 0.004);
+}
+
 TEST_F(Sound, VolumeScalesAndBalanceMovesTheSound) {
     const Movie m = Tone("pcm_s16le");
     ASSERT_NE(m, 0u);
