@@ -86,7 +86,7 @@ struct Decoder {
     SwrContext* swr = nullptr;
     int swrRate = 0;
     unsigned channels = 0;
-    std::vector<float>* out = nullptr;
+    SoundFrames* out = nullptr;
     std::vector<float> scratch;
 
     ~Decoder() {
@@ -201,7 +201,7 @@ struct Decoder {
 
 }  // namespace
 
-OSErr DecodeSoundMedia(const Media& media, std::vector<float>* lr) {
+OSErr DecodeSoundMedia(const Media& media, SoundFrames* lr) {
     lr->clear();
     const SampleTable& t = media.samples;
     const uint32_t count = t.sampleCount();

@@ -101,7 +101,7 @@ struct DecodedMedia {
     std::weak_ptr<Media> media;
     ToneControls tone;
     uint32_t sampleCount = 0;
-    std::vector<float> lr;
+    SoundFrames lr;
     std::vector<float> lastBlock;
 };
 
