@@ -4,7 +4,11 @@
 #include "sound/sound_decode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -86,7 +90,8 @@ struct Decoder {
     SwrContext* swr = nullptr;
     int swrRate = 0;
     unsigned channels = 0;
-    SoundFrames* out = nullptr;
+    float* out = nullptr;   // the block: `room` frames, `made` of them written
+    size_t room = 0, made = 0;
     std::vector<float> scratch;
 
     ~Decoder() {
@@ -136,33 +141,31 @@ struct Decoder {
             if (r < 0 || swr_init(swr) < 0) return false;
             swrRate = rate;
         }
-        const int room = swr_get_out_samples(swr, frame->nb_samples);
-        if (room < 0) return false;
-        const size_t have = out->size() / 2;
-        if (channels == 2 && have + size_t(room) <= kMaxFrames) {  // straight into the media's block
-            out->resize((have + size_t(room)) * 2);
-            uint8_t* dst = reinterpret_cast<uint8_t*>(out->data() + have * 2);
-            const int n = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            out->resize((have + size_t(std::max(n, 0))) * 2);
-            return n >= 0;
+        const int most = swr_get_out_samples(swr, frame->nb_samples);
+        if (most < 0) return false;
+        if (channels == 2 && made + size_t(most) <= room) {  // straight into the block
+            uint8_t* dst = reinterpret_cast<uint8_t*>(out + made * 2);
+            const int n = swr_convert(swr, &dst, most, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            if (n < 0) return false;
+            made += size_t(n);
+            return true;
         }
-        scratch.resize(size_t(room) * channels);
+        scratch.resize(size_t(most) * channels);
         uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
-        const int n = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        const int n = swr_convert(swr, &dst, most, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (n < 0) return false;
         Append(size_t(n));
         return true;
     }
 
     void Append(size_t n) {
-        n = std::min(n, kMaxFrames - std::min(kMaxFrames, out->size() / 2));
-        const size_t from = out->size();
-        out->resize(from + n * 2);
-        float* to = out->data() + from;
+        n = std::min(n, room - made);
+        float* to = out + made * 2;
         const float* f = scratch.data();
         if (channels == 2) std::copy_n(f, n * 2, to);
         else
             for (size_t i = 0; i < n; ++i) to[i * 2] = f[i * channels], to[i * 2 + 1] = channels > 1 ? f[i * channels + 1] : f[i * channels];
+        made += n;
     }
 
     OSErr Send(const uint8_t* data, size_t size) {
@@ -187,11 +190,11 @@ struct Decoder {
         avcodec_send_packet(ctx, nullptr);
         OSErr e = Drain();
         if (!e && swr) {  // what the resampler still holds
-            const int room = swr_get_out_samples(swr, 0);
-            if (room > 0) {
-                scratch.resize(size_t(room) * channels);
+            const int most = swr_get_out_samples(swr, 0);
+            if (most > 0) {
+                scratch.resize(size_t(most) * channels);
                 uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
-                const int n = swr_convert(swr, &dst, room, nullptr, 0);
+                const int n = swr_convert(swr, &dst, most, nullptr, 0);
                 if (n > 0) Append(size_t(n));
             }
         }
@@ -201,61 +204,121 @@ struct Decoder {
 
 }  // namespace
 
-OSErr DecodeSoundMedia(const Media& media, SoundFrames* lr) {
-    lr->clear();
+struct DecodedSound::Job {
+    Decoder decoder;
+    std::vector<uint8_t> bytes;   // the packets back to back
+    std::vector<size_t> ends;     // where each packet ends in `bytes`
+    std::unique_ptr<float[]> block;
+    std::mutex lock;
+    std::condition_variable grew;
+    size_t ready = 0;             // frames the block holds (under `lock`)
+    bool done = false;
+    std::atomic<bool> stop{false};
+
+    void Publish(bool last) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ready = decoder.made;
+            done = done || last;
+        }
+        grew.notify_all();
+    }
+    void Run() {
+        size_t from = 0;
+        for (size_t i = 0; i < ends.size() && !stop.load(std::memory_order_relaxed); ++i) {
+            if (decoder.Send(bytes.data() + from, ends[i] - from)) break;
+            from = ends[i];
+            if (decoder.made - ready >= 4096 || i + 1 == ends.size()) Publish(false);
+        }
+        if (!stop.load()) decoder.Finish();
+        Publish(true);
+    }
+};
+
+std::shared_ptr<DecodedSound> DecodedSound::Start(const Media& media) {
+    auto sound = std::shared_ptr<DecodedSound>(new DecodedSound);
     const SampleTable& t = media.samples;
     const uint32_t count = t.sampleCount();
-    if (!media.valid || count == 0 || t.descriptions.empty()) return noErr;
     SampleInfo first;
-    if (!t.Info(1, &first)) return noErr;
+    if (!media.valid || count == 0 || t.descriptions.empty() || !t.Info(1, &first)) return sound;
     const uint32_t di = first.descriptionIndex ? first.descriptionIndex : 1;
-    if (di > t.descriptions.size()) return badDataRefIndex;
+    if (di > t.descriptions.size()) return sound;
     const SampleDescription& d = t.descriptions[di - 1];
-    if (d.kind != DescriptionKind::Sound) return invalidSampleDescription;
+    if (d.kind != DescriptionKind::Sound) return sound;
     const bool framesAreSamples = first.duration == 1;
     const uint32_t frameBytes = BytesPerFrame(d.sound);
-    Decoder dec;
-    dec.out = lr;
-    if (media.timeScale > 0 && media.duration > 0)  // room for it all, less a copy as it grows
-        lr->reserve(size_t(std::min<__int128>(__int128(media.duration) * kOutputRate / media.timeScale + 4096, kMaxFrames)) * 2);
+    if (framesAreSamples && frameBytes == 0) return sound;
+    auto job = std::make_unique<Job>();
     const uint32_t blockAlign = framesAreSamples ? frameBytes
                                 : d.sound.version == 1 && d.sound.bytesPerFrame ? d.sound.bytesPerFrame
                                                                                 : 0;
-    if (OSErr e = dec.Open(d, blockAlign)) return e;
+    if (job->decoder.Open(d, blockAlign)) return sound;
+    // The packets are read here, so the decoding thread never touches the media.
     std::vector<uint8_t> bytes;
     if (!framesAreSamples) {
         for (uint32_t n = 1; n <= count; ++n)
-            if (media.ReadSample(n, &bytes) == noErr && !bytes.empty())
-                if (OSErr e = dec.Send(bytes.data(), bytes.size())) return e;
-        return dec.Finish();
-    }
-    if (frameBytes == 0) return invalidSampleDescription;
-    // One run per chunk: its first frame's place, then frames back to back.
-    uint32_t n = 1;
-    while (n <= count) {
-        SampleInfo info;
-        if (!t.Info(n, &info)) break;
-        uint32_t end = n + 1;
-        SampleInfo next;
-        while (end <= count && t.Info(end, &next) && next.chunk == info.chunk) ++end;
-        OSErr err = noErr;
-        const DataSource* source = media.SourceOf(info.descriptionIndex, &err);
-        const uint64_t want = uint64_t(end - n) * frameBytes;
-        if (source && info.offset <= source->Size()) {
-            const uint64_t have = std::min<uint64_t>(want, source->Size() - info.offset);
-            const uint64_t whole = have / frameBytes * frameBytes;
-            constexpr uint64_t kPiece = 4096ull * 64;
-            for (uint64_t at = 0; at < whole;) {
-                const uint64_t len = std::min<uint64_t>(kPiece / frameBytes * frameBytes, whole - at);
-                bytes.resize(len);
-                if (!source->ReadExact(info.offset + at, bytes.data(), len)) break;
-                if (OSErr e = dec.Send(bytes.data(), len)) return e;
-                at += len;
+            if (media.ReadSample(n, &bytes) == noErr && !bytes.empty()) {
+                job->bytes.insert(job->bytes.end(), bytes.begin(), bytes.end());
+                job->ends.push_back(job->bytes.size());
             }
+    } else {
+        // One run per chunk: its first frame's place, then frames back to back.
+        uint32_t n = 1;
+        while (n <= count) {
+            SampleInfo info;
+            if (!t.Info(n, &info)) break;
+            uint32_t end = n + 1;
+            SampleInfo next;
+            while (end <= count && t.Info(end, &next) && next.chunk == info.chunk) ++end;
+            OSErr err = noErr;
+            const DataSource* source = media.SourceOf(info.descriptionIndex, &err);
+            const uint64_t want = uint64_t(end - n) * frameBytes;
+            if (source && info.offset <= source->Size()) {
+                const uint64_t have = std::min<uint64_t>(want, source->Size() - info.offset);
+                const uint64_t whole = have / frameBytes * frameBytes;
+                constexpr uint64_t kPiece = 4096ull * 64;
+                for (uint64_t at = 0; at < whole;) {
+                    const uint64_t len = std::min<uint64_t>(kPiece / frameBytes * frameBytes, whole - at);
+                    const size_t was = job->bytes.size();
+                    job->bytes.resize(was + len);
+                    if (!source->ReadExact(info.offset + at, job->bytes.data() + was, len)) {
+                        job->bytes.resize(was);
+                        break;
+                    }
+                    job->ends.push_back(job->bytes.size());
+                    at += len;
+                }
+            }
+            n = end;
         }
-        n = end;
     }
-    return dec.Finish();
+    // Room for it all (and a second over, for codecs' edges); the pages are
+    // only taken as the decoder writes them.
+    size_t room = kMaxFrames;
+    if (media.timeScale > 0 && media.duration > 0)
+        room = size_t(std::min<__int128>(__int128(media.duration) * kOutputRate / media.timeScale + kOutputRate, kMaxFrames));
+    job->block.reset(new (std::nothrow) float[room * 2]);
+    if (!job->block) return sound;
+    job->decoder.out = job->block.get();
+    job->decoder.room = room;
+    sound->job_ = std::move(job);
+    Job* j = sound->job_.get();
+    sound->thread_ = std::thread([j] { j->Run(); });
+    return sound;
 }
+
+DecodedSound::~DecodedSound() {
+    if (job_) job_->stop.store(true);
+    if (thread_.joinable()) thread_.join();
+}
+
+size_t DecodedSound::WaitFor(size_t frames) {
+    if (!job_) return 0;
+    std::unique_lock<std::mutex> g(job_->lock);
+    job_->grew.wait(g, [&] { return job_->ready >= frames || job_->done; });
+    return job_->ready;
+}
+
+const float* DecodedSound::Frames() const { return job_ ? job_->block.get() : nullptr; }
 
 }  // namespace mtb

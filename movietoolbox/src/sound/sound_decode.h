@@ -3,38 +3,32 @@
 // rate, indexed by media time.
 #pragma once
 #include <memory>
-#include <new>
-#include <utility>
-#include <vector>
+#include <thread>
 
 #include "model/movie.h"
 
 namespace mtb {
 
-/// Leaves new elements unset when a vector grows: the decoder writes every
-/// frame it adds, and a minute of sound is 21 MB not worth clearing first.
-template <typename T>
-struct UnsetAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UnsetAllocator<U>;
-    };
-    UnsetAllocator() = default;
-    template <typename U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-using SoundFrames = std::vector<float, UnsetAllocator<float>>;
+/// `Frames()` holds interleaved L, R frames at kOutputRate from media time
+/// 0: mono goes to both sides, more than two channels keep the first two.
+/// The packets are read when decoding starts; a thread of the decoding's own
+/// decodes them, so playing can begin before the whole media is decoded.
+class DecodedSound {
+public:
+    static std::shared_ptr<DecodedSound> Start(const Media& media);
+    ~DecodedSound();
+    DecodedSound(const DecodedSound&) = delete;
+    DecodedSound& operator=(const DecodedSound&) = delete;
+    /// Waits until `frames` frames are decoded or the decoding ended; the
+    /// frames there are, which stay where they are.
+    size_t WaitFor(size_t frames);
+    const float* Frames() const;
 
-/// `lr` receives interleaved L, R frames at kOutputRate from media time 0:
-/// mono goes to both sides, more than two channels keep the first two.
-OSErr DecodeSoundMedia(const Media& media, SoundFrames* lr);
+private:
+    DecodedSound() = default;
+    struct Job;
+    std::unique_ptr<Job> job_;
+    std::thread thread_;
+};
 
 }  // namespace mtb

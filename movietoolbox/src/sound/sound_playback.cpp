@@ -101,7 +101,7 @@ struct DecodedMedia {
     std::weak_ptr<Media> media;
     ToneControls tone;
     uint32_t sampleCount = 0;
-    SoundFrames lr;
+    std::shared_ptr<DecodedSound> sound;
     std::vector<float> lastBlock;
 };
 
@@ -136,7 +136,7 @@ DecodedMedia* DecodedOf(SoundPlayback& p, const std::shared_ptr<Media>& media) {
         d = DecodedMedia{};
         d.media = media;
         d.sampleCount = media->samples.sampleCount();
-        if (DecodeSoundMedia(*media, &d.lr) != noErr) d.lr.clear();
+        d.sound = DecodedSound::Start(*media);
     }
     return &d;
 }
@@ -174,12 +174,12 @@ void RenderTrack(MovieObject& m, SoundPlayback& p, const std::shared_ptr<Track>&
     const bool shaped = d->tone.Set(bass, treble, *bands, *gains);
     float gl = 0, gr = 0;
     Gains(int32_t(track->volume) * m.volume / kFullVolume, balance, &gl, &gr);
-    const int64_t available = int64_t(d->lr.size() / 2);
+    DecodedSound& sound = *d->sound;
     const size_t frames = size_t(end - first);
     std::vector<float>& buf = p.scratch;
     buf.assign(frames * 2, 0.0f);
     const std::vector<Edit>& edits = track->edits.edits;
-    const float* source = d->lr.data();
+    const float* source = sound.Frames();
     // Within one edit the media frame moves with the output frame, so each
     // edit's run of frames is mapped once.
     for (size_t i = 0; i < frames;) {
@@ -201,6 +201,8 @@ void RenderTrack(MovieObject& m, SoundPlayback& p, const std::shared_ptr<Track>&
             // The media frame (in output frames): edit media time + time into the edit.
             const int64_t at = int64_t((__int128(e.mediaTime) * kOutputRate) / mediaScale + (e.rate ? intoEdit / movieScale : 0));
             const int64_t step = e.rate ? 1 : 0;
+            const int64_t last = at + step * int64_t(runEnd - 1 - i);
+            const int64_t available = last < 0 ? 0 : int64_t(sound.WaitFor(size_t(last) + 1));
             for (size_t j = i; j < runEnd; ++j) {
                 const int64_t from = at + step * int64_t(j - i);
                 if (from >= 0 && from < available) {
