@@ -2,7 +2,8 @@
 # Builds bench_quicktime (optimised), makes a one-minute fast-start movie
 # with ffmpeg in a temporary folder, serves it from a loopback http server
 # that answers ranges, and times the engine opening it from memory and from
-# the URL beside ffprobe on the same bytes:
+# the URL beside ffprobe on the same bytes; then a one-minute movie's sound
+# into the WAV sink from a host program beside ffmpeg to WAV (sound.py):
 #   ./bench/quicktime/run.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -20,3 +21,5 @@ read -r ready port <&"${server[0]}"
 [ "$ready" = READY ]
 cat "$work/movie.mov" > /dev/null  # warm the page cache before anything is timed
 "$build/bin/bench_quicktime" run "$work/movie.mov" "http://127.0.0.1:$port/movie.mov"
+ninja -C "$build" rbhost
+/usr/bin/python3 "$root/bench/quicktime/sound.py" "$work" "$build"

@@ -67,13 +67,20 @@ for rate in (44100, 48000):
         [rbhost, "run", "--movie-clock", "manual", "--audio-out", ours_wav, p, movie])) for name, path in programs.items()}
     contenders["ffmpeg -i f -f wav -y out.wav"] = lambda: timed(
         ["ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-f", "wav", "-y", peer_wav])
+    if rate != 44100:  # like for like: our output is always 44.1 kHz
+        contenders["ffmpeg -i f -ar 44100 -f wav -y out.wav"] = lambda: timed(
+            ["ffmpeg", "-nostdin", "-v", "error", "-i", movie, "-ar", "44100", "-f", "wav", "-y", peer_wav])
     for run in contenders.values():
         run()  # the page cache warm for everyone
     if abs(seconds_of(ours_wav) - 60) > 0.05:
         raise SystemExit(f"rbhost wrote {seconds_of(ours_wav)} s, not 60")
     runs = R.interleaved(count, contenders)
     peer = R.spread(runs["ffmpeg -i f -f wav -y out.wav"])[0]
-    print(f"  {rate} Hz")
+    print(f"  {rate} Hz (ratio: ffmpeg -f wav's time over ours)")
     for name, times in runs.items():
         ratio = "" if name.startswith("ffmpeg") else "  " + R.against(peer / R.spread(times)[0], 1.0)
         print(f"    {name:<44} {R.cell(times, 1)}{ratio}")
+    if "ffmpeg -i f -ar 44100 -f wav -y out.wav" in runs:
+        like = R.spread(runs["ffmpeg -i f -ar 44100 -f wav -y out.wav"])[0]
+        best = min(R.spread(t)[0] for n, t in runs.items() if not n.startswith("ffmpeg"))
+        print(f"    ffmpeg resampling to 44.1 kHz too, over ours: {R.no_goal(like / best)}")
