@@ -489,6 +489,7 @@ bool TakeAudioOut(std::vector<std::string>& args, std::string& error) {
     bool haveFile = false, haveDevice = false;
     for (size_t i = 0; i < args.size();) {
         const std::string& a = args[i];
+        if (a == "--") break;  // the program's own arguments follow
         if (a == "--audio-out" || a == "--audio-device") {
             if (i + 1 >= args.size()) {
                 error = a + (a == "--audio-out" ? " needs a file" : " needs a device name");
