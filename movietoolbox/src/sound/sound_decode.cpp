@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 
@@ -89,6 +90,7 @@ struct Decoder {
     AVFrame* frame = nullptr;
     SwrContext* swr = nullptr;
     int swrRate = 0;
+    int openRate = 0;  // the rate the decoder was opened at, for frames that give none
     unsigned channels = 0;
     float* out = nullptr;   // the block: `room` frames, `made` of them written
     size_t room = 0, made = 0;
@@ -124,12 +126,14 @@ struct Decoder {
             std::memcpy(ctx->extradata, extra.data(), extra.size());
             ctx->extradata_size = int(extra.size());
         }
-        return avcodec_open2(ctx, codec, nullptr) < 0 ? codecErr : noErr;
+        if (avcodec_open2(ctx, codec, nullptr) < 0) return codecErr;
+        openRate = ctx->sample_rate;
+        return noErr;
     }
 
     // Converts one decoded frame to float at the output rate, same channels.
-    bool Take() {
-        const int rate = frame->sample_rate > 0 ? frame->sample_rate : ctx->sample_rate;
+    bool Take(const AVFrame* frame) {
+        const int rate = frame->sample_rate > 0 ? frame->sample_rate : openRate;
         if (!swr) {
             AVChannelLayout layout;
             if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0 || layout.nb_channels <= 0)
@@ -168,70 +172,146 @@ struct Decoder {
         made += n;
     }
 
-    OSErr Send(const uint8_t* data, size_t size) {
+    // Decoding: each frame the decoder gives goes to `take`, which moves it
+    // away (false: stop).
+    template <typename F>
+    OSErr Send(const uint8_t* data, size_t size, F take) {
         if (av_new_packet(packet, int(size)) < 0) return memFullErr;
         std::memcpy(packet->data, data, size);
         int r = avcodec_send_packet(ctx, packet);
         av_packet_unref(packet);
         if (r < 0 && r != AVERROR(EAGAIN)) return noErr;  // a damaged packet is skipped
-        return Drain();
+        return Drain(take);
     }
 
-    OSErr Drain() {
+    template <typename F>
+    OSErr Drain(F take) {
         while (avcodec_receive_frame(ctx, frame) == 0) {
-            const bool ok = Take();
+            const bool ok = take(frame);
             av_frame_unref(frame);
             if (!ok) return invalidSampleDescription;
         }
         return noErr;
     }
 
-    OSErr Finish() {
+    template <typename F>
+    OSErr FinishDecoding(F take) {
         avcodec_send_packet(ctx, nullptr);
-        OSErr e = Drain();
-        if (!e && swr) {  // what the resampler still holds
-            const int most = swr_get_out_samples(swr, 0);
-            if (most > 0) {
-                scratch.resize(size_t(most) * channels);
-                uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
-                const int n = swr_convert(swr, &dst, most, nullptr, 0);
-                if (n > 0) Append(size_t(n));
-            }
+        return Drain(take);
+    }
+
+    // Converting: what the resampler still holds.
+    void FinishConverting() {
+        if (!swr) return;
+        const int most = swr_get_out_samples(swr, 0);
+        if (most > 0) {
+            scratch.resize(size_t(most) * channels);
+            uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
+            const int n = swr_convert(swr, &dst, most, nullptr, 0);
+            if (n > 0) Append(size_t(n));
         }
-        return e;
     }
 };
 
 }  // namespace
 
+// Two threads share the work: one decodes the packets, the other converts
+// the frames to the output's rate and format into the block, so a long
+// media decodes in about the time of the slower half.
 struct DecodedSound::Job {
     Decoder decoder;
     std::vector<uint8_t> bytes;   // the packets back to back
     std::vector<size_t> ends;     // where each packet ends in `bytes`
     std::unique_ptr<float[]> block;
+    // frames decoded, waiting to be converted
+    static constexpr size_t kQueued = 32;
+    std::mutex queueLock;
+    std::condition_variable queueMoved;
+    std::deque<AVFrame*> queue;
+    bool decodedAll = false;
+    bool stop = false;            // under queueLock
+    // the block, as far as it is written
     std::mutex lock;
     std::condition_variable grew;
     size_t ready = 0;             // frames the block holds (under `lock`)
     bool done = false;
-    std::atomic<bool> stop{false};
 
-    void Publish(bool last) {
+    ~Job() {
+        for (AVFrame* f : queue) av_frame_free(&f);
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            stop = true;
+        }
+        queueMoved.notify_all();
+    }
+    void Publish(size_t made, bool last) {
         {
             std::lock_guard<std::mutex> g(lock);
-            ready = decoder.made;
+            ready = made;
             done = done || last;
         }
         grew.notify_all();
     }
-    void Run() {
-        size_t from = 0;
-        for (size_t i = 0; i < ends.size() && !stop.load(std::memory_order_relaxed); ++i) {
-            if (decoder.Send(bytes.data() + from, ends[i] - from)) break;
-            from = ends[i];
-            if (decoder.made - ready >= 4096 || i + 1 == ends.size()) Publish(false);
+    // Hands a decoded frame to the converting thread; false once stopped.
+    bool Hand(AVFrame* frame) {
+        AVFrame* copy = av_frame_alloc();
+        if (!copy) return false;
+        av_frame_move_ref(copy, frame);
+        {
+            std::unique_lock<std::mutex> g(queueLock);
+            queueMoved.wait(g, [&] { return stop || queue.size() < kQueued; });
+            if (stop) {
+                av_frame_free(&copy);
+                return false;
+            }
+            queue.push_back(copy);
         }
-        if (!stop.load()) decoder.Finish();
-        Publish(true);
+        queueMoved.notify_all();
+        return true;
+    }
+    void Decode() {
+        auto hand = [this](AVFrame* f) { return Hand(f); };
+        size_t from = 0;
+        bool ok = true;
+        for (size_t i = 0; i < ends.size() && ok; ++i) {
+            ok = decoder.Send(bytes.data() + from, ends[i] - from, hand) == noErr;
+            from = ends[i];
+        }
+        if (ok) decoder.FinishDecoding(hand);
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            decodedAll = true;
+        }
+        queueMoved.notify_all();
+    }
+    void Convert() {
+        size_t published = 0;
+        bool ok = true;
+        for (;;) {
+            AVFrame* frame = nullptr;
+            {
+                std::unique_lock<std::mutex> g(queueLock);
+                queueMoved.wait(g, [&] { return stop || !queue.empty() || decodedAll; });
+                if (stop || queue.empty()) break;
+                frame = queue.front();
+                queue.pop_front();
+            }
+            queueMoved.notify_all();
+            ok = decoder.Take(frame);
+            av_frame_free(&frame);
+            if (!ok) break;
+            if (decoder.made - published >= 4096) Publish(published = decoder.made, false);
+        }
+        bool stopped;
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            stopped = stop;
+        }
+        if (ok && !stopped) decoder.FinishConverting();
+        if (!ok) Stop();  // the decoding thread need not go on
+        Publish(decoder.made, true);
     }
 };
 
@@ -303,13 +383,15 @@ std::shared_ptr<DecodedSound> DecodedSound::Start(const Media& media) {
     job->decoder.room = room;
     sound->job_ = std::move(job);
     Job* j = sound->job_.get();
-    sound->thread_ = std::thread([j] { j->Run(); });
+    sound->decoding_ = std::thread([j] { j->Decode(); });
+    sound->converting_ = std::thread([j] { j->Convert(); });
     return sound;
 }
 
 DecodedSound::~DecodedSound() {
-    if (job_) job_->stop.store(true);
-    if (thread_.joinable()) thread_.join();
+    if (job_) job_->Stop();
+    if (decoding_.joinable()) decoding_.join();
+    if (converting_.joinable()) converting_.join();
 }
 
 size_t DecodedSound::WaitFor(size_t frames) {

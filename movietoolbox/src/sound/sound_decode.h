@@ -11,8 +11,9 @@ namespace mtb {
 
 /// `Frames()` holds interleaved L, R frames at kOutputRate from media time
 /// 0: mono goes to both sides, more than two channels keep the first two.
-/// The packets are read when decoding starts; a thread of the decoding's own
-/// decodes them, so playing can begin before the whole media is decoded.
+/// The packets are read when decoding starts; threads of the decoding's own
+/// decode and convert them, so playing can begin before the whole media is
+/// decoded.
 class DecodedSound {
 public:
     static std::shared_ptr<DecodedSound> Start(const Media& media);
@@ -28,7 +29,7 @@ private:
     DecodedSound() = default;
     struct Job;
     std::unique_ptr<Job> job_;
-    std::thread thread_;
+    std::thread decoding_, converting_;
 };
 
 }  // namespace mtb
