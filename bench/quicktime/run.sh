@@ -11,7 +11,7 @@ build="${1:-$root/build-bench}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-ninja -C "$build" bench_quicktime
+ninja -C "$build" bench_quicktime rbhost
 work="$(mktemp -d)"
 coproc server { /usr/bin/python3 "$root/plugins/quicktime/tests/loopback_http.py" "$work" "$work/requests.log" range; }
 trap 'kill "$server_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -20,6 +20,5 @@ ffmpeg -v error -y -f lavfi -i "testsrc=size=320x240:rate=30" -f lavfi -i "sine=
 read -r ready port <&"${server[0]}"
 [ "$ready" = READY ]
 cat "$work/movie.mov" > /dev/null  # warm the page cache before anything is timed
-"$build/bin/bench_quicktime" run "$work/movie.mov" "http://127.0.0.1:$port/movie.mov"
-ninja -C "$build" rbhost
+"$build/testbin/bench_quicktime" run "$work/movie.mov" "http://127.0.0.1:$port/movie.mov"
 /usr/bin/python3 "$root/bench/quicktime/sound.py" "$work" "$build"
