@@ -256,8 +256,8 @@ void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) 
 
 void SyncMovieSound(MovieObject& m) {
     if (!m.model) return;
-    if (!SoundOutputOpen()) {  // nothing to hear: the time is left to its own callers
-        if (m.sound) m.sound->MoveCursor(-1);
+    if (!SoundOutputOpen()) {  // nothing to hear (or no device after all): the decoded sound goes too
+        m.sound.reset();
         return;
     }
     if (!m.sound) m.sound = std::make_shared<SoundPlayback>();
