@@ -327,6 +327,23 @@ TEST_F(Sound, MetersAndBandLevelsFollowWhatPlays) {
     EXPECT_EQ(info.leftMeter, 0);
 }
 
+TEST_F(Sound, AMovieDisposedWhileItsSoundDecodesStopsCleanly) {
+    const std::string path = dir.Path("long.mov");
+    ASSERT_TRUE(MakeMovie(path, "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 -ac 2 -c:a aac"));
+    const std::string wav = dir.Path("short.wav");
+    ASSERT_EQ(MTBSetSoundOutputFile(wav.c_str()), 0);
+    for (int round = 0; round < 3; ++round) {
+        Movie m = Open(path);
+        ASSERT_NE(m, 0u);
+        StartMovie(m);
+        MTBAdvanceManualClock(10 * kMs);
+        MoviesTask(m, 0);  // the decoding has only begun
+        DisposeMovie(m);
+    }
+    EXPECT_EQ(MTBSoundOutputFrames(), 3 * 441);
+    MTBSetSoundOutputFile(nullptr);
+}
+
 TEST_F(Sound, NoOutputFileRendersNothingAndBadPathsFail) {
     EXPECT_NE(MTBSetSoundOutputFile(dir.Path("no/such/folder.wav").c_str()), 0);
     EXPECT_EQ(MTBSoundOutputFrames(), 0);
