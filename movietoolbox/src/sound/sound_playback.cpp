@@ -113,6 +113,7 @@ struct SoundPlayback {
     TimeValue64 cursor = -1;  // the movie time played up to; -1 while stopped
     uint64_t pass = 0;        // the output's pass `offset` counts in
     size_t offset = 0;        // frames this movie gave that pass
+    bool metersRestarted = false;
     SoundPlayback() = default;
     SoundPlayback(const SoundPlayback&) = delete;
     SoundPlayback& operator=(const SoundPlayback&) = delete;
@@ -237,7 +238,9 @@ void Render(MovieObject& m, SoundPlayback& p, TimeValue64 from, TimeValue64 to) 
     constexpr int64_t kPiece = 16384;
     const std::vector<std::shared_ptr<Track>> tracks(m.model->tracks);
     std::vector<float>& mix = p.mix;
-    for (auto& [media, d] : p.decoded) d.lastBlock.clear();
+    if (!p.metersRestarted)  // the meters show the last frames of this call's passes
+        for (auto& [media, d] : p.decoded) d.lastBlock.clear();
+    p.metersRestarted = true;
     const bool alone = gSounding.load() <= 1 && !OutputPending();
     if (!alone) ReserveOutput(p.offset + size_t(end - first));
     for (int64_t at = first; at < end; at += kPiece) {
@@ -264,6 +267,7 @@ void SyncMovieSound(MovieObject& m) {
     SoundPlayback& p = *m.sound;
     const TimeValue64 now = m.timeBase.Time();
     const Fixed rate = m.timeBase.Rate();
+    p.metersRestarted = false;
     if (p.cursor >= 0) {
         if (now >= p.cursor) Render(m, p, p.cursor, now);
         else if (rate > 0 || m.timeBase.flags() & TimeBaseState::kLoop) {  // wrapped round a loop
