@@ -2,7 +2,8 @@
 # Builds bench_quicktime (optimised), makes a one-minute fast-start movie
 # with ffmpeg in a temporary folder, serves it from a loopback http server
 # that answers ranges, and times the engine opening it from memory and from
-# the URL beside ffprobe on the same bytes:
+# the URL beside ffprobe on the same bytes; then a one-minute movie's sound
+# into the WAV sink from a host program beside ffmpeg to WAV (sound.py):
 #   ./bench/quicktime/run.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -10,7 +11,7 @@ build="${1:-$root/build-bench}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-ninja -C "$build" bench_quicktime
+ninja -C "$build" bench_quicktime rbhost
 work="$(mktemp -d)"
 coproc server { /usr/bin/python3 "$root/plugins/quicktime/tests/loopback_http.py" "$work" "$work/requests.log" range; }
 trap 'kill "$server_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -19,4 +20,5 @@ ffmpeg -v error -y -f lavfi -i "testsrc=size=320x240:rate=30" -f lavfi -i "sine=
 read -r ready port <&"${server[0]}"
 [ "$ready" = READY ]
 cat "$work/movie.mov" > /dev/null  # warm the page cache before anything is timed
-"$build/bin/bench_quicktime" run "$work/movie.mov" "http://127.0.0.1:$port/movie.mov"
+"$build/testbin/bench_quicktime" run "$work/movie.mov" "http://127.0.0.1:$port/movie.mov"
+/usr/bin/python3 "$root/bench/quicktime/sound.py" "$work" "$build"

@@ -57,7 +57,7 @@ const CommandHelp kCommandHelp[] = {
      "                  [--no-movies] [--movie-clock manual|monotonic]\n"
      "                  [--screen WxH] [--taskbar EDGE:SIZE[,autohide][,ontop]] [--shell-version N]\n"
      "                  [--no-entry LIB!NAME] [--desktop-control PATH] [--desktop model|x11|auto]\n"
-     "                  [--audio-out FILE] program.rbs|- [args]\n"
+     "                  [--audio-out FILE | --audio-device NAME] program.rbs|- [args]\n"
      "Runs a host program; - reads it from standard input. Its #plugin \"Name\" lines load plug-ins.\n"
      "  --plugins DIR        the plug-in folder (default: the one beside rbhost)\n"
      "  --all                load every plug-in of the folder first\n"
@@ -71,6 +71,7 @@ const CommandHelp kCommandHelp[] = {
      "  --taskbar EDGE:SIZE[,autohide][,ontop]  the taskbar's edge and thickness (default bottom:30)\n"
      "  --shell-version N    the shell's version the notification area answers to\n"
      "  --audio-out FILE     playing movies' sound goes into FILE, a WAV file (16-bit stereo, 44100 Hz)\n"
+     "  --audio-device NAME  the ALSA device movies play on (default: ALSA's \"default\"; none: silence)\n"
      "  --no-entry LIB!NAME  a system entry that LoadSystemEntry does not find\n"
      "  --desktop-control PATH  a socket on which `rbhost desktop PATH VERB` drives the desktop\n"
      "  --desktop model|x11|auto  model: the desktop model alone; x11: mirrored on $DISPLAY, with tray\n"
@@ -480,32 +481,48 @@ int Repl(int argc, char** argv) {
     return rbtool::RunRepl(options, std::vector<std::string>(argv + i, argv + argc));
 }
 
-// `--audio-out FILE` (before the program) opens the movie engine's WAV sink.
+// `--audio-out FILE` (before the program) opens the movie engine's WAV sink;
+// `--audio-device NAME` chooses the ALSA device ("none": silence). Without
+// either, sound plays on ALSA's default device, opened when sound first plays.
 bool TakeAudioOut(std::vector<std::string>& args, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
+    std::string file, device;
+    bool haveFile = false, haveDevice = false;
+    for (size_t i = 0; i < args.size();) {
         const std::string& a = args[i];
-        if (a == "--audio-out") {
+        if (a == "--") break;  // the program's own arguments follow
+        if (a == "--audio-out" || a == "--audio-device") {
             if (i + 1 >= args.size()) {
-                error = "--audio-out needs a file";
+                error = a + (a == "--audio-out" ? " needs a file" : " needs a device name");
                 return false;
             }
-            const std::string file = args[i + 1];
-            if (MTBSetSoundOutputFile(file.c_str()) != 0) {
-                error = "cannot write the sound file " + file;
-                return false;
-            }
+            (a == "--audio-out" ? haveFile : haveDevice) = true;
+            (a == "--audio-out" ? file : device) = args[i + 1];
             args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            return true;
+            continue;
         }
         if (a == "-" || a.rfind("-", 0) != 0) {
             // Options with a value keep it beside them; the program ends the options.
             if (i > 0 && (args[i - 1] == "--host-version" || args[i - 1] == "--plugins" || args[i - 1] == "--movie-clock" ||
                           args[i - 1] == "--screen" || args[i - 1] == "--taskbar" || args[i - 1] == "--shell-version" ||
-                          args[i - 1] == "--no-entry" || args[i - 1] == "--desktop-control"))
+                          args[i - 1] == "--no-entry" || args[i - 1] == "--desktop-control" || args[i - 1] == "--desktop")) {
+                ++i;
                 continue;
-            return true;
+            }
+            break;
         }
+        ++i;
     }
+    if (haveFile && haveDevice) {
+        error = "--audio-out and --audio-device exclude each other";
+        return false;
+    }
+    if (haveFile) {
+        if (MTBSetSoundOutputFile(file.c_str()) != 0) {
+            error = "cannot write the sound file " + file;
+            return false;
+        }
+    } else if (device != "none")
+        MTBSetSoundOutputDevice(device.c_str());
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The sound media handler's state: balance, bass and treble, output
-// component, level metering and equalizer bands, kept per media. While it
+// component, level metering, equalizer bands and their gains, kept per media. While it
 // played, meters and band levels measure the last block it played (zero
 // while it is stopped or metering is off).
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "api/track_lookup.h"
 #include "core/fixed_math.h"
+#include "movietoolbox/sound_output.h"
 #include "sound/sound_output.h"
 #include "sound/sound_playback.h"
 
@@ -145,6 +146,20 @@ ComponentResult MediaGetSoundEqualizerBandLevels(::MediaHandler mh, uint8_t* lev
         const std::vector<float>* block = mtb::MeteredBlock(h);
         for (size_t i = 0; i < h.state.bands.size(); ++i)
             levels[i] = block ? mtb::Level(mtb::BandAmplitude(*block, h.state.bands[i] / 65536.0)) : 0;
+    });
+}
+
+ComponentResult MTBSetSoundEqualizerGains(::MediaHandler mh, uint32_t count, const int16_t* gains) {
+    if (count > 0 && !gains) return mtb::paramErr;
+    return WithSound(mh, [&](MediaHandlerObject& h) {
+        h.state.bandGains.assign(gains, gains + std::min<uint32_t>(count, 1024));
+        for (int16_t& g : h.state.bandGains) g = std::clamp<int16_t>(g, -256, 256);
+    });
+}
+ComponentResult MTBGetSoundEqualizerGains(::MediaHandler mh, uint32_t count, int16_t* gains) {
+    if (count > 0 && !gains) return mtb::paramErr;
+    return WithSound(mh, [&](MediaHandlerObject& h) {
+        for (uint32_t i = 0; i < count; ++i) gains[i] = i < h.state.bandGains.size() ? h.state.bandGains[i] : 0;
     });
 }
 

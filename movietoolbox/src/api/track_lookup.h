@@ -20,6 +20,7 @@ struct HandlerState {
     uint32_t outputComponent = 0;
     bool metering = false;
     std::vector<Fixed> bands;
+    std::vector<int16_t> bandGains;  // by band, -256 .. 256 (-12 .. +12 dB); missing ones 0
     // time code
     int32_t timeCodeFlags = 0;
     TCTextOptions textOptions{0, 0, 12, 0, {0, 0, 0}, {0xffff, 0xffff, 0xffff}};

@@ -4,7 +4,12 @@
 #include "sound/sound_decode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -85,8 +90,10 @@ struct Decoder {
     AVFrame* frame = nullptr;
     SwrContext* swr = nullptr;
     int swrRate = 0;
+    int openRate = 0;  // the rate the decoder was opened at, for frames that give none
     unsigned channels = 0;
-    std::vector<float>* out = nullptr;
+    float* out = nullptr;   // the block: `room` frames, `made` of them written
+    size_t room = 0, made = 0;
     std::vector<float> scratch;
 
     ~Decoder() {
@@ -119,12 +126,14 @@ struct Decoder {
             std::memcpy(ctx->extradata, extra.data(), extra.size());
             ctx->extradata_size = int(extra.size());
         }
-        return avcodec_open2(ctx, codec, nullptr) < 0 ? codecErr : noErr;
+        if (avcodec_open2(ctx, codec, nullptr) < 0) return codecErr;
+        openRate = ctx->sample_rate;
+        return noErr;
     }
 
     // Converts one decoded frame to float at the output rate, same channels.
-    bool Take() {
-        const int rate = frame->sample_rate > 0 ? frame->sample_rate : ctx->sample_rate;
+    bool Take(const AVFrame* frame) {
+        const int rate = frame->sample_rate > 0 ? frame->sample_rate : openRate;
         if (!swr) {
             AVChannelLayout layout;
             if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0 || layout.nb_channels <= 0)
@@ -136,114 +145,262 @@ struct Decoder {
             if (r < 0 || swr_init(swr) < 0) return false;
             swrRate = rate;
         }
-        const int room = swr_get_out_samples(swr, frame->nb_samples);
-        if (room < 0) return false;
-        scratch.resize(size_t(room) * channels);
+        const int most = swr_get_out_samples(swr, frame->nb_samples);
+        if (most < 0) return false;
+        if (channels == 2 && made + size_t(most) <= room) {  // straight into the block
+            uint8_t* dst = reinterpret_cast<uint8_t*>(out + made * 2);
+            const int n = swr_convert(swr, &dst, most, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            if (n < 0) return false;
+            made += size_t(n);
+            return true;
+        }
+        scratch.resize(size_t(most) * channels);
         uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
-        const int n = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        const int n = swr_convert(swr, &dst, most, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (n < 0) return false;
         Append(size_t(n));
         return true;
     }
 
     void Append(size_t n) {
-        n = std::min(n, kMaxFrames - std::min(kMaxFrames, out->size() / 2));
-        for (size_t i = 0; i < n; ++i) {
-            const float* f = &scratch[i * channels];
-            out->push_back(f[0]);
-            out->push_back(channels > 1 ? f[1] : f[0]);
-        }
+        n = std::min(n, room - made);
+        float* to = out + made * 2;
+        const float* f = scratch.data();
+        if (channels == 2) std::copy_n(f, n * 2, to);
+        else
+            for (size_t i = 0; i < n; ++i) to[i * 2] = f[i * channels], to[i * 2 + 1] = channels > 1 ? f[i * channels + 1] : f[i * channels];
+        made += n;
     }
 
-    OSErr Send(const uint8_t* data, size_t size) {
+    // Decoding: each frame the decoder gives goes to `take`, which moves it
+    // away (false: stop).
+    template <typename F>
+    OSErr Send(const uint8_t* data, size_t size, F take) {
         if (av_new_packet(packet, int(size)) < 0) return memFullErr;
         std::memcpy(packet->data, data, size);
         int r = avcodec_send_packet(ctx, packet);
         av_packet_unref(packet);
         if (r < 0 && r != AVERROR(EAGAIN)) return noErr;  // a damaged packet is skipped
-        return Drain();
+        return Drain(take);
     }
 
-    OSErr Drain() {
+    template <typename F>
+    OSErr Drain(F take) {
         while (avcodec_receive_frame(ctx, frame) == 0) {
-            const bool ok = Take();
+            const bool ok = take(frame);
             av_frame_unref(frame);
             if (!ok) return invalidSampleDescription;
         }
         return noErr;
     }
 
-    OSErr Finish() {
+    template <typename F>
+    OSErr FinishDecoding(F take) {
         avcodec_send_packet(ctx, nullptr);
-        OSErr e = Drain();
-        if (!e && swr) {  // what the resampler still holds
-            const int room = swr_get_out_samples(swr, 0);
-            if (room > 0) {
-                scratch.resize(size_t(room) * channels);
-                uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
-                const int n = swr_convert(swr, &dst, room, nullptr, 0);
-                if (n > 0) Append(size_t(n));
-            }
+        return Drain(take);
+    }
+
+    // Converting: what the resampler still holds.
+    void FinishConverting() {
+        if (!swr) return;
+        const int most = swr_get_out_samples(swr, 0);
+        if (most > 0) {
+            scratch.resize(size_t(most) * channels);
+            uint8_t* dst = reinterpret_cast<uint8_t*>(scratch.data());
+            const int n = swr_convert(swr, &dst, most, nullptr, 0);
+            if (n > 0) Append(size_t(n));
         }
-        return e;
     }
 };
 
 }  // namespace
 
-OSErr DecodeSoundMedia(const Media& media, std::vector<float>* lr) {
-    lr->clear();
+// Two threads share the work: one decodes the packets, the other converts
+// the frames to the output's rate and format into the block, so a long
+// media decodes in about the time of the slower half.
+struct DecodedSound::Job {
+    Decoder decoder;
+    std::vector<uint8_t> bytes;   // the packets back to back
+    std::vector<size_t> ends;     // where each packet ends in `bytes`
+    std::unique_ptr<float[]> block;
+    // frames decoded, waiting to be converted
+    static constexpr size_t kQueued = 32;
+    std::mutex queueLock;
+    std::condition_variable queueMoved;
+    std::deque<AVFrame*> queue;
+    bool decodedAll = false;
+    bool stop = false;            // under queueLock
+    // the block, as far as it is written
+    std::mutex lock;
+    std::condition_variable grew;
+    size_t ready = 0;             // frames the block holds (under `lock`)
+    bool done = false;
+
+    ~Job() {
+        for (AVFrame* f : queue) av_frame_free(&f);
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            stop = true;
+        }
+        queueMoved.notify_all();
+    }
+    void Publish(size_t made, bool last) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ready = made;
+            done = done || last;
+        }
+        grew.notify_all();
+    }
+    // Hands a decoded frame to the converting thread; false once stopped.
+    bool Hand(AVFrame* frame) {
+        AVFrame* copy = av_frame_alloc();
+        if (!copy) return false;
+        av_frame_move_ref(copy, frame);
+        {
+            std::unique_lock<std::mutex> g(queueLock);
+            queueMoved.wait(g, [&] { return stop || queue.size() < kQueued; });
+            if (stop) {
+                av_frame_free(&copy);
+                return false;
+            }
+            queue.push_back(copy);
+        }
+        queueMoved.notify_all();
+        return true;
+    }
+    void Decode() {
+        auto hand = [this](AVFrame* f) { return Hand(f); };
+        size_t from = 0;
+        bool ok = true;
+        for (size_t i = 0; i < ends.size() && ok; ++i) {
+            ok = decoder.Send(bytes.data() + from, ends[i] - from, hand) == noErr;
+            from = ends[i];
+        }
+        if (ok) decoder.FinishDecoding(hand);
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            decodedAll = true;
+        }
+        queueMoved.notify_all();
+    }
+    void Convert() {
+        size_t published = 0;
+        bool ok = true;
+        for (;;) {
+            AVFrame* frame = nullptr;
+            {
+                std::unique_lock<std::mutex> g(queueLock);
+                queueMoved.wait(g, [&] { return stop || !queue.empty() || decodedAll; });
+                if (stop || queue.empty()) break;
+                frame = queue.front();
+                queue.pop_front();
+            }
+            queueMoved.notify_all();
+            ok = decoder.Take(frame);
+            av_frame_free(&frame);
+            if (!ok) break;
+            if (decoder.made - published >= 4096) Publish(published = decoder.made, false);
+        }
+        bool stopped;
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            stopped = stop;
+        }
+        if (ok && !stopped) decoder.FinishConverting();
+        if (!ok) Stop();  // the decoding thread need not go on
+        Publish(decoder.made, true);
+    }
+};
+
+std::shared_ptr<DecodedSound> DecodedSound::Start(const Media& media) {
+    auto sound = std::shared_ptr<DecodedSound>(new DecodedSound);
     const SampleTable& t = media.samples;
     const uint32_t count = t.sampleCount();
-    if (!media.valid || count == 0 || t.descriptions.empty()) return noErr;
     SampleInfo first;
-    if (!t.Info(1, &first)) return noErr;
+    if (!media.valid || count == 0 || t.descriptions.empty() || !t.Info(1, &first)) return sound;
     const uint32_t di = first.descriptionIndex ? first.descriptionIndex : 1;
-    if (di > t.descriptions.size()) return badDataRefIndex;
+    if (di > t.descriptions.size()) return sound;
     const SampleDescription& d = t.descriptions[di - 1];
-    if (d.kind != DescriptionKind::Sound) return invalidSampleDescription;
+    if (d.kind != DescriptionKind::Sound) return sound;
     const bool framesAreSamples = first.duration == 1;
     const uint32_t frameBytes = BytesPerFrame(d.sound);
-    Decoder dec;
-    dec.out = lr;
+    if (framesAreSamples && frameBytes == 0) return sound;
+    auto job = std::make_unique<Job>();
     const uint32_t blockAlign = framesAreSamples ? frameBytes
                                 : d.sound.version == 1 && d.sound.bytesPerFrame ? d.sound.bytesPerFrame
                                                                                 : 0;
-    if (OSErr e = dec.Open(d, blockAlign)) return e;
+    if (job->decoder.Open(d, blockAlign)) return sound;
+    // The packets are read here, so the decoding thread never touches the media.
     std::vector<uint8_t> bytes;
     if (!framesAreSamples) {
         for (uint32_t n = 1; n <= count; ++n)
-            if (media.ReadSample(n, &bytes) == noErr && !bytes.empty())
-                if (OSErr e = dec.Send(bytes.data(), bytes.size())) return e;
-        return dec.Finish();
-    }
-    if (frameBytes == 0) return invalidSampleDescription;
-    // One run per chunk: its first frame's place, then frames back to back.
-    uint32_t n = 1;
-    while (n <= count) {
-        SampleInfo info;
-        if (!t.Info(n, &info)) break;
-        uint32_t end = n + 1;
-        SampleInfo next;
-        while (end <= count && t.Info(end, &next) && next.chunk == info.chunk) ++end;
-        OSErr err = noErr;
-        const DataSource* source = media.SourceOf(info.descriptionIndex, &err);
-        const uint64_t want = uint64_t(end - n) * frameBytes;
-        if (source && info.offset <= source->Size()) {
-            const uint64_t have = std::min<uint64_t>(want, source->Size() - info.offset);
-            const uint64_t whole = have / frameBytes * frameBytes;
-            constexpr uint64_t kPiece = 4096ull * 64;
-            for (uint64_t at = 0; at < whole;) {
-                const uint64_t len = std::min<uint64_t>(kPiece / frameBytes * frameBytes, whole - at);
-                bytes.resize(len);
-                if (!source->ReadExact(info.offset + at, bytes.data(), len)) break;
-                if (OSErr e = dec.Send(bytes.data(), len)) return e;
-                at += len;
+            if (media.ReadSample(n, &bytes) == noErr && !bytes.empty()) {
+                job->bytes.insert(job->bytes.end(), bytes.begin(), bytes.end());
+                job->ends.push_back(job->bytes.size());
             }
+    } else {
+        // One run per chunk: its first frame's place, then frames back to back.
+        uint32_t n = 1;
+        while (n <= count) {
+            SampleInfo info;
+            if (!t.Info(n, &info)) break;
+            uint32_t end = n + 1;
+            SampleInfo next;
+            while (end <= count && t.Info(end, &next) && next.chunk == info.chunk) ++end;
+            OSErr err = noErr;
+            const DataSource* source = media.SourceOf(info.descriptionIndex, &err);
+            const uint64_t want = uint64_t(end - n) * frameBytes;
+            if (source && info.offset <= source->Size()) {
+                const uint64_t have = std::min<uint64_t>(want, source->Size() - info.offset);
+                const uint64_t whole = have / frameBytes * frameBytes;
+                constexpr uint64_t kPiece = 4096ull * 64;
+                for (uint64_t at = 0; at < whole;) {
+                    const uint64_t len = std::min<uint64_t>(kPiece / frameBytes * frameBytes, whole - at);
+                    const size_t was = job->bytes.size();
+                    job->bytes.resize(was + len);
+                    if (!source->ReadExact(info.offset + at, job->bytes.data() + was, len)) {
+                        job->bytes.resize(was);
+                        break;
+                    }
+                    job->ends.push_back(job->bytes.size());
+                    at += len;
+                }
+            }
+            n = end;
         }
-        n = end;
     }
-    return dec.Finish();
+    // Room for it all (and a second over, for codecs' edges); the pages are
+    // only taken as the decoder writes them.
+    size_t room = kMaxFrames;
+    if (media.timeScale > 0 && media.duration > 0)
+        room = size_t(std::min<__int128>(__int128(media.duration) * kOutputRate / media.timeScale + kOutputRate, kMaxFrames));
+    job->block.reset(new (std::nothrow) float[room * 2]);
+    if (!job->block) return sound;
+    job->decoder.out = job->block.get();
+    job->decoder.room = room;
+    sound->job_ = std::move(job);
+    Job* j = sound->job_.get();
+    sound->decoding_ = std::thread([j] { j->Decode(); });
+    sound->converting_ = std::thread([j] { j->Convert(); });
+    return sound;
 }
+
+DecodedSound::~DecodedSound() {
+    if (job_) job_->Stop();
+    if (decoding_.joinable()) decoding_.join();
+    if (converting_.joinable()) converting_.join();
+}
+
+size_t DecodedSound::WaitFor(size_t frames) {
+    if (!job_) return 0;
+    std::unique_lock<std::mutex> g(job_->lock);
+    job_->grew.wait(g, [&] { return job_->ready >= frames || job_->done; });
+    return job_->ready;
+}
+
+const float* DecodedSound::Frames() const { return job_ ? job_->block.get() : nullptr; }
 
 }  // namespace mtb
