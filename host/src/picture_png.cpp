@@ -1,9 +1,7 @@
 // PNG through libpng's simplified API, in memory.
 #include <png.h>
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "picture_codecs.h"
 
@@ -30,15 +28,24 @@ std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, uint64_t maxPix
     return std::nullopt;
 }
 
-// libpng stops reading once it has the rows, so a file cut after them would
-// pass; a whole file has its end chunk.
-bool HasEndChunk(std::span<const uint8_t> bytes) {
-    static const uint8_t kEnd[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    return std::search(bytes.begin(), bytes.end(), std::begin(kEnd), std::end(kEnd)) != bytes.end();
+// The chunks from the signature to IEND, each within the file. libpng stops
+// reading once it has the rows, so a file cut after them would pass; and it
+// allocates a chunk's declared length before reading it, so a few hundred
+// bytes claiming a 2 GB chunk would cost 2 GB.
+bool ChunksFit(std::span<const uint8_t> bytes) {
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return false;
 }
 
 std::optional<Image> DecodePng(std::span<const uint8_t> bytes, uint64_t maxPixels) {
-    if (!HasEndChunk(bytes)) return std::nullopt;
+    if (bytes.size() < 8 || !ChunksFit(bytes)) return std::nullopt;
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -136,6 +137,24 @@ TEST(PictureCodecs, TruncatedFilesAreRefused) {
             EXPECT_FALSE(DecodeImage(cut)) << n << " of " << bytes.size();
         }
     }
+}
+
+// A chunk declaring more bytes than the file has: libpng would allocate the
+// declared length (here 1.9 GB for a 300-byte file) before finding it short.
+TEST(PictureCodecs, PngChunksLongerThanTheFileAreRefused) {
+    std::vector<uint8_t> good = EncodePng(Sample(4, 4));
+    ASSERT_TRUE(DecodePng(good));
+    for (uint32_t length : {0x73737373u, 0x7FFFFFFFu, 0xFFFFFFFFu, uint32_t(good.size())}) {
+        auto bad = good;
+        for (int i = 0; i < 4; ++i) bad[33 + i] = uint8_t(length >> (24 - 8 * i));  // the chunk after IHDR
+        EXPECT_FALSE(DecodePng(bad)) << std::hex << length;
+    }
+    const char* source = std::getenv("RB_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/fuzz/pictures/seeds/png/claims_a_huge_chunk.png", std::ios::binary);
+    const std::vector<uint8_t> found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(found.size(), 100u);
+    EXPECT_FALSE(DecodePng(found));
 }
 
 TEST(PictureCodecs, HostileBmpHeadersAreRefused) {
