@@ -2,8 +2,8 @@
 // time codes and metadata of movies.
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/ChapterData.h"
-#include "glue/TrackObject.h"
+#include "glue/chapter_data.h"
+#include "glue/track_object.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);

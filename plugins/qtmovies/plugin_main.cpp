@@ -2,7 +2,7 @@
 // movie properties.
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/MovieExtension.h"
+#include "glue/movie_extension.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);

@@ -3,8 +3,8 @@
 // player extensions and the action filter come with the movie controllers).
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/PictureMovieTrack.h"
-#include "glue/QuickTime.h"
+#include "glue/picture_movie_track.h"
+#include "glue/quicktime.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(HostResolver resolver) {
     bridge::BeginPluginEntry(resolver, rbsdk::kPluginInterfaceVersion);

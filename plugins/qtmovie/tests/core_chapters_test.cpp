@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/Chapters.h"
+#include "core/chapters.h"
 #include "movietoolbox/media.h"
 #include "movietoolbox/memory.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/SampleDescriptionFields.h"
+#include "core/sample_description_fields.h"
 #include "movietoolbox/media.h"
 
 namespace {

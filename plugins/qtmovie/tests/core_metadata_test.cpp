@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/MetaData.h"
+#include "core/metadata.h"
 #include "movietoolbox/movies.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/QuickDrawColors.h"
+#include "core/quickdraw_colors.h"
 #include "movietoolbox/time_codes.h"
 
 namespace {

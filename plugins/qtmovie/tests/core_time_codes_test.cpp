@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/TimeCodes.h"
+#include "core/time_codes.h"
 #include "movietoolbox/media.h"
 #include "movietoolbox/memory.h"
 #include "movietoolbox/movies.h"

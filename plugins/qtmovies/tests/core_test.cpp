@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "core/MovieTimes.h"
+#include "core/movie_times.h"
 
 using namespace qtmovies;
 

@@ -1,6 +1,6 @@
 // QTChapterDataZPX: the text, duration and style of one sample of a text
 // track that AddTextTrackZPX builds.
-#include "glue/ChapterData.h"
+#include "glue/chapter_data.h"
 
 #include <algorithm>
 #include <cstddef>

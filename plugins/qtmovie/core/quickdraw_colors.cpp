@@ -1,5 +1,5 @@
 // Colour widening and the time code record's bytes.
-#include "core/QuickDrawColors.h"
+#include "core/quickdraw_colors.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // pictures one by one (each scaled into the track's rectangle, copied into
 // an offscreen of the chosen depth and compressed as one frame with the
 // chosen codec and quality), and closes the track, which inserts the media.
-#include "glue/PictureMovieTrack.h"
+#include "glue/picture_movie_track.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Time code tracks, time codes and their text over the engine's calls.
-#include "core/TimeCodes.h"
+#include "core/time_codes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Time conversions of the movie extension.
-#include "core/MovieTimes.h"
+#include "core/movie_times.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/QuickDrawColors.h"
+#include "core/quickdraw_colors.h"
 #include "movietoolbox/time_codes.h"
 
 namespace qtmovie {

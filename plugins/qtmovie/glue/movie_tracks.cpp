@@ -5,8 +5,8 @@
 
 #include "bridge/class_record.h"
 #include "bridge/registration.h"
-#include "glue/TrackMethods.h"
-#include "glue/TrackObject.h"
+#include "glue/track_methods.h"
+#include "glue/track_object.h"
 #include "movietoolbox/movie_properties.h"
 #include "movietoolbox/tracks.h"
 

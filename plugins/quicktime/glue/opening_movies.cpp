@@ -10,7 +10,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/QuickTime.h"
+#include "glue/quicktime.h"
 #include "movietoolbox/atoms.h"
 #include "movietoolbox/cf_strings.h"
 #include "movietoolbox/data_references.h"

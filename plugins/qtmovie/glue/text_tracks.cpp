@@ -9,10 +9,10 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/Chapters.h"
-#include "glue/ChapterData.h"
-#include "glue/TrackMethods.h"
-#include "glue/TrackObject.h"
+#include "core/chapters.h"
+#include "glue/chapter_data.h"
+#include "glue/track_methods.h"
+#include "glue/track_object.h"
 
 namespace qtmovie {
 namespace {

@@ -12,10 +12,10 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/QuickDrawColors.h"
-#include "core/TimeCodes.h"
-#include "glue/TrackMethods.h"
-#include "glue/TrackObject.h"
+#include "core/quickdraw_colors.h"
+#include "core/time_codes.h"
+#include "glue/track_methods.h"
+#include "glue/track_object.h"
 
 namespace qtmovie {
 namespace {

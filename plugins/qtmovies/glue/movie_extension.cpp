@@ -1,7 +1,7 @@
 // The movie extension's methods and their record. Each fetches the engine
 // movie of the host movie it is called on and keeps nothing; without one it
 // gives its neutral result and makes no engine call.
-#include "glue/MovieExtension.h"
+#include "glue/movie_extension.h"
 
 #include <cmath>
 #include <iterator>
@@ -11,7 +11,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/MovieTimes.h"
+#include "core/movie_times.h"
 #include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/movies.h"

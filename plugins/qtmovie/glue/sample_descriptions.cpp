@@ -12,9 +12,9 @@
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
 #include "bridge/text_face.h"
-#include "core/SampleDescriptionFields.h"
-#include "glue/TrackMethods.h"
-#include "glue/TrackObject.h"
+#include "core/sample_description_fields.h"
+#include "glue/track_methods.h"
+#include "glue/track_object.h"
 #include "movietoolbox/media.h"
 
 namespace qtmovie {

@@ -1,10 +1,10 @@
 // Chapter times and texts, text tracks from chapter entries, and the
 // chapter relation, over the engine's calls.
-#include "core/Chapters.h"
+#include "core/chapters.h"
 
 #include <algorithm>
 
-#include "core/QuickDrawColors.h"
+#include "core/quickdraw_colors.h"
 #include "movietoolbox/media.h"
 #include "movietoolbox/memory.h"
 #include "movietoolbox/text_media.h"

@@ -6,7 +6,7 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "glue/QuickTime.h"
+#include "glue/quicktime.h"
 #include "movietoolbox/movie_controller.h"
 
 namespace quicktime {

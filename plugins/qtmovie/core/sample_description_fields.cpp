@@ -1,10 +1,10 @@
 // Sample description fields from the engine's native description structures.
-#include "core/SampleDescriptionFields.h"
+#include "core/sample_description_fields.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/QuickDrawColors.h"
+#include "core/quickdraw_colors.h"
 #include "movietoolbox/media.h"
 
 namespace qtmovie {

@@ -12,9 +12,9 @@
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
 #include "bridge/registration.h"
-#include "core/MetaData.h"
-#include "glue/TrackMethods.h"
-#include "glue/TrackObject.h"
+#include "core/metadata.h"
+#include "glue/track_methods.h"
+#include "glue/track_object.h"
 #include "movietoolbox/metadata.h"
 
 namespace qtmovie {

@@ -1,5 +1,5 @@
 // Metadata reads, counts, the item walk and block ranges.
-#include "core/MetaData.h"
+#include "core/metadata.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 
 #include "bridge/helpers.h"
 #include "bridge/host_entries.h"
-#include "core/QuickDrawColors.h"
-#include "glue/TrackMethods.h"
-#include "glue/TrackObject.h"
+#include "core/quickdraw_colors.h"
+#include "glue/track_methods.h"
+#include "glue/track_object.h"
 #include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_properties.h"
 #include "movietoolbox/movies.h"

@@ -47,7 +47,7 @@ void SetTimeCodeDisplayed(HostMovie self, bool value);
 
 HostObject MovieMetaData(HostMovie self);
 
-// Clip masks, graphics modes and aperture dimensions (TrackPictures.cpp).
+// Clip masks, graphics modes and aperture dimensions (track_pictures.cpp).
 HostPicture TrackClipMask(HostObject self);
 void SetTrackClipMask(HostObject self, HostPicture pic);
 void SetGraphicsMode(HostObject self, int32_t mode, uint32_t color);
