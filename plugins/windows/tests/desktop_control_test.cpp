@@ -67,7 +67,13 @@ TEST(DesktopControl, VerbsOverTheSocketReachTheRunningProgram) {
     EXPECT_EQ((uint8_t(header[18]) << 8) | uint8_t(header[19]), 800);  // the width in the IHDR chunk
     EXPECT_EQ(rbtest::RunRbhost("desktop " + sock.string() + " KeySelectTrayIcon " + window + " 3").status, 0);
     ASSERT_TRUE(WaitFor(out, "key selected 3")) << Slurp(out);
-    fs::remove_all(dir);
+    // The program ends on its own and takes its socket with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::exists(sock) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(fs::exists(sock));
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 }  // namespace
