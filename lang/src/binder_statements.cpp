@@ -82,6 +82,11 @@ ActionPtr Binder::statement(Stmt& s) {
                 int slot = l->slot;
                 return std::make_unique<LocalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
             }
+            if (auto* g = dynamic_cast<GlobalCode*>(target.get());
+                g && !g->isArray && want.type == Type::Integer && want.kind == IntKind::None && !want.isArray) {
+                int slot = g->slot;
+                return std::make_unique<GlobalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
+            }
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {

@@ -56,7 +56,25 @@ ArrayRef WrapArray(Interp& in, const Value& host) {
 
 // Variables
 
+bool Code::evalInt(Interp& in, int32_t& out, Value& other) {
+    other = eval(in);
+    if (other.type() != Type::Integer) return false;
+    out = other.asInteger();
+    return true;
+}
+
+static bool ReadInt(const Value& v, int32_t& out, Value& other) {
+    if (v.type() == Type::Integer) {
+        out = v.asInteger();
+        return true;
+    }
+    other = v;
+    return false;
+}
+
 Value LocalCode::eval(Interp& in) { return in.locals[slot].v; }
+bool LocalCode::evalInt(Interp& in, int32_t& out, Value& other) { return ReadInt(in.locals[slot].v, out, other); }
+bool GlobalCode::evalInt(Interp& in, int32_t& out, Value& other) { return ReadInt(in.globals[slot].v, out, other); }
 ArrayRef LocalCode::evalArray(Interp& in) { return in.locals[slot].arr; }
 // A value of the declared type (no sized integer, no object to check) is stored as it is.
 static bool Fits(const Value& v, const TypeSpec& t) {
@@ -272,6 +290,23 @@ Value IndexCode::eval(Interp& in) {
     }
     ArrayRef holder;
     return element(in, holder);
+}
+
+bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    if (array->peekArray(in) || array->peek(in)) {
+        int32_t k;
+        Value i;
+        bool ik = index->evalInt(in, k, i);
+        ArrayData* a = array->peekArray(in);
+        if (ik && a && k >= 0 && static_cast<size_t>(k) < a->items->size()) return ReadInt((*a->items)[static_cast<size_t>(k)], out, other);
+        if (ik) i = Value::Integer(k);
+        ArrayRef holder;
+        other = element(in, holder, &i);
+        return false;
+    }
+    ArrayRef holder;
+    other = element(in, holder);
+    return false;
 }
 
 void IndexCode::assign(Interp& in, Value v) {

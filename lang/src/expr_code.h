@@ -20,6 +20,14 @@ struct ConstCode : Code {
             return Value::String(rbhost::Str::Make(value.bytes(), value.asStr().encoding()));
         return value;
     }
+    bool evalInt(Interp& in, int32_t& out, Value& other) override {
+        if (value.type() == rbhost::Type::Integer) {
+            out = static_cast<int32_t>(value.asInteger());
+            return true;
+        }
+        other = eval(in);
+        return false;
+    }
 };
 
 struct LocalCode : Code {
@@ -27,6 +35,7 @@ struct LocalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     const Value* peek(Interp& in) override;
     ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
@@ -41,6 +50,7 @@ struct GlobalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     const Value* peek(Interp& in) override;
     ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
@@ -77,44 +87,68 @@ bool TestValue(Interp& in, const Value& v);  // Truth, for the inline tests belo
 template <Op O>
 struct IntBinaryCode : BinaryCode {
     IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {}
-    Value eval(Interp& in) override {
-        Value a = left->eval(in);
-        Value b = right->eval(in);
-        if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
-            int64_t x = a.asInteger(), y = b.asInteger();
-            auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };
-            if constexpr (O == Op::Add) return wrap(x + y);
-            if constexpr (O == Op::Sub) return wrap(x - y);
-            if constexpr (O == Op::Mul) return wrap(x * y);
-            if constexpr (O == Op::Mod) {
-                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x % y));
-            }
-            if constexpr (O == Op::IntDiv) {
-                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x / y));
-            }
-            if constexpr (O == Op::Eq) return Value::Boolean(x == y);
-            if constexpr (O == Op::Ne) return Value::Boolean(x != y);
-            if constexpr (O == Op::Lt) return Value::Boolean(x < y);
-            if constexpr (O == Op::Le) return Value::Boolean(x <= y);
-            if constexpr (O == Op::Gt) return Value::Boolean(x > y);
-            if constexpr (O == Op::Ge) return Value::Boolean(x >= y);
+    // Both sides as Integers when they are: no Value made for either.
+    static constexpr bool kCompare = O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge;
+    // x O y for two Integers; false where the general path decides (Mod and \ by 0 and -1).
+    static bool IntOp(int32_t x, int32_t y, int32_t& r) {
+        auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+        if constexpr (O == Op::Add) r = wrap(int64_t{x} + y);
+        if constexpr (O == Op::Sub) r = wrap(int64_t{x} - y);
+        if constexpr (O == Op::Mul) r = wrap(int64_t{x} * y);
+        if constexpr (O == Op::Mod) {
+            if (y == 0 || y == -1) return false;
+            r = x % y;
         }
+        if constexpr (O == Op::IntDiv) {
+            if (y == 0 || y == -1) return false;
+            r = x / y;
+        }
+        if constexpr (O == Op::Eq) r = x == y;
+        if constexpr (O == Op::Ne) r = x != y;
+        if constexpr (O == Op::Lt) r = x < y;
+        if constexpr (O == Op::Le) r = x <= y;
+        if constexpr (O == Op::Gt) r = x > y;
+        if constexpr (O == Op::Ge) r = x >= y;
+        return true;
+    }
+    Value slow(Interp& in, bool ia, int32_t x, Value& a, bool ib, int32_t y, Value& b) {
+        if (ia) a = Value::Integer(x);
+        if (ib) b = Value::Integer(y);
         return pair(in, a, b);
     }
+    Value eval(Interp& in) override {
+        int32_t x, y, r;
+        Value a, b;
+        bool ia = left->evalInt(in, x, a);
+        bool ib = right->evalInt(in, y, b);
+        if (ia && ib && IntOp(x, y, r)) {
+            if constexpr (kCompare) return Value::Boolean(r != 0);
+            else return Value::Integer(r);
+        }
+        return slow(in, ia, x, a, ib, y, b);
+    }
+    bool evalInt(Interp& in, int32_t& out, Value& other) override {
+        if constexpr (kCompare) {
+            other = eval(in);
+            return false;
+        } else {
+            int32_t x, y;
+            Value a, b;
+            bool ia = left->evalInt(in, x, a);
+            bool ib = right->evalInt(in, y, b);
+            if (ia && ib && IntOp(x, y, out)) return true;
+            other = slow(in, ia, x, a, ib, y, b);
+            return false;
+        }
+    }
     bool test(Interp& in) override {
-        if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge) {
-            Value a = left->eval(in);
-            Value b = right->eval(in);
-            if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
-                int32_t x = a.asInteger(), y = b.asInteger();
-                if constexpr (O == Op::Eq) return x == y;
-                if constexpr (O == Op::Ne) return x != y;
-                if constexpr (O == Op::Lt) return x < y;
-                if constexpr (O == Op::Le) return x <= y;
-                if constexpr (O == Op::Gt) return x > y;
-                if constexpr (O == Op::Ge) return x >= y;
-            }
-            return TestValue(in, pair(in, a, b));
+        if constexpr (kCompare) {
+            int32_t x, y, r;
+            Value a, b;
+            bool ia = left->evalInt(in, x, a);
+            bool ib = right->evalInt(in, y, b);
+            if (ia && ib && IntOp(x, y, r)) return r != 0;
+            return TestValue(in, slow(in, ia, x, a, ib, y, b));
         }
         return TestValue(in, eval(in));
     }
@@ -147,6 +181,7 @@ struct IndexCode : Code {
     IndexCode(Pos p, CodePtr a, CodePtr i) : Code(p), array(std::move(a)), index(std::move(i)) {}
     CodePtr array, index;
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
     bool takesByRef() const override { return true; }

@@ -43,9 +43,34 @@ Flow AssignAction::exec(Interp& in) {
 }
 
 Flow LocalAssignAction::exec(Interp& in) {
+    if (intOnly) {
+        int32_t n;
+        Value v;
+        if (value->evalInt(in, n, v)) {
+            in.locals[slot].v = Value::Integer(n);
+            return Flow::Normal;
+        }
+        Value& to = in.locals[slot].v;
+        if (v.type() == Type::Integer) to = std::move(v);
+        else to = in.coerce(std::move(v), type);
+        return Flow::Normal;
+    }
     Value v = value->eval(in);
     Value& to = in.locals[slot].v;  // found after the value: a call in it has its own frame meanwhile
     if (v.type() == type.type && type.kind == IntKind::None && v.type() != rbhost::Type::Object) to = std::move(v);
+    else to = in.coerce(std::move(v), type);
+    return Flow::Normal;
+}
+
+Flow GlobalAssignAction::exec(Interp& in) {
+    int32_t n;
+    Value v;
+    if (value->evalInt(in, n, v)) {
+        in.globals[slot].v = Value::Integer(n);
+        return Flow::Normal;
+    }
+    Value& to = in.globals[slot].v;
+    if (v.type() == Type::Integer) to = std::move(v);
     else to = in.coerce(std::move(v), type);
     return Flow::Normal;
 }

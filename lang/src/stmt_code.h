@@ -23,6 +23,18 @@ struct AssignAction : Action {
 // x = value for a local x of a plain value: straight into its slot.
 struct LocalAssignAction : AssignAction {
     LocalAssignAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty)
+        : AssignAction(p, std::move(t), std::move(v)), slot(s), type(std::move(ty)) {
+        intOnly = type.type == rbhost::Type::Integer && type.kind == IntKind::None && !type.isArray;
+    }
+    int slot;
+    TypeSpec type;
+    bool intOnly = false;  // a plain Integer: an Integer value goes in as it is
+    Flow exec(Interp& in) override;
+};
+
+// x = value for a global x declared a plain Integer.
+struct GlobalAssignAction : AssignAction {
+    GlobalAssignAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty)
         : AssignAction(p, std::move(t), std::move(v)), slot(s), type(std::move(ty)) {}
     int slot;
     TypeSpec type;
