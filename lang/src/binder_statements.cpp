@@ -87,6 +87,8 @@ ActionPtr Binder::statement(Stmt& s) {
                 int slot = g->slot;
                 return std::make_unique<GlobalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
             }
+            if (auto* ix = dynamic_cast<IndexCode*>(target.get()); ix && ix->isVar && !ix->isArray)
+                return std::make_unique<IndexAssignAction>(s.pos, std::move(target), std::move(value));
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {

@@ -133,6 +133,17 @@ Value BinaryCode::eval(Interp& in) {
 bool Code::test(Interp& in) { return Truth(in, eval(in)); }
 bool TestValue(Interp& in, const Value& v) { return Truth(in, v); }
 
+template <Op O>
+inline bool IntBinaryCode<O>::Operand(Interp& in, Form f, int32_t n, Code* c, int32_t& out, Value& other) {
+    switch (f) {
+        case Form::Local: return Read(in.locals[n].v, out, other);
+        case Form::Global: return Read(in.globals[n].v, out, other);
+        case Form::Const: out = n; return true;
+        case Form::Node: break;
+    }
+    return c->evalInt(in, out, other);
+}
+
 CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b) {
     switch (op) {
         case Op::Add: return std::make_unique<IntBinaryCode<Op::Add>>(p, std::move(a), std::move(b));
@@ -276,10 +287,10 @@ Value& IndexCode::element(Interp& in, ArrayRef& holder, const Value* given) {
 }
 
 Value IndexCode::eval(Interp& in) {
-    if (array->peekArray(in) || array->peek(in)) {
+    if (isVar) {
         // A variable's array: read after the index, which cannot change what a plain variable is.
         Value i = index->eval(in);
-        ArrayData* a = array->peekArray(in);
+        ArrayData* a = varArray(in);
         if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
             int64_t k = i.asInt64();
             if (k >= 0 && k < static_cast<int64_t>(a->items->size())) return (*a->items)[static_cast<size_t>(k)];
@@ -292,12 +303,18 @@ Value IndexCode::eval(Interp& in) {
     return element(in, holder);
 }
 
+ArrayData* IndexCode::varArray(Interp& in) const {
+    if (local >= 0) return in.locals[local].arr.get();
+    if (global >= 0) return in.globals[global].arr.get();
+    return nullptr;
+}
+
 bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
-    if (array->peekArray(in) || array->peek(in)) {
+    if (isVar) {
         int32_t k;
         Value i;
         bool ik = index->evalInt(in, k, i);
-        ArrayData* a = array->peekArray(in);
+        ArrayData* a = varArray(in);
         if (ik && a && k >= 0 && static_cast<size_t>(k) < a->items->size()) return ReadInt((*a->items)[static_cast<size_t>(k)], out, other);
         if (ik) i = Value::Integer(k);
         ArrayRef holder;
@@ -310,25 +327,29 @@ bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
 }
 
 void IndexCode::assign(Interp& in, Value v) {
-    if (array->peekArray(in) || array->peek(in)) {
+    if (isVar) {
         // As in eval: a variable's array, found after the index, and no count taken on it.
         Value i = index->eval(in);
-        ArrayData* a = array->peekArray(in);
-        if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
-            int64_t k = i.asInt64();
-            // Only a value that needs no conversion: a conversion may run script code.
-            if (k >= 0 && k < static_cast<int64_t>(a->items->size()) && Fits(v, a->element)) {
-                (*a->items)[static_cast<size_t>(k)] = std::move(v);
-                return;
-            }
-        }
-        ArrayRef holder;
-        Value& slot = element(in, holder, &i);
-        slot = in.coerce(std::move(v), holder->element);
+        assignAt(in, std::move(v), i);
         return;
     }
     ArrayRef holder;
     Value& slot = element(in, holder);
+    slot = in.coerce(std::move(v), holder->element);
+}
+
+void IndexCode::assignAt(Interp& in, Value v, const Value& i) {
+    ArrayData* a = varArray(in);
+    if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+        int64_t k = i.asInt64();
+        // Only a value that needs no conversion: a conversion may run script code.
+        if (k >= 0 && k < static_cast<int64_t>(a->items->size()) && Fits(v, a->element)) {
+            (*a->items)[static_cast<size_t>(k)] = std::move(v);
+            return;
+        }
+    }
+    ArrayRef holder;
+    Value& slot = element(in, holder, &i);
     slot = in.coerce(std::move(v), holder->element);
 }
 

@@ -86,7 +86,29 @@ bool TestValue(Interp& in, const Value& v);  // Truth, for the inline tests belo
 // One operator fixed when the program is bound: two Integers need no dispatch on it.
 template <Op O>
 struct IntBinaryCode : BinaryCode {
-    IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {}
+    IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {
+        lf = FormOf(left.get(), li);
+        rf = FormOf(right.get(), ri);
+    }
+    // How an operand is read: a variable or an Integer literal inline, anything else by its node.
+    enum class Form : uint8_t { Node, Local, Global, Const };
+    Form lf, rf;
+    int32_t li = 0, ri = 0;  // the slot, or the literal's value
+    static Form FormOf(Code* c, int32_t& n) {
+        if (auto* l = dynamic_cast<LocalCode*>(c); l && !l->isArray) return n = l->slot, Form::Local;
+        if (auto* g = dynamic_cast<GlobalCode*>(c); g && !g->isArray) return n = g->slot, Form::Global;
+        if (auto* k = dynamic_cast<ConstCode*>(c); k && k->value.type() == rbhost::Type::Integer) return n = k->value.asInteger(), Form::Const;
+        return Form::Node;
+    }
+    static bool Read(const Value& v, int32_t& out, Value& other) {
+        if (v.type() == rbhost::Type::Integer) {
+            out = v.asInteger();
+            return true;
+        }
+        other = v;
+        return false;
+    }
+    static bool Operand(Interp& in, Form f, int32_t n, Code* c, int32_t& out, Value& other);
     // Both sides as Integers when they are: no Value made for either.
     static constexpr bool kCompare = O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge;
     // x O y for two Integers; false where the general path decides (Mod and \ by 0 and -1).
@@ -119,8 +141,8 @@ struct IntBinaryCode : BinaryCode {
     Value eval(Interp& in) override {
         int32_t x, y, r;
         Value a, b;
-        bool ia = left->evalInt(in, x, a);
-        bool ib = right->evalInt(in, y, b);
+        bool ia = Operand(in, lf, li, left.get(), x, a);
+        bool ib = Operand(in, rf, ri, right.get(), y, b);
         if (ia && ib && IntOp(x, y, r)) {
             if constexpr (kCompare) return Value::Boolean(r != 0);
             else return Value::Integer(r);
@@ -134,8 +156,8 @@ struct IntBinaryCode : BinaryCode {
         } else {
             int32_t x, y;
             Value a, b;
-            bool ia = left->evalInt(in, x, a);
-            bool ib = right->evalInt(in, y, b);
+            bool ia = Operand(in, lf, li, left.get(), x, a);
+            bool ib = Operand(in, rf, ri, right.get(), y, b);
             if (ia && ib && IntOp(x, y, out)) return true;
             other = slow(in, ia, x, a, ib, y, b);
             return false;
@@ -145,8 +167,8 @@ struct IntBinaryCode : BinaryCode {
         if constexpr (kCompare) {
             int32_t x, y, r;
             Value a, b;
-            bool ia = left->evalInt(in, x, a);
-            bool ib = right->evalInt(in, y, b);
+            bool ia = Operand(in, lf, li, left.get(), x, a);
+            bool ib = Operand(in, rf, ri, right.get(), y, b);
             if (ia && ib && IntOp(x, y, r)) return r != 0;
             return TestValue(in, slow(in, ia, x, a, ib, y, b));
         }
@@ -178,8 +200,17 @@ struct IsACode : Code {
 
 // a(i) on an array
 struct IndexCode : Code {
-    IndexCode(Pos p, CodePtr a, CodePtr i) : Code(p), array(std::move(a)), index(std::move(i)) {}
+    IndexCode(Pos p, CodePtr a, CodePtr i) : Code(p), array(std::move(a)), index(std::move(i)) {
+        if (auto* l = dynamic_cast<LocalCode*>(array.get())) local = l->slot;
+        else if (auto* g = dynamic_cast<GlobalCode*>(array.get())) global = g->slot;
+        isVar = local >= 0 || global >= 0 || dynamic_cast<MeCode*>(array.get());
+    }
     CodePtr array, index;
+    int local = -1, global = -1;  // the slot of the variable holding the array
+    bool isVar = false;           // the array is a plain variable (or Me)
+    ArrayData* varArray(Interp& in) const;
+    // a(i) = v with the index worked out; the array is a plain variable.
+    void assignAt(Interp& in, Value v, const Value& i);
     Value eval(Interp& in) override;
     bool evalInt(Interp& in, int32_t& out, Value& other) override;
     bool assignable() const override { return true; }

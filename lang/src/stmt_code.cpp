@@ -62,6 +62,26 @@ Flow LocalAssignAction::exec(Interp& in) {
     return Flow::Normal;
 }
 
+IndexAssignAction::IndexAssignAction(Pos p, CodePtr t, CodePtr v)
+    : AssignAction(p, std::move(t), std::move(v)), index(static_cast<IndexCode*>(target.get())) {}
+
+Flow IndexAssignAction::exec(Interp& in) {
+    int32_t n, k;
+    Value v, i;
+    bool nv = value->evalInt(in, n, v);
+    bool ki = index->index->evalInt(in, k, i);
+    ArrayData* a = index->varArray(in);
+    if (nv && ki && a && k >= 0 && static_cast<size_t>(k) < a->items->size() && a->element.type == Type::Integer &&
+        a->element.kind == IntKind::None) {
+        (*a->items)[static_cast<size_t>(k)] = Value::Integer(n);
+        return Flow::Normal;
+    }
+    if (nv) v = Value::Integer(n);
+    if (ki) i = Value::Integer(k);
+    index->assignAt(in, std::move(v), i);
+    return Flow::Normal;
+}
+
 Flow GlobalAssignAction::exec(Interp& in) {
     int32_t n;
     Value v;

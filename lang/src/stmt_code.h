@@ -41,6 +41,14 @@ struct GlobalAssignAction : AssignAction {
     Flow exec(Interp& in) override;
 };
 
+struct IndexCode;
+// a(i) = value where a is a plain variable: Integers go in without a Value made.
+struct IndexAssignAction : AssignAction {
+    IndexAssignAction(Pos p, CodePtr t, CodePtr v);
+    IndexCode* index;
+    Flow exec(Interp& in) override;
+};
+
 // Dim a(n) As T / Dim a() As T / ReDim a(n)
 struct ArrayDimAction : Action {
     ArrayDimAction(Pos p, CodePtr t, TypeSpec e) : Action(p), target(std::move(t)), element(std::move(e)) {}
