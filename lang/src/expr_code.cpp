@@ -8,6 +8,7 @@
 #include "rbhost/fast_fields.h"
 
 #include "interp.h"
+#include "text_util.h"
 #include "value_members.h"
 #include "values.h"
 
@@ -492,6 +493,37 @@ Value BuiltinCode::eval(Interp& in) {
         vals.push_back(c->eval(in));
     }
     return builtin->fn(in, vals);
+}
+
+bool BuiltinCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    if (lenOfText < 0) lenOfText = std::strcmp(builtin->name, "Len") == 0 && args.size() == 1 && !args[0]->isArray;
+    if (!lenOfText) return Code::evalInt(in, out, other);
+    Value own;
+    const Value* v = args[0]->peek(in);
+    if (!v) {
+        own = args[0]->eval(in);
+        v = &own;
+    }
+    if (v->type() == Type::String) {
+        const rbhost::Str& s = v->asStr();
+        if (s.isNil()) {
+            out = 0;
+            return true;
+        }
+        uint32_t enc = s.encoding();
+        if (enc == rbsdk::kEncodingRawBytes) {
+            out = static_cast<int32_t>(s.bytes().size());
+            return true;
+        }
+        if (enc == rbsdk::kEncodingUTF8 || enc == rbsdk::kEncodingASCII) {
+            out = static_cast<int32_t>(CharCount(s.bytes()));
+            return true;
+        }
+    }
+    std::vector<Value> vals;
+    vals.push_back(*v);
+    other = builtin->fn(in, vals);
+    return false;
 }
 
 Value GlobalCallCode::eval(Interp& in) {

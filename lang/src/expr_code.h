@@ -257,7 +257,9 @@ struct BuiltinCode : Code {
     std::vector<CodePtr> args;
     std::vector<Value> scratch;  // the arguments' values, kept for the next call
     bool busy = false;
+    int8_t lenOfText = -1;       // Len(s): counted in place when s is UTF-8 or bytes (-1: not yet known)
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
 };
 
 struct GlobalCallCode : Code {

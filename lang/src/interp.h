@@ -102,7 +102,12 @@ public:
         slots_.resize(width);
     }
     ~FrameLease() {
-        slots_.clear();  // what the call left in its slots is released here
+        // What the call left in its slots is released here, in order; the
+        // emptied slots stay for the next call of the same width.
+        for (Slot& s : slots_) {
+            if (s.v.type() != rbhost::Type::Nil) s.v = Value();
+            if (s.arr) s.arr.reset();
+        }
         if (in_.framePool.size() < 256) in_.framePool.push_back(std::move(slots_));
     }
     FrameLease(const FrameLease&) = delete;
