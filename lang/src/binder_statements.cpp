@@ -286,7 +286,16 @@ ActionPtr Binder::dim(DimStmt& d) {
         } else {
             if (!init) init = std::make_unique<ConstCode>(v.pos, in_.defaultValue(type));
             init = adapt(std::move(init), type);
-            acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
+            if (auto* l = dynamic_cast<LocalCode*>(target.get()); l && !l->isArray) {
+                int slot = l->slot;
+                acts.push_back(std::make_unique<LocalAssignAction>(v.pos, std::move(target), std::move(init), slot, l->type));
+            } else if (auto* g = dynamic_cast<GlobalCode*>(target.get());
+                       g && !g->isArray && g->type.type == Type::Integer && g->type.kind == IntKind::None) {
+                int slot = g->slot;
+                acts.push_back(std::make_unique<GlobalAssignAction>(v.pos, std::move(target), std::move(init), slot, g->type));
+            } else {
+                acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
+            }
         }
     }
     if (d.isStatic && !ctx_->topLevel) {

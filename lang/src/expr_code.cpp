@@ -135,11 +135,40 @@ bool Code::test(Interp& in) { return Truth(in, eval(in)); }
 bool TestValue(Interp& in, const Value& v) { return Truth(in, v); }
 
 template <Op O>
-inline bool IntBinaryCode<O>::Operand(Interp& in, Form f, int32_t n, Code* c, int32_t& out, Value& other) {
+typename IntBinaryCode<O>::Form IntBinaryCode<O>::FormOf(Code* c, int32_t& n, int32_t& arr) {
+    if (auto* ix = dynamic_cast<IndexCode*>(c); ix && ix->indexLocal >= 0 && (ix->local >= 0 || ix->global >= 0)) {
+        n = ix->indexLocal;
+        arr = ix->local >= 0 ? ix->local : ix->global;
+        return ix->local >= 0 ? Form::LocalElement : Form::GlobalElement;
+    }
+    return SimpleForm(c, n);
+}
+
+// An Integer element of an array at an index in range, read in place; false for anything else.
+static inline bool ElementInt(const Slot& array, const Value& index, int32_t& out) {
+    const ArrayData* a = array.arr.get();
+    if (!a || index.type() != Type::Integer) return false;
+    int32_t k = index.asInteger();
+    if (k < 0 || static_cast<size_t>(k) >= a->items->size()) return false;
+    const Value& v = (*a->items)[static_cast<size_t>(k)];
+    if (v.type() != Type::Integer) return false;
+    out = v.asInteger();
+    return true;
+}
+
+template <Op O>
+inline bool IntBinaryCode<O>::Operand(Interp& in, Form f, int32_t n, int32_t arr, Code* c, int32_t& out, Value& other) {
     switch (f) {
         case Form::Local: return Read(in.locals[n].v, out, other);
         case Form::Global: return Read(in.globals[n].v, out, other);
         case Form::Const: out = n; return true;
+        // Anything else (an error, another type) by the node: reading two variables again changes nothing.
+        case Form::LocalElement:
+            if (ElementInt(in.locals[arr], in.locals[n].v, out)) return true;
+            break;
+        case Form::GlobalElement:
+            if (ElementInt(in.globals[arr], in.locals[n].v, out)) return true;
+            break;
         case Form::Node: break;
     }
     return c->evalInt(in, out, other);
@@ -310,11 +339,16 @@ ArrayData* IndexCode::varArray(Interp& in) const {
     return nullptr;
 }
 
+bool IndexCode::indexInt(Interp& in, int32_t& k, Value& i) const {
+    if (indexLocal >= 0) return ReadInt(in.locals[indexLocal].v, k, i);
+    return index->evalInt(in, k, i);
+}
+
 bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
     if (isVar) {
         int32_t k;
         Value i;
-        bool ik = index->evalInt(in, k, i);
+        bool ik = indexInt(in, k, i);
         ArrayData* a = varArray(in);
         if (ik && a && k >= 0 && static_cast<size_t>(k) < a->items->size()) return ReadInt((*a->items)[static_cast<size_t>(k)], out, other);
         if (ik) i = Value::Integer(k);

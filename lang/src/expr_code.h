@@ -87,14 +87,17 @@ bool TestValue(Interp& in, const Value& v);  // Truth, for the inline tests belo
 template <Op O>
 struct IntBinaryCode : BinaryCode {
     IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {
-        lf = FormOf(left.get(), li);
-        rf = FormOf(right.get(), ri);
+        lf = FormOf(left.get(), li, la);
+        rf = FormOf(right.get(), ri, ra);
     }
-    // How an operand is read: a variable or an Integer literal inline, anything else by its node.
-    enum class Form : uint8_t { Node, Local, Global, Const };
+    // How an operand is read: a variable, an Integer literal or an element a(k)
+    // of an array variable at a local k inline, anything else by its node.
+    enum class Form : uint8_t { Node, Local, Global, Const, LocalElement, GlobalElement };
     Form lf, rf;
-    int32_t li = 0, ri = 0;  // the slot, or the literal's value
-    static Form FormOf(Code* c, int32_t& n) {
+    int32_t li = 0, ri = 0;  // the slot, the literal's value, or the index's slot
+    int32_t la = 0, ra = 0;  // the array's slot
+    static Form FormOf(Code* c, int32_t& n, int32_t& arr);
+    static Form SimpleForm(Code* c, int32_t& n) {
         if (auto* l = dynamic_cast<LocalCode*>(c); l && !l->isArray) return n = l->slot, Form::Local;
         if (auto* g = dynamic_cast<GlobalCode*>(c); g && !g->isArray) return n = g->slot, Form::Global;
         if (auto* k = dynamic_cast<ConstCode*>(c); k && k->value.type() == rbhost::Type::Integer) return n = k->value.asInteger(), Form::Const;
@@ -108,7 +111,7 @@ struct IntBinaryCode : BinaryCode {
         other = v;
         return false;
     }
-    static bool Operand(Interp& in, Form f, int32_t n, Code* c, int32_t& out, Value& other);
+    static bool Operand(Interp& in, Form f, int32_t n, int32_t arr, Code* c, int32_t& out, Value& other);
     // Both sides as Integers when they are: no Value made for either.
     static constexpr bool kCompare = O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge;
     // x O y for two Integers; false where the general path decides (Mod and \ by 0 and -1).
@@ -141,8 +144,8 @@ struct IntBinaryCode : BinaryCode {
     Value eval(Interp& in) override {
         int32_t x, y, r;
         Value a, b;
-        bool ia = Operand(in, lf, li, left.get(), x, a);
-        bool ib = Operand(in, rf, ri, right.get(), y, b);
+        bool ia = Operand(in, lf, li, la, left.get(), x, a);
+        bool ib = Operand(in, rf, ri, ra, right.get(), y, b);
         if (ia && ib && IntOp(x, y, r)) {
             if constexpr (kCompare) return Value::Boolean(r != 0);
             else return Value::Integer(r);
@@ -156,8 +159,8 @@ struct IntBinaryCode : BinaryCode {
         } else {
             int32_t x, y;
             Value a, b;
-            bool ia = Operand(in, lf, li, left.get(), x, a);
-            bool ib = Operand(in, rf, ri, right.get(), y, b);
+            bool ia = Operand(in, lf, li, la, left.get(), x, a);
+            bool ib = Operand(in, rf, ri, ra, right.get(), y, b);
             if (ia && ib && IntOp(x, y, out)) return true;
             other = slow(in, ia, x, a, ib, y, b);
             return false;
@@ -167,8 +170,8 @@ struct IntBinaryCode : BinaryCode {
         if constexpr (kCompare) {
             int32_t x, y, r;
             Value a, b;
-            bool ia = Operand(in, lf, li, left.get(), x, a);
-            bool ib = Operand(in, rf, ri, right.get(), y, b);
+            bool ia = Operand(in, lf, li, la, left.get(), x, a);
+            bool ib = Operand(in, rf, ri, ra, right.get(), y, b);
             if (ia && ib && IntOp(x, y, r)) return r != 0;
             return TestValue(in, slow(in, ia, x, a, ib, y, b));
         }
@@ -204,7 +207,11 @@ struct IndexCode : Code {
         if (auto* l = dynamic_cast<LocalCode*>(array.get())) local = l->slot;
         else if (auto* g = dynamic_cast<GlobalCode*>(array.get())) global = g->slot;
         isVar = local >= 0 || global >= 0 || dynamic_cast<MeCode*>(array.get());
+        if (auto* l = dynamic_cast<LocalCode*>(index.get()); l && !l->isArray) indexLocal = l->slot;
     }
+    int indexLocal = -1;  // the index is this local variable
+    // The index: true with an Integer in k, else false with its value in i.
+    bool indexInt(Interp& in, int32_t& k, Value& i) const;
     CodePtr array, index;
     int local = -1, global = -1;  // the slot of the variable holding the array
     bool isVar = false;           // the array is a plain variable (or Me)

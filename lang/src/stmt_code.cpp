@@ -69,7 +69,7 @@ Flow IndexAssignAction::exec(Interp& in) {
     int32_t n, k;
     Value v, i;
     bool nv = value->evalInt(in, n, v);
-    bool ki = index->index->evalInt(in, k, i);
+    bool ki = index->indexInt(in, k, i);
     ArrayData* a = index->varArray(in);
     if (nv && ki && a && k >= 0 && static_cast<size_t>(k) < a->items->size() && a->element.type == Type::Integer &&
         a->element.kind == IntKind::None) {
