@@ -95,8 +95,8 @@ void GlobalCode::assign(Interp& in, Value v) {
 }
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
-Value MeCode::eval(Interp& in) { return in.self; }
-const Value* MeCode::peek(Interp& in) { return &in.self; }
+Value MeCode::eval(Interp& in) { return *in.self; }
+const Value* MeCode::peek(Interp& in) { return in.self; }
 const Value* LocalCode::peek(Interp& in) { return &in.locals[slot].v; }
 ArrayData* LocalCode::peekArray(Interp& in) { return in.locals[slot].arr.get(); }
 const Value* GlobalCode::peek(Interp& in) { return &in.globals[slot].v; }
@@ -482,8 +482,8 @@ Value ScriptCallCode::call(Interp& in) {
         else frame[i].v = args[i]->eval(in);
     }
     FunctionCode* f = PickOverload(in, candidates, frame, n);
-    Value me = viaSelf ? in.self : Value();
-    Value r = in.invoke(*f, me, frame, n);
+    // Me stays the caller's own for the call: it outlives the call.
+    Value r = in.invokeBorrowed(*f, viaSelf ? *in.self : Interp::kNoSelf, frame, n);
     for (size_t i = 0; i < n; ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
         if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));
@@ -633,6 +633,19 @@ Value MemberCode::eval(Interp& in) {
     } catch (const rbhost::CallError& e) {
         CallFailed(in, pos, e);
     }
+}
+
+bool MemberCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    // A field of a variable's object, read in place (as eval reads it first).
+    if (mode != Method) {
+        if (const Value* p = object->peek(in); p && p->type() == Type::Object) {
+            if (int f = fieldOf(*p); f >= 0) {
+                mode = Property;
+                return ReadInt(rbhost::fast::Field(*p, f), out, other);
+            }
+        }
+    }
+    return Code::evalInt(in, out, other);
 }
 
 void MemberCode::assign(Interp& in, Value v) {
@@ -1014,8 +1027,25 @@ ArrayRef ArrayOpCode::evalArray(Interp& in) {
 
 namespace rblang {
 
+// A caller's local or its own Me cannot change while the arguments are worked
+// out (when they are plain variables or literals) nor during the call (ByRef
+// results come back after it), so the call may borrow it as its Me.
+bool DispatchCode::mayLend() const {
+    auto leaf = [](const Code* c) {
+        return dynamic_cast<const LocalCode*>(c) || dynamic_cast<const GlobalCode*>(c) || dynamic_cast<const ConstCode*>(c) ||
+               dynamic_cast<const MeCode*>(c);
+    };
+    auto* l = dynamic_cast<const LocalCode*>(object.get());
+    if (!(l && !l->isArray) && !dynamic_cast<const MeCode*>(object.get())) return false;
+    return std::all_of(args.begin(), args.end(), [&](const CodePtr& a) { return leaf(a.get()); });
+}
+
 Value DispatchCode::call(Interp& in) {
-    Value o = object->eval(in);
+    if (lends < 0) lends = mayLend();
+    Value own;
+    const Value* lent = lends ? object->peek(in) : nullptr;
+    if (!lent) own = object->eval(in);
+    const Value& o = lent ? *lent : own;
     if (o.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
     ScriptClass* sc = in.scriptClassOf(o);
     if (sc && sc != cachedClass) {
@@ -1048,7 +1078,7 @@ Value DispatchCode::call(Interp& in) {
         else frame[i].v = args[i]->eval(in);
     }
     FunctionCode* f = PickOverload(in, cached, frame, args.size());
-    Value r = in.invoke(*f, std::move(o), frame, args.size());
+    Value r = lent ? in.invokeBorrowed(*f, o, frame, args.size()) : in.invoke(*f, std::move(own), frame, args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
         if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));
@@ -1118,7 +1148,7 @@ Value SuperCallCode::eval(Interp& in) {
     args.eval(in, vals, before);
     Value r;
     try {
-        r = in.rt.callSuperMethod(in.self, fromClass, name, vals);
+        r = in.rt.callSuperMethod(*in.self, fromClass, name, vals);
     } catch (const rbhost::CallError& e) {
         in.fatal(pos, e.what());
     }

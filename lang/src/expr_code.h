@@ -293,6 +293,7 @@ struct MemberCode : Code {
     // The field of a program-class property of o, or -1.
     int fieldOf(const Value& o);
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     ArrayRef evalArray(Interp& in) override;  // an array property
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -378,6 +379,8 @@ struct DispatchCode : Code {
     ScriptClass* cachedClass = nullptr;
     std::vector<FunctionCode*> cached;
     size_t cachedWidth = 0;  // the frame the cached methods need
+    int8_t lends = -1;       // the object is lent to the call without a count (-1: not yet known)
+    bool mayLend() const;
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     Value call(Interp& in);

@@ -36,7 +36,10 @@ public:
 
     std::vector<Slot> globals;
     Slot* locals = nullptr;
-    Value self;  // Me; nil outside methods
+    // Me: the value the running method was called on, owned by its caller or
+    // by the call (see invokeBorrowed); a nil value outside methods.
+    const Value* self = &kNoSelf;
+    static const Value kNoSelf;
     Value ret;   // result of the running Function
     ArrayRef retArray;
     const void* flowTarget = nullptr;  // the loop an Exit/Continue leaves; null: innermost
@@ -70,6 +73,9 @@ public:
     }
     // The same, taking Me over: a caller done with its object hands it on without a count.
     Value invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size_t given);
+    // The same with Me lent: `me` must stay as it is until the call returns (the
+    // caller's own Me, or a variable of the caller that nothing can assign meanwhile).
+    Value invokeBorrowed(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given);
     // The same for calls from the runtime: events, methods, globals.
     rbhost::HostCode hostCode(FunctionCode* f);
     // Runs a class's property initialisers and, unless New is about to call
