@@ -80,6 +80,7 @@ ActionPtr Binder::statement(Stmt& s) {
             value = adapt(std::move(value), want);
             if (auto* l = dynamic_cast<LocalCode*>(target.get()); l && !l->isArray) {
                 int slot = l->slot;
+                if (auto step = MakeLocalStep(s.pos, target, value, slot, want)) return step;
                 return std::make_unique<LocalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
             }
             if (auto* g = dynamic_cast<GlobalCode*>(target.get());

@@ -1,6 +1,7 @@
 #include "stmt_code.h"
 
 #include <climits>
+#include <type_traits>
 
 #include "expr_code.h"
 #include "interp.h"
@@ -80,6 +81,33 @@ Flow IndexAssignAction::exec(Interp& in) {
     if (ki) i = Value::Integer(k);
     index->assignAt(in, std::move(v), i);
     return Flow::Normal;
+}
+
+Flow LocalStepAction::exec(Interp& in) {
+    Value& v = in.locals[slot].v;
+    if (v.type() == Type::Integer) {
+        int64_t r = adds ? int64_t{v.asInteger()} + step : int64_t{v.asInteger()} - step;
+        v = Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
+        return Flow::Normal;
+    }
+    return LocalAssignAction::exec(in);
+}
+
+std::unique_ptr<LocalAssignAction> MakeLocalStep(Pos p, CodePtr& t, CodePtr& v, int slot, const TypeSpec& type) {
+    if (type.type != Type::Integer || type.kind != IntKind::None || type.isArray) return nullptr;
+    auto fits = [&](auto* b) {
+        using B = std::remove_pointer_t<decltype(b)>;
+        return b && b->lf == B::Form::Local && b->li == slot && b->rf == B::Form::Const;
+    };
+    if (auto* add = dynamic_cast<IntBinaryCode<Op::Add>*>(v.get()); fits(add)) {
+        int32_t by = add->ri;
+        return std::make_unique<LocalStepAction>(p, std::move(t), std::move(v), slot, type, by, true);
+    }
+    if (auto* sub = dynamic_cast<IntBinaryCode<Op::Sub>*>(v.get()); fits(sub)) {
+        int32_t by = sub->ri;
+        return std::make_unique<LocalStepAction>(p, std::move(t), std::move(v), slot, type, by, false);
+    }
+    return nullptr;
 }
 
 Flow GlobalAssignAction::exec(Interp& in) {

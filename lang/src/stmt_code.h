@@ -32,6 +32,17 @@ struct LocalAssignAction : AssignAction {
     Flow exec(Interp& in) override;
 };
 
+// x = x + n and x = x - n for a local Integer x and a literal n.
+struct LocalStepAction : LocalAssignAction {
+    LocalStepAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty, int32_t by, bool add)
+        : LocalAssignAction(p, std::move(t), std::move(v), s, std::move(ty)), step(by), adds(add) {}
+    int32_t step;
+    bool adds;
+    Flow exec(Interp& in) override;
+};
+// The step action for x = value when value is x + n or x - n, else null.
+std::unique_ptr<LocalAssignAction> MakeLocalStep(Pos p, CodePtr& t, CodePtr& v, int slot, const TypeSpec& type);
+
 // x = value for a global x declared a plain Integer.
 struct GlobalAssignAction : AssignAction {
     GlobalAssignAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty)
