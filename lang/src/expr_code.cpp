@@ -1042,9 +1042,8 @@ bool DispatchCode::mayLend() const {
 
 Value DispatchCode::call(Interp& in) {
     if (lends < 0) lends = mayLend();
-    Value own;
     const Value* lent = lends ? object->peek(in) : nullptr;
-    if (!lent) own = object->eval(in);
+    Value own = lent ? Value() : object->eval(in);
     const Value& o = lent ? *lent : own;
     if (o.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
     ScriptClass* sc = in.scriptClassOf(o);
@@ -1077,7 +1076,7 @@ Value DispatchCode::call(Interp& in) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
     }
-    FunctionCode* f = PickOverload(in, cached, frame, args.size());
+    FunctionCode* f = cached.size() == 1 ? cached[0] : PickOverload(in, cached, frame, args.size());
     Value r = lent ? in.invokeBorrowed(*f, o, frame, args.size()) : in.invoke(*f, std::move(own), frame, args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
