@@ -92,6 +92,7 @@ ArrayRef GlobalCode::evalArray(Interp& in) { return in.globals[slot].arr; }
 void GlobalCode::assign(Interp& in, Value v) {
     Value& to = in.globals[slot].v;
     to = Fits(v, type) ? std::move(v) : in.coerce(std::move(v), type);
+    in.dropHeld(static_cast<size_t>(slot));
 }
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
@@ -1040,11 +1041,49 @@ bool DispatchCode::mayLend() const {
     return std::all_of(args.begin(), args.end(), [&](const CodePtr& a) { return leaf(a.get()); });
 }
 
+// 0: counted as usual; 1: lent (a local or Me); 2: a global's object, held (see Interp::heldGlobals).
+int8_t DispatchCode::lending() {
+    if (mayLend()) return 1;
+    auto* g = dynamic_cast<const GlobalCode*>(object.get());
+    if (!g || g->isArray) return 0;
+    global = g->slot;
+    return 2;
+}
+
 Value DispatchCode::call(Interp& in) {
-    if (lends < 0) lends = mayLend();
-    const Value* lent = lends ? object->peek(in) : nullptr;
+    if (lends < 0) lends = lending();
+    const Value* lent = nullptr;
+    if (lends == 1) {
+        lent = object->peek(in);
+    } else if (lends == 2 && in.globals[static_cast<size_t>(global)].v.type() == Type::Object) {
+        // The global's object, held once for every call on it.
+        size_t g = static_cast<size_t>(global);
+        if (in.heldGlobals.size() < in.globals.size()) {
+            in.heldGlobals.resize(in.globals.size());
+            in.lentGlobals.resize(in.globals.size());
+        }
+        const Value& now = in.globals[g].v;
+        Value& held = in.heldGlobals[g];
+        if (held.type() != Type::Object || held.object() != now.object()) {
+            if (in.lentGlobals[g] == 0) held = now;
+        }
+        if (held.type() == Type::Object && held.object() == now.object()) lent = &held;
+    }
     Value own = lent ? Value() : object->eval(in);
     const Value& o = lent ? *lent : own;
+    // A call on a held global counts as running on it until it returns.
+    struct Lend {
+        Interp& in;
+        size_t g;
+        bool on;
+        ~Lend() {
+            if (!on) return;
+            --in.lentGlobals[g];
+            // Replaced meanwhile: the hold goes now, as a count of the call's own would.
+            if (in.lentGlobals[g] == 0 && in.heldGlobals[g].object() != in.globals[g].v.object()) in.heldGlobals[g] = Value();
+        }
+    } lend{in, static_cast<size_t>(global), lent && lends == 2};
+    if (lend.on) ++in.lentGlobals[lend.g];
     if (o.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
     ScriptClass* sc = in.scriptClassOf(o);
     if (sc && sc != cachedClass) {

@@ -379,8 +379,10 @@ struct DispatchCode : Code {
     ScriptClass* cachedClass = nullptr;
     std::vector<FunctionCode*> cached;
     size_t cachedWidth = 0;  // the frame the cached methods need
-    int8_t lends = -1;       // the object is lent to the call without a count (-1: not yet known)
+    int8_t lends = -1;       // how the object goes to the call (lending(); -1: not yet known)
+    int global = -1;         // the object's global slot when lends is 2
     bool mayLend() const;
+    int8_t lending();
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     Value call(Interp& in);

@@ -35,6 +35,15 @@ public:
     std::vector<std::string> args;  // the program's arguments
 
     std::vector<Slot> globals;
+    // A second hold on the object in a global, for the methods called on it:
+    // they run on it without a count of their own. Dropped when the global is
+    // replaced (or, while a call on it runs, when the last such call returns).
+    std::vector<Value> heldGlobals;
+    std::vector<uint32_t> lentGlobals;  // calls running on heldGlobals[i]
+    void dropHeld(size_t slot) {
+        if (slot < heldGlobals.size() && lentGlobals[slot] == 0 && heldGlobals[slot].type() != rbhost::Type::Nil)
+            heldGlobals[slot] = Value();
+    }
     Slot* locals = nullptr;
     // Me: the value the running method was called on, owned by its caller or
     // by the call (see invokeBorrowed); a nil value outside methods.
