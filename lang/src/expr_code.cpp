@@ -330,6 +330,7 @@ Value IndexCode::eval(Interp& in) {
         ArrayRef holder;
         return element(in, holder, &i);
     }
+    if (Value v; readHeld(in, nullptr, v)) return v;
     ArrayRef holder;
     return element(in, holder);
 }
@@ -356,6 +357,11 @@ bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
         ArrayRef holder;
         other = element(in, holder, &i);
         return false;
+    }
+    switch (readHeld(in, &out, other)) {
+        case 1: return true;
+        case 2: return false;
+        default: break;
     }
     ArrayRef holder;
     other = element(in, holder);
@@ -1162,8 +1168,63 @@ ArrayRef MemberCode::evalArray(Interp& in) {
     if (!a) in.raise(v.isNil() ? kNilObject : kTypeMismatch, "property " + name + " holds no array");
     // The host keeps no UInt8 or UInt32: the declaration says what the elements are.
     if (elementType.type != Type::Nil && elementType.type == a->element.type) a->element = elementType;
-    lastArray = a;
+    if (!pinned) lastArray = a;
     return a;
+}
+
+ArrayData* MemberCode::heldArray(Interp& in) {
+    if (!lastArray || mode != Property) return nullptr;
+    const Value* p = object->peek(in);
+    if (!p || p->type() != Type::Object) return nullptr;
+    int f = fieldOf(*p);
+    if (f < 0) return nullptr;
+    const Value& v = rbhost::fast::Field(*p, f);
+    return v.type() == Type::Object && v.object() == lastArray->host.object() ? lastArray.get() : nullptr;
+}
+
+// a(i) where a is a property of a variable's object that still holds the array
+// read last: that view, kept (pinned) while the index is worked out, stands for
+// the array as evaluating it first would; no count taken. 0: not read; 1: an
+// Integer in *asInt (when asked for); 2: the element in out.
+int IndexCode::readHeld(Interp& in, int32_t* asInt, Value& out) {
+    if (!memberKnown) {
+        memberKnown = true;
+        member = dynamic_cast<MemberCode*>(array.get());
+    }
+    if (!member) return 0;
+    ArrayData* a = member->heldArray(in);
+    if (!a) return 0;
+    struct Pin {
+        MemberCode* m;
+        explicit Pin(MemberCode* c) : m(c) { ++m->pinned; }
+        ~Pin() { --m->pinned; }
+    } pin(member);
+    int32_t k;
+    Value i;
+    bool ik = indexInt(in, k, i);
+    if (!ik && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+        int64_t wide = i.asInt64();
+        if (wide >= 0 && wide <= INT32_MAX) k = static_cast<int32_t>(wide), ik = true;
+    }
+    if (ik && k >= 0 && static_cast<size_t>(k) < a->items->size()) {
+        const Value& v = (*a->items)[static_cast<size_t>(k)];
+        if (asInt && v.type() == Type::Integer) {
+            *asInt = v.asInteger();
+            return 1;
+        }
+        out = v;
+        return 2;
+    }
+    // An error to report or a Double index: as element() does, on the same array.
+    if (ik) i = Value::Integer(k);
+    ArrayRef holder = member->lastArray;
+    if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
+    const std::vector<Value>& items = *holder->items;
+    int64_t n = i.type() == Type::Integer || i.type() == Type::Int64 ? i.asInt64() : static_cast<int64_t>(i.asDouble());
+    if (n < 0 || n >= static_cast<int64_t>(items.size()))
+        in.raise(kOutOfBounds, "index " + std::to_string(n) + " is outside 0 to " + std::to_string(static_cast<int64_t>(items.size()) - 1));
+    out = items[static_cast<size_t>(n)];
+    return 2;
 }
 
 void MemberCode::assignArray(Interp& in, ArrayRef a) {

@@ -210,6 +210,9 @@ struct IndexCode : Code {
         if (auto* l = dynamic_cast<LocalCode*>(index.get()); l && !l->isArray) indexLocal = l->slot;
     }
     int indexLocal = -1;  // the index is this local variable
+    struct MemberCode* member = nullptr;  // the array is a property (set when first read)
+    bool memberKnown = false;
+    int readHeld(Interp& in, int32_t* asInt, Value& out);
     // The index: true with an Integer in k, else false with its value in i.
     bool indexInt(Interp& in, int32_t& k, Value& i) const;
     CodePtr array, index;
@@ -290,6 +293,9 @@ struct MemberCode : Code {
     int field = -1;
     TypeSpec elementType;                // an array property's declared elements (Nil: not known)
     ArrayRef lastArray;                  // the view of the array it gave last
+    int pinned = 0;                      // lastArray is in use by an element read: keep it
+    // lastArray when the property (a field of a variable's object) still holds it, else null.
+    ArrayData* heldArray(Interp& in);
     // The field of a program-class property of o, or -1.
     int fieldOf(const Value& o);
     Value eval(Interp& in) override;
