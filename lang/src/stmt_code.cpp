@@ -226,6 +226,28 @@ Flow ForEachAction::exec(Interp& in) {
 }
 
 Flow WhileAction::exec(Interp& in) {
+    // While ... : x = x + n : Wend steps x in place; a slot that is not an Integer runs the body as it is.
+    if (!stepKnown) {
+        stepKnown = true;
+        stepBody = body.size() == 1 ? dynamic_cast<LocalStepAction*>(body[0].get()) : nullptr;
+    }
+    {
+        if (LocalStepAction* st = stepBody) {
+            while (cond->test(in)) {
+                Value& v = in.locals[st->slot].v;
+                if (v.type() == Type::Integer) {
+                    int64_t r = st->adds ? int64_t{v.asInteger()} + st->step : int64_t{v.asInteger()} - st->step;
+                    v = Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
+                    continue;
+                }
+                Flow f = in.run(body);
+                Next n = AfterBody(in, f, this);
+                if (n == Next::Break) break;
+                if (n == Next::Leave) return f;
+            }
+            return Flow::Normal;
+        }
+    }
     while (cond->test(in)) {
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);

@@ -119,10 +119,13 @@ struct ForEachAction : Action {
     Flow exec(Interp& in) override;
 };
 
+struct LocalStepAction;
 struct WhileAction : Action {
     using Action::Action;
     CodePtr cond;
     Actions body;
+    bool stepKnown = false;
+    LocalStepAction* stepBody = nullptr;  // the body when it is one local step
     Flow exec(Interp& in) override;
 };
 
