@@ -347,6 +347,10 @@ bool IndexCode::indexInt(Interp& in, int32_t& k, Value& i) const {
 }
 
 bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    // a(k) of an array variable at a local k holding an Integer element: read in place.
+    if (indexLocal >= 0 && (local >= 0 || global >= 0) &&
+        ElementInt(local >= 0 ? in.locals[local] : in.globals[global], in.locals[indexLocal].v, out))
+        return true;
     if (isVar) {
         int32_t k;
         Value i;
