@@ -234,6 +234,14 @@ Value BinaryCode::pair(Interp& in, const Value& a, const Value& b) {
 void ConcatCode::add(CodePtr part) {
     auto* k = dynamic_cast<ConstCode*>(part.get());
     literal.push_back(k && k->value.type() == Type::String ? &k->value : nullptr);
+    // The literal's value is never handed out (ConstCode gives copies): its bytes stay.
+    const Value* lv = literal.back();
+    if (lv && !lv->bytes().empty()) {
+        literalBytes.push_back(std::make_unique<std::string>(lv->bytes()));
+        literalText.emplace_back(literalBytes.back().get(), lv->asStr().encoding());
+    } else {
+        literalText.emplace_back(nullptr, 0);
+    }
     auto* b = dynamic_cast<BuiltinCode*>(part.get());
     number.push_back(b && std::strcmp(b->builtin->name, "Str") == 0 && b->args.size() == 1 && !b->args[0]->isArray ? b : nullptr);
     parts.push_back(std::move(part));
@@ -248,6 +256,13 @@ Value ConcatCode::eval(Interp& in) {
         if (joining) {
             Value fresh;
             const Value* v = literal[i];
+            // A literal of some text: its bytes and encoding, worked out once.
+            if (const auto& lit = literalText[i]; lit.first && (i == 0 || lit.second == encoding)) {
+                if (i == 0) encoding = lit.second;
+                if (text.size() + lit.first->size() > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than 2 GiB");
+                text.append(*lit.first);
+                continue;
+            }
             if (BuiltinCode* str = number[i]) {
                 Value n = str->args[0]->eval(in);
                 if ((n.type() == Type::Integer || n.type() == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {

@@ -189,6 +189,8 @@ struct ConcatCode : Code {
     using Code::Code;
     std::vector<CodePtr> parts;
     std::vector<const Value*> literal;  // a part's text when it is a String literal, else null
+    std::vector<std::pair<const std::string*, uint32_t>> literalText;  // a non-empty literal's bytes and encoding
+    std::vector<std::unique_ptr<std::string>> literalBytes;
     std::vector<BuiltinCode*> number;   // a part that is Str(n), else null: an Integer's digits go in directly
     void add(CodePtr part);
     Value eval(Interp& in) override;
