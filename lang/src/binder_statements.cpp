@@ -90,6 +90,8 @@ ActionPtr Binder::statement(Stmt& s) {
             }
             if (auto* ix = dynamic_cast<IndexCode*>(target.get()); ix && ix->isVar && !ix->isArray)
                 return std::make_unique<IndexAssignAction>(s.pos, std::move(target), std::move(value));
+            if (auto* m = dynamic_cast<MemberCode*>(target.get()); m && !m->isArray && !value->isArray)
+                return std::make_unique<MemberAssignAction>(s.pos, std::move(target), std::move(value));
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {

@@ -674,6 +674,18 @@ bool MemberCode::evalInt(Interp& in, int32_t& out, Value& other) {
     return Code::evalInt(in, out, other);
 }
 
+Value* MemberCode::integerField(Interp& in) {
+    if (mode == Method) return nullptr;
+    const Value* p = object->peek(in);
+    if (!p || p->type() != Type::Object) return nullptr;
+    int f = fieldOf(*p);
+    if (f < 0) return nullptr;
+    Value& slot = rbhost::fast::MutableField(*p, f);
+    if (slot.type() != Type::Integer) return nullptr;
+    mode = Property;
+    return &slot;
+}
+
 void MemberCode::assign(Interp& in, Value v) {
     // The value is already made: a variable's object can be borrowed for the store.
     if (mode != Method) {

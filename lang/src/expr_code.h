@@ -300,6 +300,8 @@ struct MemberCode : Code {
     ArrayData* heldArray(Interp& in);
     // The field of a program-class property of o, or -1.
     int fieldOf(const Value& o);
+    // The field of a variable's object when it holds an Integer (a store of one needs no check), else null.
+    Value* integerField(Interp& in);
     Value eval(Interp& in) override;
     bool evalInt(Interp& in, int32_t& out, Value& other) override;
     ArrayRef evalArray(Interp& in) override;  // an array property

@@ -63,6 +63,23 @@ Flow LocalAssignAction::exec(Interp& in) {
     return Flow::Normal;
 }
 
+MemberAssignAction::MemberAssignAction(Pos p, CodePtr t, CodePtr v)
+    : AssignAction(p, std::move(t), std::move(v)), member(static_cast<MemberCode*>(target.get())) {}
+
+Flow MemberAssignAction::exec(Interp& in) {
+    int32_t n;
+    Value v;
+    if (value->evalInt(in, n, v)) {
+        if (Value* field = member->integerField(in)) {
+            *field = Value::Integer(n);
+            return Flow::Normal;
+        }
+        v = Value::Integer(n);
+    }
+    member->assign(in, std::move(v));
+    return Flow::Normal;
+}
+
 IndexAssignAction::IndexAssignAction(Pos p, CodePtr t, CodePtr v)
     : AssignAction(p, std::move(t), std::move(v)), index(static_cast<IndexCode*>(target.get())) {}
 

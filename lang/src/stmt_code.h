@@ -52,6 +52,14 @@ struct GlobalAssignAction : AssignAction {
     Flow exec(Interp& in) override;
 };
 
+struct MemberCode;
+// obj.Field = value where obj is a variable: an Integer goes into an Integer field in place.
+struct MemberAssignAction : AssignAction {
+    MemberAssignAction(Pos p, CodePtr t, CodePtr v);
+    MemberCode* member;
+    Flow exec(Interp& in) override;
+};
+
 struct IndexCode;
 // a(i) = value where a is a plain variable: Integers go in without a Value made.
 struct IndexAssignAction : AssignAction {
