@@ -1,7 +1,7 @@
 """The loops of loops/ under rbhost, CPython 3 and Lua 5.4, each program the
 same in the three languages and on the same argument. Every contender runs the
 same number of rounds, interleaved (the order turns each round); wall time of
-the whole process (rbhost starts in about 4 ms, CPython in 15, Lua in 1).
+the whole process (rbhost starts in about 28 ms, CPython in 15, Lua in 1).
 Prints medians with min-max, each peer's median over ours (above 1.0: ours is
 faster) and that ratio against its goal. The three outputs must agree.
 

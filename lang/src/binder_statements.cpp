@@ -80,8 +80,18 @@ ActionPtr Binder::statement(Stmt& s) {
             value = adapt(std::move(value), want);
             if (auto* l = dynamic_cast<LocalCode*>(target.get()); l && !l->isArray) {
                 int slot = l->slot;
+                if (auto step = MakeLocalStep(s.pos, target, value, slot, want)) return step;
                 return std::make_unique<LocalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
             }
+            if (auto* g = dynamic_cast<GlobalCode*>(target.get());
+                g && !g->isArray && want.type == Type::Integer && want.kind == IntKind::None && !want.isArray) {
+                int slot = g->slot;
+                return std::make_unique<GlobalAssignAction>(s.pos, std::move(target), std::move(value), slot, want);
+            }
+            if (auto* ix = dynamic_cast<IndexCode*>(target.get()); ix && ix->isVar && !ix->isArray)
+                return std::make_unique<IndexAssignAction>(s.pos, std::move(target), std::move(value));
+            if (auto* m = dynamic_cast<MemberCode*>(target.get()); m && !m->isArray && !value->isArray)
+                return std::make_unique<MemberAssignAction>(s.pos, std::move(target), std::move(value));
             return std::make_unique<AssignAction>(s.pos, std::move(target), std::move(value));
         }
         case StmtKind::Call: {
@@ -279,7 +289,16 @@ ActionPtr Binder::dim(DimStmt& d) {
         } else {
             if (!init) init = std::make_unique<ConstCode>(v.pos, in_.defaultValue(type));
             init = adapt(std::move(init), type);
-            acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
+            if (auto* l = dynamic_cast<LocalCode*>(target.get()); l && !l->isArray) {
+                int slot = l->slot;
+                acts.push_back(std::make_unique<LocalAssignAction>(v.pos, std::move(target), std::move(init), slot, l->type));
+            } else if (auto* g = dynamic_cast<GlobalCode*>(target.get());
+                       g && !g->isArray && g->type.type == Type::Integer && g->type.kind == IntKind::None) {
+                int slot = g->slot;
+                acts.push_back(std::make_unique<GlobalAssignAction>(v.pos, std::move(target), std::move(init), slot, g->type));
+            } else {
+                acts.push_back(std::make_unique<AssignAction>(v.pos, std::move(target), std::move(init)));
+            }
         }
     }
     if (d.isStatic && !ctx_->topLevel) {

@@ -62,6 +62,9 @@ struct Code {
     rbhost::Type vtype = rbhost::Type::Nil;  // the value type it is known to have (Nil: not known)
     bool noValue = false;  // a call of a Sub: only a statement may make it
     virtual Value eval(Interp& in) = 0;
+    // The value without a Value when it is an Integer: true with `out` set, or
+    // false with the value (of any type) in `other`. Evaluates once either way.
+    virtual bool evalInt(Interp& in, int32_t& out, Value& other);
     // A condition: the Boolean it gives (TypeMismatchException for anything else).
     virtual bool test(Interp& in);
     virtual ArrayRef evalArray(Interp& in);

@@ -8,6 +8,7 @@
 #include "rbhost/fast_fields.h"
 
 #include "interp.h"
+#include "text_util.h"
 #include "value_members.h"
 #include "values.h"
 
@@ -56,7 +57,25 @@ ArrayRef WrapArray(Interp& in, const Value& host) {
 
 // Variables
 
+bool Code::evalInt(Interp& in, int32_t& out, Value& other) {
+    other = eval(in);
+    if (other.type() != Type::Integer) return false;
+    out = other.asInteger();
+    return true;
+}
+
+static bool ReadInt(const Value& v, int32_t& out, Value& other) {
+    if (v.type() == Type::Integer) {
+        out = v.asInteger();
+        return true;
+    }
+    other = v;
+    return false;
+}
+
 Value LocalCode::eval(Interp& in) { return in.locals[slot].v; }
+bool LocalCode::evalInt(Interp& in, int32_t& out, Value& other) { return ReadInt(in.locals[slot].v, out, other); }
+bool GlobalCode::evalInt(Interp& in, int32_t& out, Value& other) { return ReadInt(in.globals[slot].v, out, other); }
 ArrayRef LocalCode::evalArray(Interp& in) { return in.locals[slot].arr; }
 // A value of the declared type (no sized integer, no object to check) is stored as it is.
 static bool Fits(const Value& v, const TypeSpec& t) {
@@ -73,11 +92,12 @@ ArrayRef GlobalCode::evalArray(Interp& in) { return in.globals[slot].arr; }
 void GlobalCode::assign(Interp& in, Value v) {
     Value& to = in.globals[slot].v;
     to = Fits(v, type) ? std::move(v) : in.coerce(std::move(v), type);
+    in.dropHeld(static_cast<size_t>(slot));
 }
 void GlobalCode::assignArray(Interp& in, ArrayRef a) { in.globals[slot].arr = std::move(a); }
 
-Value MeCode::eval(Interp& in) { return in.self; }
-const Value* MeCode::peek(Interp& in) { return &in.self; }
+Value MeCode::eval(Interp& in) { return *in.self; }
+const Value* MeCode::peek(Interp& in) { return in.self; }
 const Value* LocalCode::peek(Interp& in) { return &in.locals[slot].v; }
 ArrayData* LocalCode::peekArray(Interp& in) { return in.locals[slot].arr.get(); }
 const Value* GlobalCode::peek(Interp& in) { return &in.globals[slot].v; }
@@ -114,6 +134,46 @@ Value BinaryCode::eval(Interp& in) {
 
 bool Code::test(Interp& in) { return Truth(in, eval(in)); }
 bool TestValue(Interp& in, const Value& v) { return Truth(in, v); }
+
+template <Op O>
+typename IntBinaryCode<O>::Form IntBinaryCode<O>::FormOf(Code* c, int32_t& n, int32_t& arr) {
+    if (auto* ix = dynamic_cast<IndexCode*>(c); ix && ix->indexLocal >= 0 && (ix->local >= 0 || ix->global >= 0)) {
+        n = ix->indexLocal;
+        arr = ix->local >= 0 ? ix->local : ix->global;
+        return ix->local >= 0 ? Form::LocalElement : Form::GlobalElement;
+    }
+    return SimpleForm(c, n);
+}
+
+// An Integer element of an array at an index in range, read in place; false for anything else.
+static inline bool ElementInt(const Slot& array, const Value& index, int32_t& out) {
+    const ArrayData* a = array.arr.get();
+    if (!a || index.type() != Type::Integer) return false;
+    int32_t k = index.asInteger();
+    if (k < 0 || static_cast<size_t>(k) >= a->items->size()) return false;
+    const Value& v = (*a->items)[static_cast<size_t>(k)];
+    if (v.type() != Type::Integer) return false;
+    out = v.asInteger();
+    return true;
+}
+
+template <Op O>
+inline bool IntBinaryCode<O>::Operand(Interp& in, Form f, int32_t n, int32_t arr, Code* c, int32_t& out, Value& other) {
+    switch (f) {
+        case Form::Local: return Read(in.locals[n].v, out, other);
+        case Form::Global: return Read(in.globals[n].v, out, other);
+        case Form::Const: out = n; return true;
+        // Anything else (an error, another type) by the node: reading two variables again changes nothing.
+        case Form::LocalElement:
+            if (ElementInt(in.locals[arr], in.locals[n].v, out)) return true;
+            break;
+        case Form::GlobalElement:
+            if (ElementInt(in.globals[arr], in.locals[n].v, out)) return true;
+            break;
+        case Form::Node: break;
+    }
+    return c->evalInt(in, out, other);
+}
 
 CodePtr MakeBinary(Pos p, Op op, CodePtr a, CodePtr b) {
     switch (op) {
@@ -174,6 +234,14 @@ Value BinaryCode::pair(Interp& in, const Value& a, const Value& b) {
 void ConcatCode::add(CodePtr part) {
     auto* k = dynamic_cast<ConstCode*>(part.get());
     literal.push_back(k && k->value.type() == Type::String ? &k->value : nullptr);
+    // The literal's value is never handed out (ConstCode gives copies): its bytes stay.
+    const Value* lv = literal.back();
+    if (lv && !lv->bytes().empty()) {
+        literalBytes.push_back(std::make_unique<std::string>(lv->bytes()));
+        literalText.emplace_back(literalBytes.back().get(), lv->asStr().encoding());
+    } else {
+        literalText.emplace_back(nullptr, 0);
+    }
     auto* b = dynamic_cast<BuiltinCode*>(part.get());
     number.push_back(b && std::strcmp(b->builtin->name, "Str") == 0 && b->args.size() == 1 && !b->args[0]->isArray ? b : nullptr);
     parts.push_back(std::move(part));
@@ -188,6 +256,13 @@ Value ConcatCode::eval(Interp& in) {
         if (joining) {
             Value fresh;
             const Value* v = literal[i];
+            // A literal of some text: its bytes and encoding, worked out once.
+            if (const auto& lit = literalText[i]; lit.first && (i == 0 || lit.second == encoding)) {
+                if (i == 0) encoding = lit.second;
+                if (text.size() + lit.first->size() > static_cast<size_t>(INT32_MAX)) throw std::length_error("string longer than 2 GiB");
+                text.append(*lit.first);
+                continue;
+            }
             if (BuiltinCode* str = number[i]) {
                 Value n = str->args[0]->eval(in);
                 if ((n.type() == Type::Integer || n.type() == Type::Int64) && (i == 0 || encoding == rbsdk::kEncodingUTF8)) {
@@ -258,10 +333,10 @@ Value& IndexCode::element(Interp& in, ArrayRef& holder, const Value* given) {
 }
 
 Value IndexCode::eval(Interp& in) {
-    if (array->peekArray(in) || array->peek(in)) {
+    if (isVar) {
         // A variable's array: read after the index, which cannot change what a plain variable is.
         Value i = index->eval(in);
-        ArrayData* a = array->peekArray(in);
+        ArrayData* a = varArray(in);
         if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
             int64_t k = i.asInt64();
             if (k >= 0 && k < static_cast<int64_t>(a->items->size())) return (*a->items)[static_cast<size_t>(k)];
@@ -270,30 +345,72 @@ Value IndexCode::eval(Interp& in) {
         ArrayRef holder;
         return element(in, holder, &i);
     }
+    if (Value v; readHeld(in, nullptr, v)) return v;
     ArrayRef holder;
     return element(in, holder);
 }
 
+ArrayData* IndexCode::varArray(Interp& in) const {
+    if (local >= 0) return in.locals[local].arr.get();
+    if (global >= 0) return in.globals[global].arr.get();
+    return nullptr;
+}
+
+bool IndexCode::indexInt(Interp& in, int32_t& k, Value& i) const {
+    if (indexLocal >= 0) return ReadInt(in.locals[indexLocal].v, k, i);
+    return index->evalInt(in, k, i);
+}
+
+bool IndexCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    // a(k) of an array variable at a local k holding an Integer element: read in place.
+    if (indexLocal >= 0 && (local >= 0 || global >= 0) &&
+        ElementInt(local >= 0 ? in.locals[local] : in.globals[global], in.locals[indexLocal].v, out))
+        return true;
+    if (isVar) {
+        int32_t k;
+        Value i;
+        bool ik = indexInt(in, k, i);
+        ArrayData* a = varArray(in);
+        if (ik && a && k >= 0 && static_cast<size_t>(k) < a->items->size()) return ReadInt((*a->items)[static_cast<size_t>(k)], out, other);
+        if (ik) i = Value::Integer(k);
+        ArrayRef holder;
+        other = element(in, holder, &i);
+        return false;
+    }
+    switch (readHeld(in, &out, other)) {
+        case 1: return true;
+        case 2: return false;
+        default: break;
+    }
+    ArrayRef holder;
+    other = element(in, holder);
+    return false;
+}
+
 void IndexCode::assign(Interp& in, Value v) {
-    if (array->peekArray(in) || array->peek(in)) {
+    if (isVar) {
         // As in eval: a variable's array, found after the index, and no count taken on it.
         Value i = index->eval(in);
-        ArrayData* a = array->peekArray(in);
-        if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
-            int64_t k = i.asInt64();
-            // Only a value that needs no conversion: a conversion may run script code.
-            if (k >= 0 && k < static_cast<int64_t>(a->items->size()) && Fits(v, a->element)) {
-                (*a->items)[static_cast<size_t>(k)] = std::move(v);
-                return;
-            }
-        }
-        ArrayRef holder;
-        Value& slot = element(in, holder, &i);
-        slot = in.coerce(std::move(v), holder->element);
+        assignAt(in, std::move(v), i);
         return;
     }
     ArrayRef holder;
     Value& slot = element(in, holder);
+    slot = in.coerce(std::move(v), holder->element);
+}
+
+void IndexCode::assignAt(Interp& in, Value v, const Value& i) {
+    ArrayData* a = varArray(in);
+    if (a && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+        int64_t k = i.asInt64();
+        // Only a value that needs no conversion: a conversion may run script code.
+        if (k >= 0 && k < static_cast<int64_t>(a->items->size()) && Fits(v, a->element)) {
+            (*a->items)[static_cast<size_t>(k)] = std::move(v);
+            return;
+        }
+    }
+    ArrayRef holder;
+    Value& slot = element(in, holder, &i);
     slot = in.coerce(std::move(v), holder->element);
 }
 
@@ -391,8 +508,8 @@ Value ScriptCallCode::call(Interp& in) {
         else frame[i].v = args[i]->eval(in);
     }
     FunctionCode* f = PickOverload(in, candidates, frame, n);
-    Value me = viaSelf ? in.self : Value();
-    Value r = in.invoke(*f, me, frame, n);
+    // Me stays the caller's own for the call: it outlives the call.
+    Value r = in.invokeBorrowed(*f, viaSelf ? *in.self : Interp::kNoSelf, frame, n);
     for (size_t i = 0; i < n; ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
         if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));
@@ -436,6 +553,37 @@ Value BuiltinCode::eval(Interp& in) {
         vals.push_back(c->eval(in));
     }
     return builtin->fn(in, vals);
+}
+
+bool BuiltinCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    if (lenOfText < 0) lenOfText = std::strcmp(builtin->name, "Len") == 0 && args.size() == 1 && !args[0]->isArray;
+    if (!lenOfText) return Code::evalInt(in, out, other);
+    Value own;
+    const Value* v = args[0]->peek(in);
+    if (!v) {
+        own = args[0]->eval(in);
+        v = &own;
+    }
+    if (v->type() == Type::String) {
+        const rbhost::Str& s = v->asStr();
+        if (s.isNil()) {
+            out = 0;
+            return true;
+        }
+        uint32_t enc = s.encoding();
+        if (enc == rbsdk::kEncodingRawBytes) {
+            out = static_cast<int32_t>(s.bytes().size());
+            return true;
+        }
+        if (enc == rbsdk::kEncodingUTF8 || enc == rbsdk::kEncodingASCII) {
+            out = static_cast<int32_t>(CharCount(s.bytes()));
+            return true;
+        }
+    }
+    std::vector<Value> vals;
+    vals.push_back(*v);
+    other = builtin->fn(in, vals);
+    return false;
 }
 
 Value GlobalCallCode::eval(Interp& in) {
@@ -511,6 +659,31 @@ Value MemberCode::eval(Interp& in) {
     } catch (const rbhost::CallError& e) {
         CallFailed(in, pos, e);
     }
+}
+
+bool MemberCode::evalInt(Interp& in, int32_t& out, Value& other) {
+    // A field of a variable's object, read in place (as eval reads it first).
+    if (mode != Method) {
+        if (const Value* p = object->peek(in); p && p->type() == Type::Object) {
+            if (int f = fieldOf(*p); f >= 0) {
+                mode = Property;
+                return ReadInt(rbhost::fast::Field(*p, f), out, other);
+            }
+        }
+    }
+    return Code::evalInt(in, out, other);
+}
+
+Value* MemberCode::integerField(Interp& in) {
+    if (mode == Method) return nullptr;
+    const Value* p = object->peek(in);
+    if (!p || p->type() != Type::Object) return nullptr;
+    int f = fieldOf(*p);
+    if (f < 0) return nullptr;
+    Value& slot = rbhost::fast::MutableField(*p, f);
+    if (slot.type() != Type::Integer) return nullptr;
+    mode = Property;
+    return &slot;
 }
 
 void MemberCode::assign(Interp& in, Value v) {
@@ -892,8 +1065,62 @@ ArrayRef ArrayOpCode::evalArray(Interp& in) {
 
 namespace rblang {
 
+// A caller's local or its own Me cannot change while the arguments are worked
+// out (when they are plain variables or literals) nor during the call (ByRef
+// results come back after it), so the call may borrow it as its Me.
+bool DispatchCode::mayLend() const {
+    auto leaf = [](const Code* c) {
+        return dynamic_cast<const LocalCode*>(c) || dynamic_cast<const GlobalCode*>(c) || dynamic_cast<const ConstCode*>(c) ||
+               dynamic_cast<const MeCode*>(c);
+    };
+    auto* l = dynamic_cast<const LocalCode*>(object.get());
+    if (!(l && !l->isArray) && !dynamic_cast<const MeCode*>(object.get())) return false;
+    return std::all_of(args.begin(), args.end(), [&](const CodePtr& a) { return leaf(a.get()); });
+}
+
+// 0: counted as usual; 1: lent (a local or Me); 2: a global's object, held (see Interp::heldGlobals).
+int8_t DispatchCode::lending() {
+    if (mayLend()) return 1;
+    auto* g = dynamic_cast<const GlobalCode*>(object.get());
+    if (!g || g->isArray) return 0;
+    global = g->slot;
+    return 2;
+}
+
 Value DispatchCode::call(Interp& in) {
-    Value o = object->eval(in);
+    if (lends < 0) lends = lending();
+    const Value* lent = nullptr;
+    if (lends == 1) {
+        lent = object->peek(in);
+    } else if (lends == 2 && in.globals[static_cast<size_t>(global)].v.type() == Type::Object) {
+        // The global's object, held once for every call on it.
+        size_t g = static_cast<size_t>(global);
+        if (in.heldGlobals.size() < in.globals.size()) {
+            in.heldGlobals.resize(in.globals.size());
+            in.lentGlobals.resize(in.globals.size());
+        }
+        const Value& now = in.globals[g].v;
+        Value& held = in.heldGlobals[g];
+        if (held.type() != Type::Object || held.object() != now.object()) {
+            if (in.lentGlobals[g] == 0) held = now;
+        }
+        if (held.type() == Type::Object && held.object() == now.object()) lent = &held;
+    }
+    Value own = lent ? Value() : object->eval(in);
+    const Value& o = lent ? *lent : own;
+    // A call on a held global counts as running on it until it returns.
+    struct Lend {
+        Interp& in;
+        size_t g;
+        bool on;
+        ~Lend() {
+            if (!on) return;
+            --in.lentGlobals[g];
+            // Replaced meanwhile: the hold goes now, as a count of the call's own would.
+            if (in.lentGlobals[g] == 0 && in.heldGlobals[g].object() != in.globals[g].v.object()) in.heldGlobals[g] = Value();
+        }
+    } lend{in, static_cast<size_t>(global), lent && lends == 2};
+    if (lend.on) ++in.lentGlobals[lend.g];
     if (o.type() == Type::Nil) in.raise(kNilObject, "'" + name + "' of a Nil object");
     ScriptClass* sc = in.scriptClassOf(o);
     if (sc && sc != cachedClass) {
@@ -925,8 +1152,8 @@ Value DispatchCode::call(Interp& in) {
         if (args[i]->isArray) frame[i].arr = args[i]->evalArray(in);
         else frame[i].v = args[i]->eval(in);
     }
-    FunctionCode* f = PickOverload(in, cached, frame, args.size());
-    Value r = in.invoke(*f, std::move(o), frame, args.size());
+    FunctionCode* f = cached.size() == 1 ? cached[0] : PickOverload(in, cached, frame, args.size());
+    Value r = lent ? in.invokeBorrowed(*f, o, frame, args.size()) : in.invoke(*f, std::move(own), frame, args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!f->params[i].byRef || !args[i]->assignable()) continue;
         if (args[i]->isArray) args[i]->assignArray(in, std::move(frame[i].arr));
@@ -972,8 +1199,63 @@ ArrayRef MemberCode::evalArray(Interp& in) {
     if (!a) in.raise(v.isNil() ? kNilObject : kTypeMismatch, "property " + name + " holds no array");
     // The host keeps no UInt8 or UInt32: the declaration says what the elements are.
     if (elementType.type != Type::Nil && elementType.type == a->element.type) a->element = elementType;
-    lastArray = a;
+    if (!pinned) lastArray = a;
     return a;
+}
+
+ArrayData* MemberCode::heldArray(Interp& in) {
+    if (!lastArray || mode != Property) return nullptr;
+    const Value* p = object->peek(in);
+    if (!p || p->type() != Type::Object) return nullptr;
+    int f = fieldOf(*p);
+    if (f < 0) return nullptr;
+    const Value& v = rbhost::fast::Field(*p, f);
+    return v.type() == Type::Object && v.object() == lastArray->host.object() ? lastArray.get() : nullptr;
+}
+
+// a(i) where a is a property of a variable's object that still holds the array
+// read last: that view, kept (pinned) while the index is worked out, stands for
+// the array as evaluating it first would; no count taken. 0: not read; 1: an
+// Integer in *asInt (when asked for); 2: the element in out.
+int IndexCode::readHeld(Interp& in, int32_t* asInt, Value& out) {
+    if (!memberKnown) {
+        memberKnown = true;
+        member = dynamic_cast<MemberCode*>(array.get());
+    }
+    if (!member) return 0;
+    ArrayData* a = member->heldArray(in);
+    if (!a) return 0;
+    struct Pin {
+        MemberCode* m;
+        explicit Pin(MemberCode* c) : m(c) { ++m->pinned; }
+        ~Pin() { --m->pinned; }
+    } pin(member);
+    int32_t k;
+    Value i;
+    bool ik = indexInt(in, k, i);
+    if (!ik && (i.type() == Type::Integer || i.type() == Type::Int64)) {
+        int64_t wide = i.asInt64();
+        if (wide >= 0 && wide <= INT32_MAX) k = static_cast<int32_t>(wide), ik = true;
+    }
+    if (ik && k >= 0 && static_cast<size_t>(k) < a->items->size()) {
+        const Value& v = (*a->items)[static_cast<size_t>(k)];
+        if (asInt && v.type() == Type::Integer) {
+            *asInt = v.asInteger();
+            return 1;
+        }
+        out = v;
+        return 2;
+    }
+    // An error to report or a Double index: as element() does, on the same array.
+    if (ik) i = Value::Integer(k);
+    ArrayRef holder = member->lastArray;
+    if (!i.isNumber()) in.raise(kTypeMismatch, "an array index must be a number, found " + TypeNameOf(in, i));
+    const std::vector<Value>& items = *holder->items;
+    int64_t n = i.type() == Type::Integer || i.type() == Type::Int64 ? i.asInt64() : static_cast<int64_t>(i.asDouble());
+    if (n < 0 || n >= static_cast<int64_t>(items.size()))
+        in.raise(kOutOfBounds, "index " + std::to_string(n) + " is outside 0 to " + std::to_string(static_cast<int64_t>(items.size()) - 1));
+    out = items[static_cast<size_t>(n)];
+    return 2;
 }
 
 void MemberCode::assignArray(Interp& in, ArrayRef a) {
@@ -996,7 +1278,7 @@ Value SuperCallCode::eval(Interp& in) {
     args.eval(in, vals, before);
     Value r;
     try {
-        r = in.rt.callSuperMethod(in.self, fromClass, name, vals);
+        r = in.rt.callSuperMethod(*in.self, fromClass, name, vals);
     } catch (const rbhost::CallError& e) {
         in.fatal(pos, e.what());
     }

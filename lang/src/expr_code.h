@@ -20,6 +20,14 @@ struct ConstCode : Code {
             return Value::String(rbhost::Str::Make(value.bytes(), value.asStr().encoding()));
         return value;
     }
+    bool evalInt(Interp& in, int32_t& out, Value& other) override {
+        if (value.type() == rbhost::Type::Integer) {
+            out = static_cast<int32_t>(value.asInteger());
+            return true;
+        }
+        other = eval(in);
+        return false;
+    }
 };
 
 struct LocalCode : Code {
@@ -27,6 +35,7 @@ struct LocalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     const Value* peek(Interp& in) override;
     ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
@@ -41,6 +50,7 @@ struct GlobalCode : Code {
     int slot;
     TypeSpec type;
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     const Value* peek(Interp& in) override;
     ArrayData* peekArray(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
@@ -76,45 +86,94 @@ bool TestValue(Interp& in, const Value& v);  // Truth, for the inline tests belo
 // One operator fixed when the program is bound: two Integers need no dispatch on it.
 template <Op O>
 struct IntBinaryCode : BinaryCode {
-    IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {}
-    Value eval(Interp& in) override {
-        Value a = left->eval(in);
-        Value b = right->eval(in);
-        if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
-            int64_t x = a.asInteger(), y = b.asInteger();
-            auto wrap = [](int64_t r) { return Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)))); };
-            if constexpr (O == Op::Add) return wrap(x + y);
-            if constexpr (O == Op::Sub) return wrap(x - y);
-            if constexpr (O == Op::Mul) return wrap(x * y);
-            if constexpr (O == Op::Mod) {
-                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x % y));
-            }
-            if constexpr (O == Op::IntDiv) {
-                if (y != 0 && y != -1) return Value::Integer(static_cast<int32_t>(x / y));
-            }
-            if constexpr (O == Op::Eq) return Value::Boolean(x == y);
-            if constexpr (O == Op::Ne) return Value::Boolean(x != y);
-            if constexpr (O == Op::Lt) return Value::Boolean(x < y);
-            if constexpr (O == Op::Le) return Value::Boolean(x <= y);
-            if constexpr (O == Op::Gt) return Value::Boolean(x > y);
-            if constexpr (O == Op::Ge) return Value::Boolean(x >= y);
+    IntBinaryCode(Pos p, CodePtr a, CodePtr b) : BinaryCode(p, O, std::move(a), std::move(b)) {
+        lf = FormOf(left.get(), li, la);
+        rf = FormOf(right.get(), ri, ra);
+    }
+    // How an operand is read: a variable, an Integer literal or an element a(k)
+    // of an array variable at a local k inline, anything else by its node.
+    enum class Form : uint8_t { Node, Local, Global, Const, LocalElement, GlobalElement };
+    Form lf, rf;
+    int32_t li = 0, ri = 0;  // the slot, the literal's value, or the index's slot
+    int32_t la = 0, ra = 0;  // the array's slot
+    static Form FormOf(Code* c, int32_t& n, int32_t& arr);
+    static Form SimpleForm(Code* c, int32_t& n) {
+        if (auto* l = dynamic_cast<LocalCode*>(c); l && !l->isArray) return n = l->slot, Form::Local;
+        if (auto* g = dynamic_cast<GlobalCode*>(c); g && !g->isArray) return n = g->slot, Form::Global;
+        if (auto* k = dynamic_cast<ConstCode*>(c); k && k->value.type() == rbhost::Type::Integer) return n = k->value.asInteger(), Form::Const;
+        return Form::Node;
+    }
+    static bool Read(const Value& v, int32_t& out, Value& other) {
+        if (v.type() == rbhost::Type::Integer) {
+            out = v.asInteger();
+            return true;
         }
+        other = v;
+        return false;
+    }
+    static bool Operand(Interp& in, Form f, int32_t n, int32_t arr, Code* c, int32_t& out, Value& other);
+    // Both sides as Integers when they are: no Value made for either.
+    static constexpr bool kCompare = O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge;
+    // x O y for two Integers; false where the general path decides (Mod and \ by 0 and -1).
+    static bool IntOp(int32_t x, int32_t y, int32_t& r) {
+        auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+        if constexpr (O == Op::Add) r = wrap(int64_t{x} + y);
+        if constexpr (O == Op::Sub) r = wrap(int64_t{x} - y);
+        if constexpr (O == Op::Mul) r = wrap(int64_t{x} * y);
+        if constexpr (O == Op::Mod) {
+            if (y == 0 || y == -1) return false;
+            r = x % y;
+        }
+        if constexpr (O == Op::IntDiv) {
+            if (y == 0 || y == -1) return false;
+            r = x / y;
+        }
+        if constexpr (O == Op::Eq) r = x == y;
+        if constexpr (O == Op::Ne) r = x != y;
+        if constexpr (O == Op::Lt) r = x < y;
+        if constexpr (O == Op::Le) r = x <= y;
+        if constexpr (O == Op::Gt) r = x > y;
+        if constexpr (O == Op::Ge) r = x >= y;
+        return true;
+    }
+    Value slow(Interp& in, bool ia, int32_t x, Value& a, bool ib, int32_t y, Value& b) {
+        if (ia) a = Value::Integer(x);
+        if (ib) b = Value::Integer(y);
         return pair(in, a, b);
     }
+    Value eval(Interp& in) override {
+        int32_t x, y, r;
+        Value a, b;
+        bool ia = Operand(in, lf, li, la, left.get(), x, a);
+        bool ib = Operand(in, rf, ri, ra, right.get(), y, b);
+        if (ia && ib && IntOp(x, y, r)) {
+            if constexpr (kCompare) return Value::Boolean(r != 0);
+            else return Value::Integer(r);
+        }
+        return slow(in, ia, x, a, ib, y, b);
+    }
+    bool evalInt(Interp& in, int32_t& out, Value& other) override {
+        if constexpr (kCompare) {
+            other = eval(in);
+            return false;
+        } else {
+            int32_t x, y;
+            Value a, b;
+            bool ia = Operand(in, lf, li, la, left.get(), x, a);
+            bool ib = Operand(in, rf, ri, ra, right.get(), y, b);
+            if (ia && ib && IntOp(x, y, out)) return true;
+            other = slow(in, ia, x, a, ib, y, b);
+            return false;
+        }
+    }
     bool test(Interp& in) override {
-        if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Le || O == Op::Gt || O == Op::Ge) {
-            Value a = left->eval(in);
-            Value b = right->eval(in);
-            if (a.type() == rbhost::Type::Integer && b.type() == rbhost::Type::Integer) {
-                int32_t x = a.asInteger(), y = b.asInteger();
-                if constexpr (O == Op::Eq) return x == y;
-                if constexpr (O == Op::Ne) return x != y;
-                if constexpr (O == Op::Lt) return x < y;
-                if constexpr (O == Op::Le) return x <= y;
-                if constexpr (O == Op::Gt) return x > y;
-                if constexpr (O == Op::Ge) return x >= y;
-            }
-            return TestValue(in, pair(in, a, b));
+        if constexpr (kCompare) {
+            int32_t x, y, r;
+            Value a, b;
+            bool ia = Operand(in, lf, li, la, left.get(), x, a);
+            bool ib = Operand(in, rf, ri, ra, right.get(), y, b);
+            if (ia && ib && IntOp(x, y, r)) return r != 0;
+            return TestValue(in, slow(in, ia, x, a, ib, y, b));
         }
         return TestValue(in, eval(in));
     }
@@ -130,6 +189,8 @@ struct ConcatCode : Code {
     using Code::Code;
     std::vector<CodePtr> parts;
     std::vector<const Value*> literal;  // a part's text when it is a String literal, else null
+    std::vector<std::pair<const std::string*, uint32_t>> literalText;  // a non-empty literal's bytes and encoding
+    std::vector<std::unique_ptr<std::string>> literalBytes;
     std::vector<BuiltinCode*> number;   // a part that is Str(n), else null: an Integer's digits go in directly
     void add(CodePtr part);
     Value eval(Interp& in) override;
@@ -144,9 +205,26 @@ struct IsACode : Code {
 
 // a(i) on an array
 struct IndexCode : Code {
-    IndexCode(Pos p, CodePtr a, CodePtr i) : Code(p), array(std::move(a)), index(std::move(i)) {}
+    IndexCode(Pos p, CodePtr a, CodePtr i) : Code(p), array(std::move(a)), index(std::move(i)) {
+        if (auto* l = dynamic_cast<LocalCode*>(array.get())) local = l->slot;
+        else if (auto* g = dynamic_cast<GlobalCode*>(array.get())) global = g->slot;
+        isVar = local >= 0 || global >= 0 || dynamic_cast<MeCode*>(array.get());
+        if (auto* l = dynamic_cast<LocalCode*>(index.get()); l && !l->isArray) indexLocal = l->slot;
+    }
+    int indexLocal = -1;  // the index is this local variable
+    struct MemberCode* member = nullptr;  // the array is a property (set when first read)
+    bool memberKnown = false;
+    int readHeld(Interp& in, int32_t* asInt, Value& out);
+    // The index: true with an Integer in k, else false with its value in i.
+    bool indexInt(Interp& in, int32_t& k, Value& i) const;
     CodePtr array, index;
+    int local = -1, global = -1;  // the slot of the variable holding the array
+    bool isVar = false;           // the array is a plain variable (or Me)
+    ArrayData* varArray(Interp& in) const;
+    // a(i) = v with the index worked out; the array is a plain variable.
+    void assignAt(Interp& in, Value v, const Value& i);
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
     bool takesByRef() const override { return true; }
@@ -191,7 +269,9 @@ struct BuiltinCode : Code {
     std::vector<CodePtr> args;
     std::vector<Value> scratch;  // the arguments' values, kept for the next call
     bool busy = false;
+    int8_t lenOfText = -1;       // Len(s): counted in place when s is UTF-8 or bytes (-1: not yet known)
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
 };
 
 struct GlobalCallCode : Code {
@@ -215,9 +295,15 @@ struct MemberCode : Code {
     int field = -1;
     TypeSpec elementType;                // an array property's declared elements (Nil: not known)
     ArrayRef lastArray;                  // the view of the array it gave last
+    int pinned = 0;                      // lastArray is in use by an element read: keep it
+    // lastArray when the property (a field of a variable's object) still holds it, else null.
+    ArrayData* heldArray(Interp& in);
     // The field of a program-class property of o, or -1.
     int fieldOf(const Value& o);
+    // The field of a variable's object when it holds an Integer (a store of one needs no check), else null.
+    Value* integerField(Interp& in);
     Value eval(Interp& in) override;
+    bool evalInt(Interp& in, int32_t& out, Value& other) override;
     ArrayRef evalArray(Interp& in) override;  // an array property
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
@@ -303,6 +389,10 @@ struct DispatchCode : Code {
     ScriptClass* cachedClass = nullptr;
     std::vector<FunctionCode*> cached;
     size_t cachedWidth = 0;  // the frame the cached methods need
+    int8_t lends = -1;       // how the object goes to the call (lending(); -1: not yet known)
+    int global = -1;         // the object's global slot when lends is 2
+    bool mayLend() const;
+    int8_t lending();
     Value eval(Interp& in) override;
     ArrayRef evalArray(Interp& in) override;
     Value call(Interp& in);

@@ -205,7 +205,14 @@ Flow Interp::run(const Actions& actions) {
     return Flow::Normal;
 }
 
+const Value Interp::kNoSelf;
+
 Value Interp::invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size_t given) {
+    Value owned(std::move(me));
+    return invokeBorrowed(f, owned, frame, given);
+}
+
+Value Interp::invokeBorrowed(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given) {
     for (size_t i = 0; i < f.params.size(); ++i) {
         const ParamInfo& p = f.params[i];
         if (i >= given) {
@@ -222,16 +229,16 @@ Value Interp::invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size
     struct Restore {
         Interp& in;
         Slot* locals;
-        Value self;
+        const Value* self;
         ~Restore() {
             in.locals = locals;
-            in.self = std::move(self);
+            in.self = self;
             --in.depth;
         }
-    } restore{*this, locals, std::move(self)};
+    } restore{*this, locals, self};
     ++depth;
     locals = frame.data();
-    self = std::move(me);
+    self = &me;
     Flow flow = run(f.body);
     if (flow == Flow::Return) {
         Value r = std::move(ret);

@@ -35,8 +35,20 @@ public:
     std::vector<std::string> args;  // the program's arguments
 
     std::vector<Slot> globals;
+    // A second hold on the object in a global, for the methods called on it:
+    // they run on it without a count of their own. Dropped when the global is
+    // replaced (or, while a call on it runs, when the last such call returns).
+    std::vector<Value> heldGlobals;
+    std::vector<uint32_t> lentGlobals;  // calls running on heldGlobals[i]
+    void dropHeld(size_t slot) {
+        if (slot < heldGlobals.size() && lentGlobals[slot] == 0 && heldGlobals[slot].type() != rbhost::Type::Nil)
+            heldGlobals[slot] = Value();
+    }
     Slot* locals = nullptr;
-    Value self;  // Me; nil outside methods
+    // Me: the value the running method was called on, owned by its caller or
+    // by the call (see invokeBorrowed); a nil value outside methods.
+    const Value* self = &kNoSelf;
+    static const Value kNoSelf;
     Value ret;   // result of the running Function
     ArrayRef retArray;
     const void* flowTarget = nullptr;  // the loop an Exit/Continue leaves; null: innermost
@@ -70,6 +82,9 @@ public:
     }
     // The same, taking Me over: a caller done with its object hands it on without a count.
     Value invoke(FunctionCode& f, Value&& me, std::vector<Slot>& frame, size_t given);
+    // The same with Me lent: `me` must stay as it is until the call returns (the
+    // caller's own Me, or a variable of the caller that nothing can assign meanwhile).
+    Value invokeBorrowed(FunctionCode& f, const Value& me, std::vector<Slot>& frame, size_t given);
     // The same for calls from the runtime: events, methods, globals.
     rbhost::HostCode hostCode(FunctionCode* f);
     // Runs a class's property initialisers and, unless New is about to call
@@ -102,7 +117,12 @@ public:
         slots_.resize(width);
     }
     ~FrameLease() {
-        slots_.clear();  // what the call left in its slots is released here
+        // What the call left in its slots is released here, in order; the
+        // emptied slots stay for the next call of the same width.
+        for (Slot& s : slots_) {
+            if (s.v.type() != rbhost::Type::Nil) s.v = Value();
+            if (s.arr) s.arr.reset();
+        }
         if (in_.framePool.size() < 256) in_.framePool.push_back(std::move(slots_));
     }
     FrameLease(const FrameLease&) = delete;

@@ -165,8 +165,9 @@ int RunFile(rbhost::Runtime& rt, const std::string& path, const std::vector<std:
     }
     std::fflush(stdout);
     // Values the program still holds go back while the runtime is alive.
+    in.heldGlobals.clear();
     in.globals.clear();
-    in.self = Value();
+    in.self = &Interp::kNoSelf;
     in.ret = Value();
     bound.reset();
     return status;

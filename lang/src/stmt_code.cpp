@@ -1,6 +1,7 @@
 #include "stmt_code.h"
 
 #include <climits>
+#include <type_traits>
 
 #include "expr_code.h"
 #include "interp.h"
@@ -43,9 +44,98 @@ Flow AssignAction::exec(Interp& in) {
 }
 
 Flow LocalAssignAction::exec(Interp& in) {
+    if (intOnly) {
+        int32_t n;
+        Value v;
+        if (value->evalInt(in, n, v)) {
+            in.locals[slot].v = Value::Integer(n);
+            return Flow::Normal;
+        }
+        Value& to = in.locals[slot].v;
+        if (v.type() == Type::Integer) to = std::move(v);
+        else to = in.coerce(std::move(v), type);
+        return Flow::Normal;
+    }
     Value v = value->eval(in);
     Value& to = in.locals[slot].v;  // found after the value: a call in it has its own frame meanwhile
     if (v.type() == type.type && type.kind == IntKind::None && v.type() != rbhost::Type::Object) to = std::move(v);
+    else to = in.coerce(std::move(v), type);
+    return Flow::Normal;
+}
+
+MemberAssignAction::MemberAssignAction(Pos p, CodePtr t, CodePtr v)
+    : AssignAction(p, std::move(t), std::move(v)), member(static_cast<MemberCode*>(target.get())) {}
+
+Flow MemberAssignAction::exec(Interp& in) {
+    int32_t n;
+    Value v;
+    if (value->evalInt(in, n, v)) {
+        if (Value* field = member->integerField(in)) {
+            *field = Value::Integer(n);
+            return Flow::Normal;
+        }
+        v = Value::Integer(n);
+    }
+    member->assign(in, std::move(v));
+    return Flow::Normal;
+}
+
+IndexAssignAction::IndexAssignAction(Pos p, CodePtr t, CodePtr v)
+    : AssignAction(p, std::move(t), std::move(v)), index(static_cast<IndexCode*>(target.get())) {}
+
+Flow IndexAssignAction::exec(Interp& in) {
+    int32_t n, k;
+    Value v, i;
+    bool nv = value->evalInt(in, n, v);
+    bool ki = index->indexInt(in, k, i);
+    ArrayData* a = index->varArray(in);
+    if (nv && ki && a && k >= 0 && static_cast<size_t>(k) < a->items->size() && a->element.type == Type::Integer &&
+        a->element.kind == IntKind::None) {
+        (*a->items)[static_cast<size_t>(k)] = Value::Integer(n);
+        return Flow::Normal;
+    }
+    if (nv) v = Value::Integer(n);
+    if (ki) i = Value::Integer(k);
+    index->assignAt(in, std::move(v), i);
+    return Flow::Normal;
+}
+
+Flow LocalStepAction::exec(Interp& in) {
+    Value& v = in.locals[slot].v;
+    if (v.type() == Type::Integer) {
+        int64_t r = adds ? int64_t{v.asInteger()} + step : int64_t{v.asInteger()} - step;
+        v = Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
+        return Flow::Normal;
+    }
+    return LocalAssignAction::exec(in);
+}
+
+std::unique_ptr<LocalAssignAction> MakeLocalStep(Pos p, CodePtr& t, CodePtr& v, int slot, const TypeSpec& type) {
+    if (type.type != Type::Integer || type.kind != IntKind::None || type.isArray) return nullptr;
+    auto fits = [&](auto* b) {
+        using B = std::remove_pointer_t<decltype(b)>;
+        return b && b->lf == B::Form::Local && b->li == slot && b->rf == B::Form::Const;
+    };
+    if (auto* add = dynamic_cast<IntBinaryCode<Op::Add>*>(v.get()); fits(add)) {
+        int32_t by = add->ri;
+        return std::make_unique<LocalStepAction>(p, std::move(t), std::move(v), slot, type, by, true);
+    }
+    if (auto* sub = dynamic_cast<IntBinaryCode<Op::Sub>*>(v.get()); fits(sub)) {
+        int32_t by = sub->ri;
+        return std::make_unique<LocalStepAction>(p, std::move(t), std::move(v), slot, type, by, false);
+    }
+    return nullptr;
+}
+
+Flow GlobalAssignAction::exec(Interp& in) {
+    int32_t n;
+    Value v;
+    if (value->evalInt(in, n, v)) {
+        in.globals[slot].v = Value::Integer(n);
+        return Flow::Normal;
+    }
+    Value& to = in.globals[slot].v;
+    if (v.type() == Type::Integer) to = std::move(v);
     else to = in.coerce(std::move(v), type);
     return Flow::Normal;
 }
@@ -153,6 +243,28 @@ Flow ForEachAction::exec(Interp& in) {
 }
 
 Flow WhileAction::exec(Interp& in) {
+    // While ... : x = x + n : Wend steps x in place; a slot that is not an Integer runs the body as it is.
+    if (!stepKnown) {
+        stepKnown = true;
+        stepBody = body.size() == 1 ? dynamic_cast<LocalStepAction*>(body[0].get()) : nullptr;
+    }
+    {
+        if (LocalStepAction* st = stepBody) {
+            while (cond->test(in)) {
+                Value& v = in.locals[st->slot].v;
+                if (v.type() == Type::Integer) {
+                    int64_t r = st->adds ? int64_t{v.asInteger()} + st->step : int64_t{v.asInteger()} - st->step;
+                    v = Value::Integer(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r))));
+                    continue;
+                }
+                Flow f = in.run(body);
+                Next n = AfterBody(in, f, this);
+                if (n == Next::Break) break;
+                if (n == Next::Leave) return f;
+            }
+            return Flow::Normal;
+        }
+    }
     while (cond->test(in)) {
         Flow f = in.run(body);
         Next n = AfterBody(in, f, this);

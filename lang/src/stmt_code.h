@@ -23,9 +23,48 @@ struct AssignAction : Action {
 // x = value for a local x of a plain value: straight into its slot.
 struct LocalAssignAction : AssignAction {
     LocalAssignAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty)
+        : AssignAction(p, std::move(t), std::move(v)), slot(s), type(std::move(ty)) {
+        intOnly = type.type == rbhost::Type::Integer && type.kind == IntKind::None && !type.isArray;
+    }
+    int slot;
+    TypeSpec type;
+    bool intOnly = false;  // a plain Integer: an Integer value goes in as it is
+    Flow exec(Interp& in) override;
+};
+
+// x = x + n and x = x - n for a local Integer x and a literal n.
+struct LocalStepAction : LocalAssignAction {
+    LocalStepAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty, int32_t by, bool add)
+        : LocalAssignAction(p, std::move(t), std::move(v), s, std::move(ty)), step(by), adds(add) {}
+    int32_t step;
+    bool adds;
+    Flow exec(Interp& in) override;
+};
+// The step action for x = value when value is x + n or x - n, else null.
+std::unique_ptr<LocalAssignAction> MakeLocalStep(Pos p, CodePtr& t, CodePtr& v, int slot, const TypeSpec& type);
+
+// x = value for a global x declared a plain Integer.
+struct GlobalAssignAction : AssignAction {
+    GlobalAssignAction(Pos p, CodePtr t, CodePtr v, int s, TypeSpec ty)
         : AssignAction(p, std::move(t), std::move(v)), slot(s), type(std::move(ty)) {}
     int slot;
     TypeSpec type;
+    Flow exec(Interp& in) override;
+};
+
+struct MemberCode;
+// obj.Field = value where obj is a variable: an Integer goes into an Integer field in place.
+struct MemberAssignAction : AssignAction {
+    MemberAssignAction(Pos p, CodePtr t, CodePtr v);
+    MemberCode* member;
+    Flow exec(Interp& in) override;
+};
+
+struct IndexCode;
+// a(i) = value where a is a plain variable: Integers go in without a Value made.
+struct IndexAssignAction : AssignAction {
+    IndexAssignAction(Pos p, CodePtr t, CodePtr v);
+    IndexCode* index;
     Flow exec(Interp& in) override;
 };
 
@@ -88,10 +127,13 @@ struct ForEachAction : Action {
     Flow exec(Interp& in) override;
 };
 
+struct LocalStepAction;
 struct WhileAction : Action {
     using Action::Action;
     CodePtr cond;
     Actions body;
+    bool stepKnown = false;
+    LocalStepAction* stepBody = nullptr;  // the body when it is one local step
     Flow exec(Interp& in) override;
 };
 

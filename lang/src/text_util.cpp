@@ -23,8 +23,10 @@ std::vector<size_t> CharStarts(std::string_view s) {
 }
 
 size_t CharCount(std::string_view s) {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); i += SeqLen(s, i)) ++n;
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;  // ASCII: a byte each
+    size_t n = i;
+    for (; i < s.size(); i += SeqLen(s, i)) ++n;
     return n;
 }
 
