@@ -37,7 +37,7 @@ def main():
     def body(peers, folder):
         env = peers.x_server()
         if env is None:
-            return ["Xvfb gave no display a client can open"]
+            return ["Xvfb gave no display a client can open; last: " + peers.x_error]
         if not peers.window_manager(env):
             return ["openbox did not start"]
         session, system = peers.bus(folder, "session"), peers.bus(folder, "system")

@@ -101,8 +101,10 @@ def main():
             os.unlink(f)
     def body(peers, folder):
         env = peers.x_server()
-        if env is None or not peers.window_manager(env):
-            return ["no X server with openbox"]
+        if env is None:
+            return ["Xvfb gave no display a client can open; last: " + peers.x_error]
+        if not peers.window_manager(env):
+            return ["openbox did not start"]
         env["DBUS_SESSION_BUS_ADDRESS"] = peers.bus(folder, "session")
         env["DBUS_SYSTEM_BUS_ADDRESS"] = peers.bus(folder, "system")
         # The tray at the bottom edge, and dunst showing balloons near the top right.

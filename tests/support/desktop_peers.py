@@ -41,25 +41,30 @@ class Peers:
         self.procs = []
 
     def x_server(self, screen="1024x768x24", dpi=0):
-        """Xvfb; the environment with DISPLAY naming it, or None."""
-        for attempt in range(10):
+        """Xvfb; the environment with DISPLAY naming it, or None (self.x_error says why)."""
+        self.x_error = ""
+        for attempt in range(20):
             if attempt:
-                time.sleep(0.5)
+                time.sleep(min(0.25 * attempt, 2.0))  # servers starting elsewhere on the machine settle
             r, w = os.pipe()
             argv = ["/usr/bin/Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp"]
             if dpi:
                 argv += ["-dpi", str(dpi)]
-            xvfb = subprocess.Popen(argv, pass_fds=(w,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.procs.append(xvfb)
-            os.close(w)
-            display = ":" + os.read(r, 32).decode().strip()
-            os.close(r)
-            env = dict(os.environ, DISPLAY=display)
-            if display != ":" and subprocess.run(["/usr/bin/xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
-                                                 env=env, capture_output=True).returncode == 0:
-                return env
-            xvfb.kill()
-            xvfb.wait()
+            with tempfile.TemporaryFile() as log:
+                xvfb = subprocess.Popen(argv, pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=log)
+                self.procs.append(xvfb)
+                os.close(w)
+                display = ":" + os.read(r, 32).decode().strip()
+                os.close(r)
+                env = dict(os.environ, DISPLAY=display)
+                if display != ":" and subprocess.run(["/usr/bin/xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
+                                                     env=env, capture_output=True).returncode == 0:
+                    return env
+                xvfb.kill()
+                xvfb.wait()
+                log.seek(0)
+                self.x_error = f"display {display!r}: " + log.read().decode(errors="replace")[-600:]
         return None
 
     def window_manager(self, env):

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -235,8 +236,9 @@ XServer::~XServer() { Stop(); }
 std::string XServer::Start(const std::string& screen, int dpi) {
     Stop();
     if (const std::string m = MissingTool({"/usr/bin/Xvfb", "/usr/bin/xprop"}); !m.empty()) return m;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // Servers starting elsewhere on the machine settle.
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250 * attempt, 2000)));
         std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
         if (dpi > 0) {
             argv.push_back("-dpi");
