@@ -5,7 +5,7 @@
 // pointer-sized.
 //
 // Threads: windows, procedures and SendMessageA belong to the host thread
-// (SendMessageA from another thread hops to it, bounded by 5 s). PostMessageA
+// and are called on it (another thread posts instead). PostMessageA
 // and the setters of the screen and cursor may be called from any thread;
 // posted messages are dispatched on the loop named by AttachLoop, in posting
 // order, each with the cursor position and time of its posting
