@@ -287,12 +287,14 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
         uint32_t quality = 0;
         return Value::Integer(ShownCompressionDialog(nullptr, &quality) ? static_cast<int32_t>(quality) : -1);
     });
-    verb("ChooseCompressor(name as String) as Boolean",
-         [](const Value&, Args& a) { return Value::Boolean(PressCompressionControl(CompressionControl::Compressor, std::string(a[0].bytes()))); });
+    verb("ChooseCompressor(name as String) as Boolean", [](const Value&, Args& a) {
+        return Value::Boolean(PressCompressionControl(CompressionControl::Compressor, std::string(a[0].bytes())));
+    });
     verb("ChooseCompressionQuality(quality as Integer) as Boolean", [](const Value&, Args& a) {
         return Value::Boolean(PressCompressionControl(CompressionControl::Quality, std::to_string(a[0].asInt64())));
     });
-    verb("PressCompressionOK() as Boolean", [](const Value&, Args&) { return Value::Boolean(PressCompressionControl(CompressionControl::Button, "OK")); });
+    verb("PressCompressionOK() as Boolean",
+         [](const Value&, Args&) { return Value::Boolean(PressCompressionControl(CompressionControl::Button, "OK")); });
     verb("PressCompressionCancel() as Boolean",
          [](const Value&, Args&) { return Value::Boolean(PressCompressionControl(CompressionControl::Button, "Cancel")); });
     verb("WindowCount() as Integer", [](const Value&, Args&) {

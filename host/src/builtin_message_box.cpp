@@ -106,9 +106,12 @@ struct SettingsDialog {
 };
 SettingsDialog* gSettings = nullptr;  // host thread only
 
-gdi::RECT CompressorRow(int32_t i) { return {kCompressorX, kListTop + i * kRowH, kCompressorX + kListW, kListTop + (i + 1) * kRowH}; }
-gdi::RECT QualityRow(int32_t i) { return {kQualityX, kListTop + i * kRowH, kQualityX + kListW, kListTop + (i + 1) * kRowH}; }
-bool Inside(const gdi::RECT& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+gdi::RECT Row(int32_t x, int32_t i) { return {x, kListTop + i * kRowH, x + kListW, kListTop + (i + 1) * kRowH}; }
+gdi::RECT CompressorRow(int32_t i) { return Row(kCompressorX, i); }
+gdi::RECT QualityRow(int32_t i) { return Row(kQualityX, i); }
+bool Inside(const gdi::RECT& r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 void DrawButton(gdi::HDC dc, Glyphs& glyphs, const gdi::RECT& r, const char* label) {
     gdi::FillRectColor(dc, r.left, r.top, r.right, r.bottom, 0x404040);
@@ -276,7 +279,8 @@ bool CompressionDialogControl(CompressionControl kind, const std::string& contro
         if (control == "Cancel") return centre(gSettings->cancel);
         return false;
     }
-    for (int32_t i = 0; kind == CompressionControl::Compressor && i < static_cast<int32_t>(gSettings->compressors.size()); ++i) {
+    const int32_t compressors = static_cast<int32_t>(gSettings->compressors.size());
+    for (int32_t i = 0; kind == CompressionControl::Compressor && i < compressors; ++i) {
         const SCCompressorChoice& c = gSettings->compressors[static_cast<size_t>(i)];
         const uint32_t t = c.codecType;
         const std::string code{char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
