@@ -5,6 +5,7 @@
 // The movie engine's compression settings dialog is shown here too, the
 // same way: a compressor list, the quality steps, OK and Cancel.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,7 +249,16 @@ bool CompressionDialogHandler(const SCCompressorChoice* compressors, int count, 
             gdi::DeleteObject(surface);
         }
     } cleanup{d, surface};
-    while (!d.done && desktop::IsWindow(d.hwnd)) RunHostEvents(50);
+    // What a Timer raises meanwhile closes the dialog (cancelled) and takes
+    // effect when the plug-in's call returns: it cannot unwind through the
+    // engine and the plug-in.
+    try {
+        while (!d.done && desktop::IsWindow(d.hwnd)) RunHostEvents(50);
+    } catch (const HostException& e) {
+        Runtime::Impl& impl = Runtime::current().impl();
+        if (!impl.pending) impl.pending = std::make_unique<HostException>(e);
+        return false;
+    }
     if (!d.accepted) return false;
     settings->codecType = d.compressors[static_cast<size_t>(d.compressor)].codecType;
     settings->spatialQuality = kQualities[d.quality].value;
