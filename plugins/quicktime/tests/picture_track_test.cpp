@@ -225,9 +225,9 @@ TEST_F(PictureTrack, SettingsDialogThroughTheEnginesHandler) {
     const std::vector<std::pair<uint32_t, std::string>> offered = {
         {0x72617720, "None"}, {0x726C6520, "Animation"}, {0x6A706567, "Photo - JPEG"}};
     EXPECT_EQ(gCall.compressors, offered);
-    EXPECT_EQ(gCall.shown.codecType, 0x726C6520u);
-    EXPECT_EQ(gCall.shown.spatialQuality, 300u);
-    EXPECT_EQ(gCall.shown.depth, 32);
+    EXPECT_EQ(uint32_t{gCall.shown.codecType}, 0x726C6520u);
+    EXPECT_EQ(uint32_t{gCall.shown.spatialQuality}, 300u);  // a copy: the record is packed
+    EXPECT_EQ(int{gCall.shown.depth}, 32);
     // Accepted: the chosen codec, quality and depth.
     gCall.accept = true;
     gCall.answer = {0x6A706567, 0, 24, 0x400};
