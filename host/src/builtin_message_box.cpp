@@ -129,7 +129,7 @@ void DrawList(gdi::HDC dc, Glyphs& glyphs, int32_t x, const char* title, const s
     gdi::FillRectColor(dc, x, kListTop, x + kListW, bottom, 0xFFFFFF);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int32_t top = kListTop + static_cast<int32_t>(i) * kRowH;
-        if (static_cast<int32_t>(i) == selected) gdi::FillRectColor(dc, x, top, x + kListW, top + kRowH, 0x99C9FF);
+        if (static_cast<int32_t>(i) == selected) gdi::FillRectColor(dc, x, top, x + kListW, top + kRowH, 0xFFC999);  // light blue (0xBBGGRR)
         glyphs.Draw(dc, x + 6, top + 15, rows[i]);
     }
 }
