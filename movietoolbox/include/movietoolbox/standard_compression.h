@@ -31,7 +31,8 @@ enum : OSType {
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
 ComponentResult SCSetInfo(ComponentInstance ci, OSType infoType, void* info);
 ComponentResult SCGetInfo(ComponentInstance ci, OSType infoType, void* info);
-// The dialog: noErr with the chosen settings stored, or userCanceledErr.
+// The dialog: noErr with the chosen settings stored, userCanceledErr, or
+// paramErr when the handler chose a compressor or quality the engine lacks.
 ComponentResult SCRequestImageSettings(ComponentInstance ci);
 
 // A compressor the dialog offers: its type and the name it shows.
@@ -48,8 +49,9 @@ typedef bool (*MTBCompressionDialogHandler)(const SCCompressorChoice* compressor
 // Not QuickTime API: who shows the dialog (nil: nobody, it is cancelled).
 void MTBSetCompressionDialogHandler(MTBCompressionDialogHandler handler);
 
-// The dialog's scripted answer (not QuickTime API), ahead of any handler: nil cancels it (the
-// default), else it answers with these settings.
+// The dialog's scripted answer (not QuickTime API), ahead of any handler:
+// nil leaves the dialog to the handler (the default), else it answers with
+// these settings.
 void SCSetDialogAnswerForTesting(const SCSpatialSettings* answer);
 
 }  // extern "C"
