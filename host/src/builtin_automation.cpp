@@ -49,9 +49,21 @@ const sh::TrayIconInfo* Shown(const std::vector<sh::TrayIconInfo>& icons) {
 
 using Args = std::vector<Value>;
 
+// A click posted at the centre of a control of the compression dialog.
+bool PressCompressionControl(CompressionControl kind, const std::string& control) {
+    int32_t x = 0, y = 0;
+    const uint32_t hwnd = ShownCompressionDialog(nullptr, nullptr);
+    if (!hwnd || !CompressionDialogControl(kind, control, &x, &y)) return false;
+    const desktop::LPARAM at = (static_cast<desktop::LPARAM>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
+    return desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1, at) &&
+           desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, 0, at);
+}
+
 }  // namespace
 
 void RegisterAutomationModule(Runtime::Impl& impl) {
+    // The movie engine's settings dialog appears on this desktop.
+    InstallCompressionDialog();
     ClassInfo* cls = NewBuiltinClass(impl, "Automation", "Object");
     auto verb = [cls](const char* declaration, HostCode code) { AddSharedMethod(cls, declaration, std::move(code)); };
     verb("SetScreen(width as Integer, height as Integer) as Boolean", [](const Value&, Args& a) {
@@ -261,6 +273,30 @@ void RegisterAutomationModule(Runtime::Impl& impl) {
         return Value::Boolean(desktop::PostMessageA(hwnd, desktop::WM_LBUTTONDOWN, 1, at) &&
                               desktop::PostMessageA(hwnd, desktop::WM_LBUTTONUP, 0, at));
     });
+    // The compression settings dialog (0 when none), what it has selected,
+    // and clicks on its rows and buttons; each answers false without it.
+    verb("CompressionDialogWindow() as Integer", [](const Value&, Args&) {
+        return Value::Integer(static_cast<int32_t>(ShownCompressionDialog(nullptr, nullptr)));
+    });
+    verb("CompressionDialogCompressor() as String", [](const Value&, Args&) {
+        std::string code;
+        ShownCompressionDialog(&code, nullptr);
+        return Value::Text(code);
+    });
+    verb("CompressionDialogQuality() as Integer", [](const Value&, Args&) {
+        uint32_t quality = 0;
+        return Value::Integer(ShownCompressionDialog(nullptr, &quality) ? static_cast<int32_t>(quality) : -1);
+    });
+    verb("ChooseCompressor(name as String) as Boolean", [](const Value&, Args& a) {
+        return Value::Boolean(PressCompressionControl(CompressionControl::Compressor, std::string(a[0].bytes())));
+    });
+    verb("ChooseCompressionQuality(quality as Integer) as Boolean", [](const Value&, Args& a) {
+        return Value::Boolean(PressCompressionControl(CompressionControl::Quality, std::to_string(a[0].asInt64())));
+    });
+    verb("PressCompressionOK() as Boolean",
+         [](const Value&, Args&) { return Value::Boolean(PressCompressionControl(CompressionControl::Button, "OK")); });
+    verb("PressCompressionCancel() as Boolean",
+         [](const Value&, Args&) { return Value::Boolean(PressCompressionControl(CompressionControl::Button, "Cancel")); });
     verb("WindowCount() as Integer", [](const Value&, Args&) {
         return Value::Integer(static_cast<int32_t>(desktop::Windows().size()));
     });

@@ -14,4 +14,18 @@ bool ShowMessageBox(const std::string& text);
 // centre in window coordinates.
 uint32_t ShownMessageBox(std::string* text, int32_t* okX, int32_t* okY);
 
+// Has the movie engine show its compression settings dialog here: a modal
+// "Compression Settings" window (same class and rule as the message box)
+// with the compressors, the quality steps, OK and Cancel.
+void InstallCompressionDialog();
+// The settings dialog being shown (0: none) and its selected compressor
+// (four characters) and quality.
+uint32_t ShownCompressionDialog(std::string* compressor, uint32_t* quality);
+// The centre, in window coordinates, of a control of the shown dialog: a
+// compressor by four-character code or name, a quality step by value
+// ("768") or name ("High"), a button "OK" or "Cancel". False when none is
+// shown or there is no such control.
+enum class CompressionControl { Compressor, Quality, Button };
+bool CompressionDialogControl(CompressionControl kind, const std::string& name, int32_t* x, int32_t* y);
+
 }  // namespace rbhost

@@ -1,8 +1,7 @@
 // The standard image compression component ('scdi', 'imag'): its spatial
-// settings and its settings dialog. There is no desktop to show a dialog
-// on, so the dialog's answer is scripted: by default it is cancelled
-// (userCanceledErr); a test may have it accept given settings. Main
-// thread only.
+// settings and its settings dialog. The dialog is shown by whoever set a
+// handler (the host, on its desktop); without one it is cancelled
+// (userCanceledErr). A test may script the answer instead. Main thread only.
 #pragma once
 #include <cstdint>
 
@@ -32,11 +31,27 @@ enum : OSType {
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
 ComponentResult SCSetInfo(ComponentInstance ci, OSType infoType, void* info);
 ComponentResult SCGetInfo(ComponentInstance ci, OSType infoType, void* info);
-// The dialog: noErr with the chosen settings stored, or userCanceledErr.
+// The dialog: noErr with the chosen settings stored, userCanceledErr, or
+// paramErr when the handler chose a compressor or quality the engine lacks.
 ComponentResult SCRequestImageSettings(ComponentInstance ci);
 
-// The dialog's scripted answer (not QuickTime API): nil cancels it (the
-// default), else it answers with these settings.
+// A compressor the dialog offers: its type and the name it shows.
+struct SCCompressorChoice {
+    CodecType codecType;
+    const char* name;
+};
+
+// Shows the settings dialog with `settings` as the first choice among
+// `count` compressors; true with `settings` set to what was chosen, false
+// when cancelled (or nothing could be shown).
+typedef bool (*MTBCompressionDialogHandler)(const SCCompressorChoice* compressors, int count,
+                                            SCSpatialSettings* settings);
+// Not QuickTime API: who shows the dialog (nil: nobody, it is cancelled).
+void MTBSetCompressionDialogHandler(MTBCompressionDialogHandler handler);
+
+// The dialog's scripted answer (not QuickTime API), ahead of any handler:
+// nil leaves the dialog to the handler (the default), else it answers with
+// these settings.
 void SCSetDialogAnswerForTesting(const SCSpatialSettings* answer);
 
 }  // extern "C"

@@ -3,7 +3,8 @@
 // that ffprobe lists and ffmpeg decodes to the pictures' pixels; a frame
 // duration of 0.04 s gives 24 units; other sizes are scaled; a second
 // CreateTrack leaves the first track behind; Photo JPEG keeps PSNR 35 dB;
-// the settings dialog, cancelled or answered.
+// the settings dialog, cancelled or answered, scripted or through the
+// engine's dialog handler.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "movietoolbox/image_compression.h"
 #include "movietoolbox/media.h"
@@ -190,6 +193,71 @@ TEST_F(PictureTrack, SettingsDialogCancelledOrAnswered) {
     rbtest::Call(pt, "Close");
     EXPECT_FALSE(rbtest::Call(pt, "CreateTrack", {Value(), Value::Integer(kW), Value::Integer(kH)}).asBoolean());
     EXPECT_EQ(Int(rbtest::Get(pt, "Lasterror")), -1);
+}
+
+// What the engine's dialog handler is shown and answers (a stand-in for the
+// host's desktop dialog, which needs a window: see compression_dialog.rbs).
+struct HandlerCall {
+    std::vector<std::pair<uint32_t, std::string>> compressors;
+    SCSpatialSettings shown{};
+    bool accept = false;
+    SCSpatialSettings answer{};
+    int calls = 0;
+};
+HandlerCall gCall;
+bool FakeHandler(const SCCompressorChoice* compressors, int count, SCSpatialSettings* settings) {
+    ++gCall.calls;
+    gCall.compressors.clear();
+    for (int i = 0; i < count; ++i) gCall.compressors.emplace_back(compressors[i].codecType, compressors[i].name);
+    gCall.shown = *settings;
+    if (gCall.accept) *settings = gCall.answer;
+    return gCall.accept;
+}
+
+TEST_F(PictureTrack, SettingsDialogThroughTheEnginesHandler) {
+    MTBSetCompressionDialogHandler(&FakeHandler);
+    Value pt = rbtest::New("QTPictureMovieTrackZPX");
+    rbtest::Set(pt, "Quality", Value::Integer(300));
+    // Cancelled: nothing changes.
+    EXPECT_FALSE(rbtest::Call(pt, "RequestSettingsDialog").asBoolean());
+    EXPECT_EQ(Int(rbtest::Get(pt, "Lasterror")), -128);
+    ASSERT_EQ(gCall.calls, 1);
+    const std::vector<std::pair<uint32_t, std::string>> offered = {
+        {0x72617720, "None"}, {0x726C6520, "Animation"}, {0x6A706567, "Photo - JPEG"}};
+    EXPECT_EQ(gCall.compressors, offered);
+    EXPECT_EQ(uint32_t{gCall.shown.codecType}, 0x726C6520u);
+    EXPECT_EQ(uint32_t{gCall.shown.spatialQuality}, 300u);  // a copy: the record is packed
+    EXPECT_EQ(int{gCall.shown.depth}, 32);
+    // Accepted: the chosen codec, quality and depth.
+    gCall.accept = true;
+    gCall.answer = {0x6A706567, 0, 24, 0x400};
+    EXPECT_TRUE(rbtest::Call(pt, "RequestSettingsDialog").asBoolean());
+    EXPECT_EQ(rbtest::Bytes(rbtest::Get(pt, "CompressionCodec")), "jpeg");
+    EXPECT_EQ(Int(rbtest::Get(pt, "Quality")), 0x400);
+    EXPECT_EQ(Int(rbtest::Get(pt, "Depth")), 24);
+    // A compressor the engine lacks or a quality past lossless is refused
+    // (paramErr), the settings kept.
+    const SCSpatialSettings refused[] = {{0x61766331, 0, 24, 0x200}, {0x726C6520, 0, 24, 0x401}};
+    for (const SCSpatialSettings& bad : refused) {
+        gCall.answer = bad;
+        EXPECT_FALSE(rbtest::Call(pt, "RequestSettingsDialog").asBoolean());
+        EXPECT_EQ(Int(rbtest::Get(pt, "Lasterror")), -50);
+        EXPECT_EQ(rbtest::Bytes(rbtest::Get(pt, "CompressionCodec")), "jpeg");
+        EXPECT_EQ(Int(rbtest::Get(pt, "Quality")), 0x400);
+    }
+    // A scripted answer comes first; the handler is not asked.
+    const int before = gCall.calls;
+    const SCSpatialSettings scripted{0x72617720, 0, 8, 0x100};
+    SCSetDialogAnswerForTesting(&scripted);
+    EXPECT_TRUE(rbtest::Call(pt, "RequestSettingsDialog").asBoolean());
+    SCSetDialogAnswerForTesting(nullptr);
+    EXPECT_EQ(gCall.calls, before);
+    EXPECT_EQ(rbtest::Bytes(rbtest::Get(pt, "CompressionCodec")), "raw ");
+    MTBSetCompressionDialogHandler(nullptr);
+    EXPECT_FALSE(rbtest::Call(pt, "RequestSettingsDialog").asBoolean());
+    EXPECT_EQ(Int(rbtest::Get(pt, "Lasterror")), -128);
+    EXPECT_EQ(gCall.calls, before);
+    rbtest::Call(pt, "Close");
 }
 
 }  // namespace
