@@ -787,18 +787,23 @@ Value MethodCallCode::eval(Interp& in) {
             for (FunctionCode* f : direct) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
             FrameLease lease(in, width);
             std::vector<Slot>& frame = lease.slots();
-            for (size_t i = 0; i < vals.size(); ++i) frame[i].v = vals[i];
+            // The arguments move into the frame: no count taken on an object or string.
+            for (size_t i = 0; i < vals.size(); ++i) frame[i].v = std::move(vals[i]);
             FunctionCode* f = PickOverload(in, direct, frame, vals.size());
             if (!ArgumentsFit(in, *f, frame, vals.size())) {
                 // Maybe an overload of a superclass, or a mistake: the runtime knows.
+                for (size_t i = 0; i < vals.size(); ++i) vals[i] = std::move(frame[i].v);
                 goto byRuntime;
             }
-            Value r = in.invoke(*f, o, frame, vals.size());
+            Value r = in.invokeBorrowed(*f, o, frame, vals.size());  // o is this call's own
             in.retArray.reset();
-            for (size_t i = 0; i < vals.size(); ++i) {
-                if (f->params[i].byRef) vals[i] = frame[i].v;
+            // Only a ByRef parameter hands a value back; the others leave the caller's as it was.
+            if (!before.empty()) {
+                for (size_t i = 0; i < vals.size() && i < args.codes.size(); ++i) {
+                    if (f->params[i].byRef && args.codes[i]->takesByRef() && !SameValue(before[i], frame[i].v))
+                        args.codes[i]->assign(in, std::move(frame[i].v));
+                }
             }
-            args.writeBack(in, vals, before);
             return r;
         }
     }
