@@ -601,7 +601,8 @@ Value GlobalCallCode::eval(Interp& in) {
 
 namespace {
 
-Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value> rest) {
+// `rest` is the caller's vector, kept with its room for the next call.
+Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value>& rest) {
     if (self.type() == Type::Nil && !TakesNil(ext)) in.raise(kNilObject, "'" + name + "' of a Nil object");
     if (!ext) in.raise(kTypeMismatch, TypeNameOf(in, self) + " has no member '" + name + "'");
     rest.insert(rest.begin(), std::move(self));
@@ -631,7 +632,10 @@ Value MemberCode::eval(Interp& in) {
         }
     }
     Value o = object->eval(in);
-    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), {});
+    if (o.type() != Type::Object) {
+        std::vector<Value> none;
+        return CallExtension(in, pos, extension, name, std::move(o), none);
+    }
     if (mode != Method) {
         if (int f = fieldOf(o); f >= 0) {
             mode = Property;
@@ -764,7 +768,7 @@ Value MethodCallCode::eval(Interp& in) {
     vals.clear();
     before.clear();
     args.eval(in, vals, before);
-    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
+    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), vals);
     if (ScriptClass* sc = in.scriptClassOf(o)) {
         // A method of the program's class (reached through an interface or Object):
         // called here, not through the runtime's search by name.
