@@ -7,6 +7,7 @@
 
 #include "rbhost/fast_fields.h"
 
+#include "int_kinds.h"
 #include "interp.h"
 #include "text_util.h"
 #include "value_members.h"
@@ -745,8 +746,36 @@ void MemberCode::assign(Interp& in, Value v) {
     }
 }
 
+namespace {
+
+// Code that reads variables and literals and works operators on them: it
+// runs no call that could hand a ByRef value back to a variable.
+bool ReadsOnly(const Code* c) {
+    if (!c || c->isArray) return false;
+    if (dynamic_cast<const ConstCode*>(c) || dynamic_cast<const LocalCode*>(c) || dynamic_cast<const GlobalCode*>(c))
+        return true;
+    if (auto* b = dynamic_cast<const BinaryCode*>(c)) return ReadsOnly(b->left.get()) && ReadsOnly(b->right.get());
+    if (auto* u = dynamic_cast<const UnaryCode*>(c)) return ReadsOnly(u->operand.get());
+    if (auto* k = dynamic_cast<const IntOpCode*>(c)) return ReadsOnly(k->left.get()) && (!k->right || ReadsOnly(k->right.get()));
+    return false;
+}
+
+}  // namespace
+
 Value MethodCallCode::eval(Interp& in) {
-    Value o = object->eval(in);
+    if (lendObject < 0) {
+        bool lend = dynamic_cast<const LocalCode*>(object.get()) && !object->isArray;
+        for (const CodePtr& c : args.codes) lend = lend && ReadsOnly(c.get());
+        lendObject = lend;
+    }
+    // A local's value stays put while the call runs: nothing else can assign it.
+    Value held;
+    const Value* lent = lendObject ? object->peek(in) : nullptr;
+    if (!lent) {
+        held = object->eval(in);
+        lent = &held;
+    }
+    const Value& o = *lent;
     // The node's own vectors, unless a call of this node is already using them.
     std::vector<Value> ownVals, ownBefore;
     bool reuse = !busy;
@@ -768,7 +797,7 @@ Value MethodCallCode::eval(Interp& in) {
     vals.clear();
     before.clear();
     args.eval(in, vals, before);
-    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), vals);
+    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, o, vals);
     if (ScriptClass* sc = in.scriptClassOf(o)) {
         // A method of the program's class (reached through an interface or Object):
         // called here, not through the runtime's search by name.
@@ -799,7 +828,7 @@ Value MethodCallCode::eval(Interp& in) {
                 for (size_t i = 0; i < vals.size(); ++i) vals[i] = std::move(frame[i].v);
                 goto byRuntime;
             }
-            Value r = in.invokeBorrowed(*f, o, frame, vals.size());  // o is this call's own
+            Value r = in.invokeBorrowed(*f, o, frame, vals.size());  // o is this call's own or a local's
             in.retArray.reset();
             // Only a ByRef parameter hands a value back; the others leave the caller's as it was.
             if (!before.empty()) {
