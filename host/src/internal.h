@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -170,7 +171,12 @@ void ReleaseObject(HostObjectRecord* o);
 bool IsHostObject(const void* p);
 template <typename T>
 T* BuiltinOf(HostObject o) {
-    return o ? dynamic_cast<T*>(o->builtin.get()) : nullptr;
+    if (!o) return nullptr;
+    auto* b = o->builtin.get();
+    // Nearly every lookup names the state's own type: one compare instead of
+    // dynamic_cast's walk of the hierarchy, on every MemoryBlock access.
+    if (b && typeid(*b) == typeid(T)) return static_cast<T*>(b);
+    return dynamic_cast<T*>(b);
 }
 
 // Strings (strings.cpp)

@@ -7,6 +7,7 @@
 
 #include "rbhost/fast_fields.h"
 
+#include "int_kinds.h"
 #include "interp.h"
 #include "text_util.h"
 #include "value_members.h"
@@ -601,7 +602,8 @@ Value GlobalCallCode::eval(Interp& in) {
 
 namespace {
 
-Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value> rest) {
+// `rest` is the caller's vector, kept with its room for the next call.
+Value CallExtension(Interp& in, Pos pos, const Builtin* ext, const std::string& name, Value self, std::vector<Value>& rest) {
     if (self.type() == Type::Nil && !TakesNil(ext)) in.raise(kNilObject, "'" + name + "' of a Nil object");
     if (!ext) in.raise(kTypeMismatch, TypeNameOf(in, self) + " has no member '" + name + "'");
     rest.insert(rest.begin(), std::move(self));
@@ -631,7 +633,10 @@ Value MemberCode::eval(Interp& in) {
         }
     }
     Value o = object->eval(in);
-    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), {});
+    if (o.type() != Type::Object) {
+        std::vector<Value> none;
+        return CallExtension(in, pos, extension, name, std::move(o), none);
+    }
     if (mode != Method) {
         if (int f = fieldOf(o); f >= 0) {
             mode = Property;
@@ -741,8 +746,36 @@ void MemberCode::assign(Interp& in, Value v) {
     }
 }
 
+namespace {
+
+// Code that reads variables and literals and works operators on them: it
+// runs no call that could hand a ByRef value back to a variable.
+bool ReadsOnly(const Code* c) {
+    if (!c || c->isArray) return false;
+    if (dynamic_cast<const ConstCode*>(c) || dynamic_cast<const LocalCode*>(c) || dynamic_cast<const GlobalCode*>(c))
+        return true;
+    if (auto* b = dynamic_cast<const BinaryCode*>(c)) return ReadsOnly(b->left.get()) && ReadsOnly(b->right.get());
+    if (auto* u = dynamic_cast<const UnaryCode*>(c)) return ReadsOnly(u->operand.get());
+    if (auto* k = dynamic_cast<const IntOpCode*>(c)) return ReadsOnly(k->left.get()) && (!k->right || ReadsOnly(k->right.get()));
+    return false;
+}
+
+}  // namespace
+
 Value MethodCallCode::eval(Interp& in) {
-    Value o = object->eval(in);
+    if (lendObject < 0) {
+        bool lend = dynamic_cast<const LocalCode*>(object.get()) && !object->isArray;
+        for (const CodePtr& c : args.codes) lend = lend && ReadsOnly(c.get());
+        lendObject = lend;
+    }
+    // A local's value stays put while the call runs: nothing else can assign it.
+    Value held;
+    const Value* lent = lendObject ? object->peek(in) : nullptr;
+    if (!lent) {
+        held = object->eval(in);
+        lent = &held;
+    }
+    const Value& o = *lent;
     // The node's own vectors, unless a call of this node is already using them.
     std::vector<Value> ownVals, ownBefore;
     bool reuse = !busy;
@@ -764,7 +797,7 @@ Value MethodCallCode::eval(Interp& in) {
     vals.clear();
     before.clear();
     args.eval(in, vals, before);
-    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, std::move(o), std::move(vals));
+    if (o.type() != Type::Object) return CallExtension(in, pos, extension, name, o, vals);
     if (ScriptClass* sc = in.scriptClassOf(o)) {
         // A method of the program's class (reached through an interface or Object):
         // called here, not through the runtime's search by name.
@@ -787,18 +820,23 @@ Value MethodCallCode::eval(Interp& in) {
             for (FunctionCode* f : direct) width = std::max(width, std::max<size_t>(f->slotCount, f->params.size()) + 1);
             FrameLease lease(in, width);
             std::vector<Slot>& frame = lease.slots();
-            for (size_t i = 0; i < vals.size(); ++i) frame[i].v = vals[i];
+            // The arguments move into the frame: no count taken on an object or string.
+            for (size_t i = 0; i < vals.size(); ++i) frame[i].v = std::move(vals[i]);
             FunctionCode* f = PickOverload(in, direct, frame, vals.size());
             if (!ArgumentsFit(in, *f, frame, vals.size())) {
                 // Maybe an overload of a superclass, or a mistake: the runtime knows.
+                for (size_t i = 0; i < vals.size(); ++i) vals[i] = std::move(frame[i].v);
                 goto byRuntime;
             }
-            Value r = in.invoke(*f, o, frame, vals.size());
+            Value r = in.invokeBorrowed(*f, o, frame, vals.size());  // o is this call's own or a local's
             in.retArray.reset();
-            for (size_t i = 0; i < vals.size(); ++i) {
-                if (f->params[i].byRef) vals[i] = frame[i].v;
+            // Only a ByRef parameter hands a value back; the others leave the caller's as it was.
+            if (!before.empty()) {
+                for (size_t i = 0; i < vals.size() && i < args.codes.size(); ++i) {
+                    if (f->params[i].byRef && args.codes[i]->takesByRef() && !SameValue(before[i], frame[i].v))
+                        args.codes[i]->assign(in, std::move(frame[i].v));
+                }
             }
-            args.writeBack(in, vals, before);
             return r;
         }
     }

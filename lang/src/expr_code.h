@@ -323,6 +323,9 @@ struct MethodCallCode : Code {
     std::string lower;                    // name in lower case, once needed
     ScriptClass* directClass = nullptr;   // the program's class `direct` was found in
     std::vector<FunctionCode*> direct;    // its methods taking these arguments
+    // The object is a local variable that working out the arguments cannot
+    // assign: the call reads it in place (-1: not yet known).
+    int8_t lendObject = -1;
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;

@@ -160,7 +160,14 @@ Value IntOpCode::eval(Interp& in) {
             // Both operands as the result type first: -1 \ 2 of a UInt32 divides 4294967295.
             __int128 na = WideOf(WrapTo(ua, r), r), nb = WideOf(WrapTo(ub, r), r);
             if (nb == 0) in.raise(kDivideByZero, op == Op::Mod ? "Mod by zero" : "integer division by zero");
-            return WrapTo(static_cast<uint64_t>(op == Op::Mod ? na % nb : na / nb), r);
+            // Both fit one machine word of the result's signedness: no 128-bit division.
+            if (IsUnsignedKind(r)) {
+                uint64_t x = static_cast<uint64_t>(na), y = static_cast<uint64_t>(nb);
+                return WrapTo(op == Op::Mod ? x % y : x / y, r);
+            }
+            int64_t x = static_cast<int64_t>(na), y = static_cast<int64_t>(nb);
+            if (y == -1) return WrapTo(op == Op::Mod ? 0 : 0 - static_cast<uint64_t>(x), r);
+            return WrapTo(static_cast<uint64_t>(op == Op::Mod ? x % y : x / y), r);
         }
         default: break;
     }
