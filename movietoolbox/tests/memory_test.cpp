@@ -127,6 +127,9 @@ TEST(DataRefs, BadReferencesFailWithTheirErrors) {
     PointerDataRefRecord negative{const_cast<uint8_t*>(junk), -1}, notAMovie{const_cast<uint8_t*>(junk), 64};
     Handle small = NewHandleClear(2), neg = HandleHolding(&negative, sizeof negative),
            junkRef = HandleHolding(&notAMovie, sizeof notAMovie);
+    // A URL naming nothing it can resolve (fixed bytes: the pointer record's
+    // address bytes would change from run to run).
+    Handle nowhere = HandleHolding("nowhere", 8);
     const struct {
         Handle ref;
         OSType type;
@@ -138,7 +141,7 @@ TEST(DataRefs, BadReferencesFailWithTheirErrors) {
         {small, HandleDataHandlerSubType, paramErr},
         {neg, PointerDataHandlerSubType, paramErr},
         {junkRef, PointerDataHandlerSubType, noMovieFound},
-        {junkRef, FourCC("url "), couldNotResolveDataRef},
+        {nowhere, FourCC("url "), couldNotResolveDataRef},
     };
     for (const auto& c : cases) {
         ::Movie m = 1;
@@ -146,7 +149,7 @@ TEST(DataRefs, BadReferencesFailWithTheirErrors) {
         EXPECT_EQ(GetMoviesError(), c.err);
         EXPECT_EQ(m, 0u);
     }
-    for (Handle h : {small, neg, junkRef}) DisposeHandle(h);
+    for (Handle h : {small, neg, junkRef, nowhere}) DisposeHandle(h);
 }
 
 }  // namespace
