@@ -11,21 +11,12 @@
 #include "movietoolbox/movie_controller.h"
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/testing.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 
 using namespace mtbtest;
 
 namespace {
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
-}
 
 struct Seen {
     std::vector<int16_t> actions;

@@ -12,6 +12,7 @@
 
 #include "movietoolbox/movie_drawing.h"
 #include "movietoolbox/movie_files.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 #include "platform/gdi/dib.h"
 #include "quickdraw/gworld.h"
@@ -21,16 +22,6 @@ using namespace mtbtest;
 namespace {
 
 constexpr int kW = 160, kH = 120;
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
-}
 
 // ffmpeg's frames of stream `stream` as R,G,B.
 std::vector<std::vector<uint8_t>> FramesRgb(const TempDir& dir, const std::string& movie, int stream = 0) {

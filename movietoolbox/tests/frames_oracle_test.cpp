@@ -13,6 +13,7 @@
 #include "api/track_lookup.h"
 #include "codecs/media_frames.h"
 #include "movietoolbox/movie_files.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 
 using namespace mtbtest;
@@ -20,16 +21,6 @@ using namespace mtbtest;
 namespace {
 
 constexpr int kW = 160, kH = 120, kFps = 25;
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
-}
 
 // Every frame ffmpeg decodes, as B,G,R,A.
 std::vector<std::vector<uint8_t>> FfmpegFrames(const TempDir& dir, const std::string& movie) {

@@ -11,6 +11,7 @@
 
 #include "movietoolbox/image_compression.h"
 #include "movietoolbox/movie_files.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 #include "quickdraw/gworld.h"
 
@@ -34,16 +35,6 @@ void Paint(GWorldPtr g, int frame, bool noisy) {
             else c = 0xFF000000u | (noise() & 0xFFFFFF);
             w->Put(x, y, c, false);
         }
-}
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
 }
 
 struct Case {

@@ -13,6 +13,7 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/text_media.h"
 #include "movietoolbox/time_codes.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 #include "quickdraw/gworld.h"
 #include "text/text_sample.h"
@@ -22,16 +23,6 @@ using namespace mtbtest;
 namespace {
 
 constexpr int kW = 160, kH = 120;
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
-}
 
 Track TrackOfType(Movie m, OSType type) {
     for (int32_t i = 1; i <= GetMovieTrackCount(m); ++i) {

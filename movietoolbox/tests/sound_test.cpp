@@ -12,6 +12,7 @@
 #include "movietoolbox/movie_files.h"
 #include "movietoolbox/sound_output.h"
 #include "movietoolbox/testing.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 
 using namespace mtbtest;
@@ -19,16 +20,6 @@ using namespace mtbtest;
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
-}
 
 // sox's figures of one channel (1 left, 2 right) of a WAV file.
 struct Stat {

@@ -11,6 +11,7 @@
 #include "movietoolbox/text_media.h"
 #include "movietoolbox/track_properties.h"
 #include "movietoolbox/time_codes.h"
+#include "open_movie.h"
 #include "oracle_support.h"
 
 using namespace mtbtest;
@@ -18,16 +19,6 @@ using namespace mtbtest;
 namespace {
 
 constexpr OSType k(const char (&s)[5]) { return mtb::FourCC(s); }
-
-Movie Open(const std::string& path) {
-    FSSpec location{};
-    int16_t ref = 0;
-    Movie m = 0;
-    if (NativePathNameToFSSpec(path.c_str(), &location, 0) || OpenMovieFile(&location, &ref, fsRdPerm)) return 0;
-    NewMovieFromFile(&m, ref, nullptr, nullptr, 0, nullptr);
-    CloseMovieFile(ref);
-    return m;
-}
 
 class TrackApi : public ::testing::Test {
 protected:
