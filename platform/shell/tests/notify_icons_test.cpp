@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/loop/loop.h"
+#include "tray_notes.h"
 
 namespace {
 
@@ -17,19 +18,7 @@ using namespace platform::shell;
 namespace desktop = platform::desktop;
 namespace gdi = platform::gdi;
 
-constexpr uint32_t kCallback = 0x5354;
-
-struct Note {
-    uint64_t w;
-    int64_t l;
-    uint32_t pos;
-};
-std::vector<Note> gNotes;
-
-desktop::LRESULT Catch(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, desktop::LPARAM l) {
-    if (m == kCallback) gNotes.push_back({w, l, desktop::GetMessagePos()});
-    return desktop::DefWindowProcA(h, m, w, l);
-}
+using namespace shelltest;
 
 class Tray : public ::testing::Test {
 protected:

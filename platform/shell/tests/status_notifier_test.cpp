@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/loop/loop.h"
+#include "tray_notes.h"
 #include "platform/shell/notify_icon.h"
 #include "rbtest/desktop_peers.h"
 #include "shell_backend_end.h"
@@ -23,19 +24,7 @@ using namespace platform::shell;
 namespace desktop = platform::desktop;
 namespace gdi = platform::gdi;
 
-constexpr uint32_t kCallback = 0x5354;
-
-struct Note {
-    uint64_t w;
-    int64_t l;
-    uint32_t pos;
-};
-std::vector<Note> gNotes;
-
-desktop::LRESULT Catch(desktop::HWND h, desktop::UINT m, desktop::WPARAM w, desktop::LPARAM l) {
-    if (m == kCallback) gNotes.push_back({w, l, desktop::GetMessagePos()});
-    return desktop::DefWindowProcA(h, m, w, l);
-}
+using namespace shelltest;
 
 #define NEED RBTEST_NEED
 
